@@ -1,0 +1,55 @@
+# Shared build helpers: warnings, sanitizers, and one-line test and benchmark targets.
+
+add_library(zp_options INTERFACE)
+target_compile_options(zp_options INTERFACE -Wall -Wextra)
+if(ZP_WERROR)
+  target_compile_options(zp_options INTERFACE -Werror)
+endif()
+target_include_directories(zp_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(ZP_SANITIZE)
+  target_compile_options(zp_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(zp_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds every subfolder of DIR that has a CMakeLists.txt, in name order.
+function(zp_add_subdirectories dir)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# zp_library(NAME SOURCES... [LIBS ...]) : a static library with the project's options.
+function(zp_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC zp_options ${ARG_LIBS})
+endfunction()
+
+# zp_engine_module(NAME SOURCES... [LIBS ...]) : one engine module; the umbrella target `engine` links them all.
+function(zp_engine_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  zp_library(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY ZP_ENGINE_MODULES ${name})
+endfunction()
+
+# zp_test(NAME SOURCES... [LIBS ...]) : a GoogleTest executable registered with CTest.
+function(zp_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE zp_options ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# zp_bench(NAME SOURCES... [LIBS ...]) : a Google Benchmark executable (run by scripts/bench).
+function(zp_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE zp_options ${ARG_LIBS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY ZP_BENCHMARKS ${name})
+endfunction()

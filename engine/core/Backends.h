@@ -1,0 +1,16 @@
+#pragma once
+// The one start-up choice between real devices and their null twins. Device modules (window, renderer, audio)
+// read it when they create their backend; game code never asks.
+#include <string>
+
+namespace engine {
+
+struct Backends {
+    static inline bool headless = true;   // null window, renderer and audio
+    static inline bool hidden = false;    // real renderer into an off-screen window (screenshots in CI)
+    static inline int windowWidth = 540;
+    static inline int windowHeight = 1170;
+    static inline std::string windowTitle = "Zombie Party";
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// A loaded scene owns its entities. Only "live" scenes run their entities' lifecycle: a scene being loaded in the
+// background (activation held back) and the prefab store hold entities that are not live.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Entity;
+
+class Scene {
+public:
+    Scene(std::string name, int buildIndex, bool live);
+    ~Scene();
+
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    bool isLoaded() const { return loaded_; }
+    bool isLive() const { return live_; }
+    std::vector<Entity*> GetRootEntities() const { return roots_; }
+    size_t entityCount() const { return entities_.size(); }
+    const std::vector<std::unique_ptr<Entity>>& entities() const { return entities_; }
+
+    // Engine internals.
+    Entity* CreateEntity(std::string_view name);
+    void AddRoot(Entity* e);
+    void RemoveRoot(Entity* e);
+    std::unique_ptr<Entity> Release(Entity* e);
+    void Adopt(std::unique_ptr<Entity> e);
+    void SetLive();  // activates the entities: Awake, OnEnable
+    void DestroyAll();
+    bool loaded_ = false;
+
+private:
+    std::string name_;
+    int buildIndex_;
+    bool live_;
+    std::vector<std::unique_ptr<Entity>> entities_;
+    std::vector<Entity*> roots_;
+};
+
+}  // namespace engine

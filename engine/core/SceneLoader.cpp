@@ -1,0 +1,134 @@
+#include "engine/core/SceneLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefabs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+void ReadTransform(Entity& e, const json& j, LoadContext& ctx) {
+    Transform& t = e.transform();
+    if (j.contains("position")) FieldCodec<Vector3>::Read(j["position"], t.localPosition, ctx);
+    if (j.contains("rotation")) FieldCodec<Quaternion>::Read(j["rotation"], t.localRotation, ctx);
+    if (j.contains("scale")) {
+        if (j["scale"].is_number()) t.localScale = Vector3(j["scale"].get<float>());
+        else FieldCodec<Vector3>::Read(j["scale"], t.localScale, ctx);
+    }
+}
+
+void ReadComponents(Entity& e, const json& list, LoadContext& ctx) {
+    if (!list.is_array()) {
+        ctx.Error("\"components\" of " + e.name() + " is not an array");
+        return;
+    }
+    for (const json& cj : list) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+            ctx.Error("a component of " + e.name() + " has no \"type\"");
+            continue;
+        }
+        std::string typeName = cj["type"].get<std::string>();
+        const TypeInfo* info = TypeRegistry::Find(typeName);
+        if (!info) {
+            ctx.Error("unknown component type " + typeName + " on " + e.name());
+            continue;
+        }
+        // On a prefab instance an existing component of the type is overridden rather than added again.
+        Component* c = nullptr;
+        if (cj.value("override", false) || cj.value("existing", false)) {
+            for (auto& owned : e.components())
+                if (owned->GetTypeInfo() == info) c = owned.get();
+        }
+        if (!c) {
+            if (!info->create) {
+                ctx.Error("component type " + typeName + " cannot be created (abstract)");
+                continue;
+            }
+            c = e.AddComponentByName(typeName);
+        }
+        if (cj.contains("id") && cj["id"].is_number_integer()) ctx.Register(cj["id"].get<int64_t>(), c);
+        if (cj.contains("enabled") && cj["enabled"].is_boolean()) c->SetEnabled(cj["enabled"].get<bool>());
+        SceneLoader::ReadFields(*c, cj, ctx);
+    }
+}
+
+}  // namespace
+
+void SceneLoader::ReadFields(Component& c, const json& j, LoadContext& ctx) {
+    const TypeInfo* info = c.GetTypeInfo();
+    if (!info) return;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || key == "id" || key == "enabled" || key == "override" || key == "existing" ||
+            key.starts_with("//"))
+            continue;
+        const FieldInfo* f = info->FindField(key);
+        if (!f) {
+            ctx.Error("type " + info->name + " has no field " + key);
+            continue;
+        }
+        f->read(c, it.value(), ctx);
+    }
+}
+
+Entity* SceneLoader::ReadEntity(const json& j, Scene& scene, Entity* parent, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.Error("an entity is not an object");
+        return nullptr;
+    }
+    Entity* e = nullptr;
+    if (j.contains("prefab")) {
+        if (!j["prefab"].is_string()) {
+            ctx.Error("\"prefab\" must be a path");
+            return nullptr;
+        }
+        Entity* original = Prefabs::Load(j["prefab"].get<std::string>());
+        if (!original) {
+            ctx.Error("prefab " + j["prefab"].get<std::string>() + " is missing");
+            return nullptr;
+        }
+        e = Entity::InstantiateInto(*original, scene, parent);
+    } else {
+        e = scene.CreateEntity(j.value("name", "Entity"));
+        if (parent) e->SetParent(parent, false);
+    }
+    if (j.contains("name") && j["name"].is_string()) e->SetName(j["name"].get<std::string>());
+    if (j.contains("id") && j["id"].is_number_integer()) ctx.Register(j["id"].get<int64_t>(), e);
+    if (j.contains("layer") && j["layer"].is_number_integer()) e->layer = j["layer"].get<int>();
+    if (j.contains("tag") && j["tag"].is_string()) e->tag = j["tag"].get<std::string>();
+    ReadTransform(*e, j, ctx);
+    if (j.contains("components")) ReadComponents(*e, j["components"], ctx);
+    if (j.contains("children")) {
+        if (j["children"].is_array())
+            for (const json& child : j["children"]) ReadEntity(child, scene, e, ctx);
+        else ctx.Error("\"children\" of " + e->name() + " is not an array");
+    }
+    if (j.contains("active") && j["active"].is_boolean()) e->SetActive(j["active"].get<bool>());
+    return e;
+}
+
+int SceneLoader::Populate(Scene& scene, std::string_view text, std::string_view source) {
+    LoadContext ctx{std::string(source)};
+    json doc = json::parse(text, nullptr, false, true);
+    if (doc.is_discarded() || !doc.is_object()) {
+        ctx.Error("not a JSON object");
+        return ctx.errors();
+    }
+    if (!doc.contains("entities") || !doc["entities"].is_array()) {
+        ctx.Error("no \"entities\" array");
+        return ctx.errors();
+    }
+    for (const json& ej : doc["entities"]) ReadEntity(ej, scene, nullptr, ctx);
+    ctx.RunDeferred();
+    return ctx.errors();
+}
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// Builds entities from the JSON data format of scenes, prefabs and view templates (documented in the README).
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+class Entity;
+class Scene;
+class LoadContext;
+class Component;
+
+class SceneLoader {
+public:
+    // Creates the file's entities in scene (not yet live); returns the number of errors (each logged).
+    static int Populate(Scene& scene, std::string_view json, std::string_view source);
+    // Creates one entity tree described by an "entities" item; parent may be null (a root of scene).
+    static Entity* ReadEntity(const nlohmann::json& j, Scene& scene, Entity* parent, LoadContext& ctx);
+    // Applies a component's members ("type", "id", "enabled" excluded) to its fields.
+    static void ReadFields(Component& c, const nlohmann::json& j, LoadContext& ctx);
+};
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Draws the digit templates shipped in numbers.dat and the recorder's default recognizer.dat.
+
+Each template is a clean stroke drawn at an even speed from a few curve pieces in a unit frame (x right, y down,
+the digit about 1 wide and 1.5 tall), then placed on a 1080x1920 window the way pointer events report it:
+pixels, y growing downwards. The forms are the single-stroke ways people write each digit, in the direction they
+draw them. Run from the repository root:
+
+    python3 tools/gestures/make_digit_templates.py
+
+It rewrites assets/source/numbers.txt and assets/source/recognizer.txt; the build turns them into .dat files.
+"""
+
+import math
+import os
+import sys
+
+STEPS_PER_PIECE = 200
+
+
+def line(*corners):
+    """A polyline through the given corners."""
+    def piece():
+        out = []
+        for (x0, y0), (x1, y1) in zip(corners, corners[1:]):
+            for i in range(STEPS_PER_PIECE):
+                t = i / STEPS_PER_PIECE
+                out.append((x0 + (x1 - x0) * t, y0 + (y1 - y0) * t))
+        out.append(corners[-1])
+        return out
+    return piece
+
+
+def arc(cx, cy, rx, ry, start_deg, end_deg):
+    """An elliptic arc; angles grow clockwise on screen (0 = right, 90 = down)."""
+    def piece():
+        out = []
+        for i in range(STEPS_PER_PIECE + 1):
+            a = math.radians(start_deg + (end_deg - start_deg) * i / STEPS_PER_PIECE)
+            out.append((cx + rx * math.cos(a), cy + ry * math.sin(a)))
+        return out
+    return piece
+
+
+def bezier(p0, p1, p2, p3):
+    def piece():
+        out = []
+        for i in range(STEPS_PER_PIECE + 1):
+            t = i / STEPS_PER_PIECE
+            u = 1 - t
+            out.append(tuple(u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d
+                             for a, b, c, d in zip(p0, p1, p2, p3)))
+        return out
+    return piece
+
+
+def curve(fx, fy, t0, t1):
+    def piece():
+        return [(fx(t0 + (t1 - t0) * i / STEPS_PER_PIECE), fy(t0 + (t1 - t0) * i / STEPS_PER_PIECE))
+                for i in range(STEPS_PER_PIECE + 1)]
+    return piece
+
+
+# name -> list of (form label, pieces). Every form is one continuous stroke.
+FORMS = {
+    "0": [
+        ("oval from the top, anticlockwise", [arc(0.5, 0.75, 0.45, 0.72, -90, -465)]),
+        ("oval from the top, clockwise", [arc(0.5, 0.75, 0.45, 0.72, -90, 280)]),
+        ("oval from the upper right, anticlockwise", [arc(0.5, 0.75, 0.42, 0.74, -55, -430)]),
+        ("narrow oval from the top, anticlockwise", [arc(0.5, 0.75, 0.3, 0.74, -95, -460)]),
+    ],
+    "1": [
+        ("plain stroke down", [line((0.5, 0.0), (0.5, 1.5))]),
+        ("flag then down", [line((0.22, 0.38), (0.56, 0.0), (0.56, 1.5))]),
+        ("short flag then down", [line((0.38, 0.2), (0.56, 0.0), (0.56, 1.5))]),
+    ],
+    "2": [
+        ("round top, straight base", [arc(0.5, 0.42, 0.42, 0.4, 195, 380),
+                                      bezier((0.895, 0.557), (0.85, 0.85), (0.4, 1.15), (0.02, 1.5)),
+                                      line((0.02, 1.5), (1.0, 1.48))]),
+        ("round top, looped base", [arc(0.5, 0.42, 0.42, 0.4, 195, 380),
+                                    bezier((0.895, 0.557), (0.85, 0.85), (0.45, 1.1), (0.15, 1.38)),
+                                    bezier((0.15, 1.38), (-0.06, 1.58), (-0.04, 1.22), (0.28, 1.4)),
+                                    line((0.28, 1.4), (1.0, 1.46))]),
+        ("flatter top, straight base", [bezier((0.05, 0.22), (0.3, -0.06), (0.98, -0.06), (0.86, 0.42)),
+                                        line((0.86, 0.42), (0.02, 1.5), (1.0, 1.5))]),
+        ("narrow round top, straight base", [arc(0.5, 0.4, 0.32, 0.38, 190, 385),
+                                             bezier((0.79, 0.561), (0.76, 0.85), (0.45, 1.15), (0.15, 1.5)),
+                                             line((0.15, 1.5), (0.9, 1.5))]),
+    ],
+    "3": [
+        ("two round bumps", [arc(0.5, 0.37, 0.38, 0.33, 200, 450), arc(0.5, 1.08, 0.45, 0.4, 270, 510)]),
+        ("flat top, round bottom", [line((0.05, 0.0), (0.9, 0.0), (0.35, 0.6)),
+                                    arc(0.5, 1.05, 0.45, 0.45, 250, 510)]),
+        ("small top bump, large bottom bump", [arc(0.45, 0.3, 0.3, 0.28, 200, 450),
+                                               arc(0.45, 1.0, 0.5, 0.48, 270, 505)]),
+        ("two bumps with a small middle loop", [arc(0.5, 0.37, 0.38, 0.33, 200, 470),
+                                                arc(0.42, 0.76, 0.1, 0.06, 110, -70),
+                                                arc(0.5, 1.1, 0.45, 0.38, 280, 510)]),
+    ],
+    "4": [
+        ("open: down, across, up to the stem and down", [line((0.15, 0.0), (0.05, 0.95), (1.0, 0.95),
+                                                              (0.72, 0.05), (0.72, 1.5))]),
+        ("closed: slant, across, back up and down the stem", [line((0.72, 0.0), (0.0, 1.0), (1.0, 1.0),
+                                                                   (0.72, 0.0), (0.72, 1.5))]),
+    ],
+    "5": [
+        ("hat first, then down and round", [line((0.9, 0.0), (0.15, 0.0), (0.1, 0.62)),
+                                            bezier((0.1, 0.62), (0.5, 0.45), (1.05, 0.6), (0.95, 1.05)),
+                                            bezier((0.95, 1.05), (0.88, 1.5), (0.3, 1.6), (0.05, 1.35))]),
+        ("short hat, round belly", [line((0.75, 0.02), (0.2, 0.0), (0.15, 0.55)),
+                                    arc(0.5, 1.02, 0.45, 0.45, 235, 500)]),
+    ],
+    "6": [
+        ("curve down, loop anticlockwise", [bezier((0.75, 0.0), (0.3, 0.1), (0.05, 0.6), (0.08, 1.1)),
+                                            arc(0.5, 1.1, 0.42, 0.38, 180, -150)]),
+        ("straighter back, small loop", [line((0.7, 0.0), (0.15, 0.95)),
+                                         arc(0.5, 1.15, 0.38, 0.33, 145, -190)]),
+    ],
+    "7": [
+        ("across, then slant down", [line((0.0, 0.0), (1.0, 0.0), (0.35, 1.5))]),
+        ("small tick, across, slant", [line((0.0, 0.22), (0.02, 0.0), (1.0, 0.02), (0.4, 1.5))]),
+        ("across, then curved stem", [line((0.0, 0.05), (1.0, 0.0)),
+                                      bezier((1.0, 0.0), (0.7, 0.5), (0.5, 0.9), (0.45, 1.5))]),
+    ],
+    "8": [
+        ("from the top to the left, S then back up",
+         [curve(lambda t: 0.5 - 0.42 * math.sin(2 * t), lambda t: 0.75 - 0.72 * math.cos(t), 0.12, 2 * math.pi + 0.1)]),
+        ("from the top to the right",
+         [curve(lambda t: 0.5 + 0.42 * math.sin(2 * t), lambda t: 0.75 - 0.72 * math.cos(t), 0.12, 2 * math.pi + 0.1)]),
+    ],
+    "9": [
+        ("loop anticlockwise, straight stem", [arc(0.5, 0.38, 0.4, 0.36, -20, -340),
+                                               line((0.876, 0.503), (0.85, 1.5))]),
+        ("loop anticlockwise, curved stem", [arc(0.5, 0.38, 0.4, 0.36, -20, -340),
+                                             bezier((0.876, 0.503), (0.9, 0.9), (0.8, 1.3), (0.45, 1.5))]),
+    ],
+}
+
+# Each form is drawn twice: once at its own proportions and once narrower, at other sizes, places and pointer
+# rates, so a digit has two examples per form.
+PLACEMENTS = [
+    # (width factor, height in pixels, left, top, points)
+    (1.0, 300.0, 380.0, 760.0, 56),
+    (0.78, 220.0, 610.0, 990.0, 42),
+]
+
+
+def even_points(dense, count):
+    """`count` points evenly spaced along the dense polyline: a finger moving at a steady speed."""
+    lengths = [0.0]
+    for (x0, y0), (x1, y1) in zip(dense, dense[1:]):
+        lengths.append(lengths[-1] + math.hypot(x1 - x0, y1 - y0))
+    total = lengths[-1]
+    out = []
+    j = 0
+    for i in range(count):
+        target = total * i / (count - 1)
+        while j < len(lengths) - 2 and lengths[j + 1] < target:
+            j += 1
+        span = lengths[j + 1] - lengths[j]
+        t = 0.0 if span == 0 else (target - lengths[j]) / span
+        (x0, y0), (x1, y1) = dense[j], dense[j + 1]
+        out.append((x0 + (x1 - x0) * t, y0 + (y1 - y0) * t))
+    return out
+
+
+def draw(pieces, width_factor, height, left, top, count):
+    dense = []
+    for piece in pieces:
+        dense.extend(piece())
+    scale = height / 1.5
+    return [(left + x * width_factor * scale, top + y * scale) for x, y in even_points(dense, count)]
+
+
+def number(value):
+    text = f"{value:.1f}"
+    return text[:-2] if text.endswith(".0") else text
+
+
+def template_line(name, points):
+    return name + "|" + ";".join(f"{number(x)},{number(y)}" for x, y in points) + "\n"
+
+
+def main():
+    root = os.getcwd()
+    numbers = []
+    for name, forms in FORMS.items():
+        for placement in PLACEMENTS:
+            for _, pieces in forms:
+                numbers.append(template_line(name, draw(pieces, *placement)))
+    # The recorder starts from one plain example of each digit.
+    recorder = [template_line(name, draw(forms[0][1], *PLACEMENTS[0])) for name, forms in FORMS.items()]
+
+    for file_name, lines in (("numbers.txt", numbers), ("recognizer.txt", recorder)):
+        path = os.path.join(root, "assets", "source", file_name)
+        if not os.path.isdir(os.path.dirname(path)):
+            sys.exit(f"run from the repository root: {os.path.dirname(path)} is missing")
+        with open(path + ".tmp", "w", encoding="utf-8", newline="\n") as out:
+            out.writelines(lines)
+        os.replace(path + ".tmp", path)
+        print(f"{path}: {len(lines)} templates")
+
+
+if __name__ == "__main__":
+    main()
