@@ -1,6 +1,7 @@
 #pragma once
 // The one start-up choice between real devices and their null twins. Device modules (window, renderer, audio)
 // read it when they create their backend; game code never asks.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -11,6 +12,8 @@ struct Backends {
     static inline int windowWidth = 540;
     static inline int windowHeight = 1170;
     static inline std::string windowTitle = "Zombie Party";
+    // Set by the renderer: writes a PNG of the last drawn frame; false when nothing can be captured.
+    static inline std::function<bool(const std::string& file)> captureScreenshot;
 };
 
 }  // namespace engine

@@ -83,6 +83,22 @@ Component* Entity::AddComponentByName(std::string_view typeName) {
     return raw;
 }
 
+int Entity::SendMessage(std::string_view method, const MethodArg& arg) {
+    int received = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        const TypeInfo* info = c->GetTypeInfo();
+        const MethodInfo* m = info ? info->FindMethod(method) : nullptr;
+        if (!m) continue;
+        Ref<Component> alive = c;
+        m->invoke(*c, arg);
+        ++received;
+        if (!alive) break;
+    }
+    return received;
+}
+
 void Entity::RemoveComponentNow(Component* c) {
     auto it = std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; });
     if (it != components_.end()) components_.erase(it);

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
@@ -109,6 +110,10 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Calls the named operation on every active, enabled component of this entity that declares it; returns how
+    // many received it. (Animation events and data bindings arrive this way.)
+    int SendMessage(std::string_view method, const MethodArg& arg = {});
 
     // Pre-order walk of the subtree; the visitor returns true to stop. Inactive subtrees are still visited.
     template <class F>

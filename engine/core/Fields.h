@@ -215,6 +215,23 @@ public:
         info_.ownFields.push_back(std::move(f));
     }
 
+    // Named operations: void() or void(Arg) with Arg a number, bool or text.
+    template <class Owner>
+    void Method(std::string name, void (Owner::*method)()) {
+        info_.ownMethods.push_back(
+            {std::move(name), [method](Component& c, const MethodArg&) { (static_cast<T&>(c).*method)(); }});
+    }
+    template <class Owner, class Arg>
+    void Method(std::string name, void (Owner::*method)(Arg)) {
+        using A = std::decay_t<Arg>;
+        info_.ownMethods.push_back({std::move(name), [method](Component& c, const MethodArg& a) {
+                                        if constexpr (std::is_same_v<A, std::string>) (static_cast<T&>(c).*method)(a.text);
+                                        else if constexpr (std::is_same_v<A, std::string_view>)
+                                            (static_cast<T&>(c).*method)(a.text);
+                                        else (static_cast<T&>(c).*method)(static_cast<A>(a.number));
+                                    }});
+    }
+
 private:
     TypeInfo& info_;
 };

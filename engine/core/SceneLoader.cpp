@@ -126,8 +126,13 @@ int SceneLoader::Populate(Scene& scene, std::string_view text, std::string_view 
         ctx.Error("no \"entities\" array");
         return ctx.errors();
     }
-    for (const json& ej : doc["entities"]) ReadEntity(ej, scene, nullptr, ctx);
-    ctx.RunDeferred();
+    try {
+        for (const json& ej : doc["entities"]) ReadEntity(ej, scene, nullptr, ctx);
+        ctx.RunDeferred();
+    } catch (const std::exception& e) {
+        // A value of the wrong kind deep in a field; what was built so far stays.
+        ctx.Error(std::string("malformed data: ") + e.what());
+    }
     return ctx.errors();
 }
 

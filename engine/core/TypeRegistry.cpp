@@ -80,6 +80,14 @@ const FieldInfo* TypeInfo::FindField(std::string_view field) const {
     return nullptr;
 }
 
+const MethodInfo* TypeInfo::FindMethod(std::string_view method) const {
+    for (auto& m : ownMethods)
+        if (m.name == method) return &m;
+    if (base != typeid(void))
+        if (const TypeInfo* b = TypeRegistry::Find(base)) return b->FindMethod(method);
+    return nullptr;
+}
+
 void LoadContext::Register(int64_t id, Object* object) {
     for (auto& [k, v] : objects_)
         if (k == id) {

@@ -25,6 +25,19 @@ struct FieldInfo {
     std::function<void(const Component&, nlohmann::json&)> write;
 };
 
+// A named operation that data can call (animation events, button and event-channel bindings). It takes at most
+// one argument, given as text, number or nothing.
+struct MethodArg {
+    std::string text;
+    double number = 0;
+    bool hasArg = false;
+};
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(Component&, const MethodArg&)> invoke;
+};
+
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
@@ -33,10 +46,12 @@ struct TypeInfo {
     std::function<void(TypeInfo&)> declare;
     bool declared = false;
     std::vector<FieldInfo> ownFields;
+    std::vector<MethodInfo> ownMethods;
 
     // Own fields after the inherited ones, base first.
     std::vector<const FieldInfo*> AllFields() const;
     const FieldInfo* FindField(std::string_view field) const;
+    const MethodInfo* FindMethod(std::string_view method) const;
 };
 
 class TypeRegistry {

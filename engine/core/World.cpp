@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefabs.h"
 #include "engine/core/Routine.h"
@@ -36,6 +37,7 @@ void World::Reset() {
     w.fixedAccumulator_ = 0;
     w.quitRequested_ = false;
     Time::Reset();
+    Input::Reset();
 }
 
 void World::Register(Component* c) {
@@ -154,6 +156,8 @@ void World::Step(float dt) {
 
     scenes_->Process();
     onFrameBegin.Raise();
+    Input::BeginFrame();
+    onInput.Raise();
     RunStarts();
 
     fixedAccumulator_ += Time::deltaTime;

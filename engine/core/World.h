@@ -30,7 +30,8 @@ public:
     SceneManager& scenes();
 
     // Hooks, in frame order.
-    Event<> onFrameBegin;            // input is polled here
+    Event<> onFrameBegin;            // devices poll here (the window queues pointer events)
+    Event<> onInput;                 // after this frame's input is current (UI event dispatch)
     Event<float> onPhysicsStep;      // before FixedUpdate, once per fixed step
     Event<> onAfterUpdate;           // after LateUpdate (animation, particles)
     Event<> onRender;                // drawing

@@ -1,0 +1,29 @@
+#pragma once
+// Command-line options of the game binary.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScreenshotRequest {
+    double seconds = 0;
+    std::string file;
+};
+
+struct Options {
+    bool headless = false;
+    bool headlessForced = false;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    float dt = 1.0f / 60.0f;
+    bool dtGiven = false;
+    unsigned long seed = 1;
+    std::string dataDir;
+    std::string scriptFile;
+    std::vector<std::string> levels;
+    std::string scene;
+    std::vector<ScreenshotRequest> screenshots;
+};
+
+// Parses argv. On a usage error prints the message and usage, and returns the exit code (2) in exitCode;
+// on --help returns 0 there.
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);

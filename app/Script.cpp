@@ -1,0 +1,103 @@
+#include "app/Script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <sstream>
+
+#include "engine/core/DevConsole.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+struct CommandShape {
+    int minArgs;
+    int maxArgs;  // -1: any
+};
+
+const std::map<std::string, CommandShape>& Commands() {
+    static const std::map<std::string, CommandShape> c = {
+        {"console", {1, -1}}, {"debug", {0, 0}}, {"down", {2, 2}},       {"move", {2, 2}},
+        {"up", {2, 2}},       {"click", {1, 1}}, {"screenshot", {1, 1}}, {"quit", {0, 0}},
+    };
+    return c;
+}
+
+bool ParseNumber(const std::string& word, double& out) {
+    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc() && p == word.data() + word.size();
+}
+
+}  // namespace
+
+ScriptParseResult ParseScript(const std::string& text, const std::string& sourceName) {
+    ScriptParseResult result;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        result.error = sourceName + ":" + std::to_string(number) + ": " + why;
+        result.lines.clear();
+        return result;
+    };
+    while (std::getline(in, raw)) {
+        ++number;
+        if (size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+        auto words = engine::SplitWords(raw);
+        if (words.empty()) continue;
+        ScriptLine line;
+        line.lineNumber = number;
+        if (!ParseNumber(words[0], line.time) || line.time < 0) return fail("'" + words[0] + "' is not a time in seconds");
+        if (words.size() < 2) return fail("a command must follow the time");
+        line.command = words[1];
+        auto it = Commands().find(line.command);
+        if (it == Commands().end()) return fail("unknown command '" + line.command + "'");
+        line.args.assign(words.begin() + 2, words.end());
+        int n = static_cast<int>(line.args.size());
+        if (n < it->second.minArgs || (it->second.maxArgs >= 0 && n > it->second.maxArgs))
+            return fail("wrong number of arguments for '" + line.command + "'");
+        if (line.command == "down" || line.command == "move" || line.command == "up") {
+            double v;
+            for (auto& a : line.args)
+                if (!ParseNumber(a, v)) return fail("'" + a + "' is not a pixel coordinate");
+        }
+        result.lines.push_back(std::move(line));
+    }
+    std::stable_sort(result.lines.begin(), result.lines.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.time < b.time; });
+    return result;
+}
+
+void ScriptPlayer::RunUntil(double now) {
+    while (next_ < lines_.size() && lines_[next_].time <= now + 1e-9) Run(lines_[next_++]);
+}
+
+void ScriptPlayer::Run(const ScriptLine& line) {
+    const std::string& c = line.command;
+    auto call = [&](auto& fn, auto&&... args) {
+        if (fn) fn(args...);
+        else engine::Log::Warning("script line " + std::to_string(line.lineNumber) + ": '" + c + "' is not available in this build");
+    };
+    if (c == "console") {
+        std::string joined;
+        for (auto& a : line.args) joined += (joined.empty() ? "" : " ") + a;
+        call(host_.console, joined);
+    } else if (c == "debug") {
+        call(host_.debug);
+    } else if (c == "down" || c == "move" || c == "up") {
+        engine::PointerEvent e;
+        e.pointerId = 0;
+        e.windowPosition = {std::stof(line.args[0]), std::stof(line.args[1])};
+        e.type = c == "down" ? engine::PointerEvent::Type::Down
+                 : c == "move" ? engine::PointerEvent::Type::Move
+                               : engine::PointerEvent::Type::Up;
+        engine::Input::Queue(e);
+    } else if (c == "click") {
+        call(host_.click, line.args[0]);
+    } else if (c == "screenshot") {
+        call(host_.screenshot, line.args[0]);
+    } else if (c == "quit") {
+        call(host_.quit);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Timed scripts for headless runs and demos. One command per line: `TIME COMMAND ARGS...`, TIME in seconds of game
+// time since start; `#` starts a comment.
+//   console WORDS...   a developer-console line (the console exists once debug mode is on)
+//   debug              turns debug mode on, as the settings view's code does
+//   down X Y | move X Y | up X Y    the first finger, window pixels from the top left
+//   click NAME         presses the UI button of the entity with that name
+//   screenshot FILE    writes a PNG of the frame
+//   quit               ends the run
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptLine {
+    double time = 0;
+    std::string command;
+    std::vector<std::string> args;
+    int lineNumber = 0;
+};
+
+struct ScriptParseResult {
+    std::vector<ScriptLine> lines;  // sorted by time, file order kept for equal times
+    std::string error;              // "script.txt:3: unknown command 'jump'"
+};
+
+ScriptParseResult ParseScript(const std::string& text, const std::string& sourceName);
+
+// What the script's commands act on; the runner fills it.
+struct ScriptHost {
+    std::function<void(const std::string& line)> console;
+    std::function<void()> debug;
+    std::function<void(const std::string& name)> click;
+    std::function<void(const std::string& file)> screenshot;
+    std::function<void()> quit;
+};
+
+class ScriptPlayer {
+public:
+    ScriptPlayer(std::vector<ScriptLine> lines, ScriptHost host) : lines_(std::move(lines)), host_(std::move(host)) {}
+    // Runs every line due at game time `now` (before the frame that reaches it).
+    void RunUntil(double now);
+    bool finished() const { return next_ >= lines_.size(); }
+
+private:
+    void Run(const ScriptLine& line);
+    std::vector<ScriptLine> lines_;
+    ScriptHost host_;
+    size_t next_ = 0;
+};
