@@ -119,8 +119,9 @@ bool Routines::Ready(Task& t, bool endOfFrame) {
     if (endOfFrame) return w.kind == Wait::Kind::EndOfFrame;
     switch (w.kind) {
         case Wait::Kind::Frame: return Time::frameCount >= t.resumeFrame;
-        case Wait::Kind::GameSeconds: return Time::time >= t.waitUntil;
-        case Wait::Kind::RealSeconds: return Time::realtimeSinceStartup >= t.waitUntil;
+        // Frame times are floats: a wait of 0.1 s at 0.02 s frames must end on the fifth frame, not the sixth.
+        case Wait::Kind::GameSeconds: return Time::time + 1e-6 >= t.waitUntil;
+        case Wait::Kind::RealSeconds: return Time::realtimeSinceStartup + 1e-6 >= t.waitUntil;
         case Wait::Kind::Until: return !w.condition || w.condition();
         case Wait::Kind::While: return !w.condition || !w.condition();
         case Wait::Kind::Routine: return !IsRunning({w.routine});

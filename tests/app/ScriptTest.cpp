@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+#include "app/Script.h"
+
+namespace {
+
+TEST(Script, ParsesTimedCommandsInTimeOrder) {
+    auto r = ParseScript("# demo\n1.5 quit\n0.5 down 10 20  # finger\n\n0.5 console goto SpitChain_1 3\n", "s.txt");
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[0].command, "down");
+    EXPECT_EQ(r.lines[1].command, "console");  // same time: file order
+    EXPECT_EQ(r.lines[1].args, (std::vector<std::string>{"goto", "SpitChain_1", "3"}));
+    EXPECT_EQ(r.lines[2].command, "quit");
+    EXPECT_EQ(r.lines[2].lineNumber, 2);
+}
+
+TEST(Script, ErrorsNameTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 jump", "s.txt:1: unknown command 'jump'"},
+        {"0 quit\nsoon quit", "s.txt:2: 'soon' is not a time in seconds"},
+        {"1 down 3", "s.txt:1: wrong number of arguments for 'down'"},
+        {"1 move x 3", "s.txt:1: 'x' is not a pixel coordinate"},
+        {"-1 quit", "s.txt:1: '-1' is not a time in seconds"},
+        {"2", "s.txt:1: a command must follow the time"},
+        {"1 console", "s.txt:1: wrong number of arguments for 'console'"},
+    };
+    for (auto& c : cases) {
+        auto r = ParseScript(c.text, "s.txt");
+        EXPECT_EQ(r.error, c.error) << c.text;
+        EXPECT_TRUE(r.lines.empty());
+    }
+}
+
+TEST(Script, PlayerRunsLinesWhenTheirTimeComes) {
+    std::vector<std::string> ran;
+    ScriptHost host;
+    host.console = [&](const std::string& l) { ran.push_back("console " + l); };
+    host.quit = [&] { ran.push_back("quit"); };
+    ScriptPlayer player(ParseScript("0.1 console whoami\n0.3 quit\n", "s").lines, host);
+    player.RunUntil(0.05);
+    EXPECT_TRUE(ran.empty());
+    player.RunUntil(0.1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"console whoami"}));
+    player.RunUntil(1);
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(ran.back(), "quit");
+}
+
+TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "600"}, true},
+        {{"--headless", "--seconds", "2.5", "--dt", "0.02", "--seed", "9"}, true},
+        {{"--levels", "A_1,B_2", "--screenshot", "1.5:out.png", "--screenshot", "2:b.png"}, true},
+        {{"--frames", "ten"}, false},
+        {{"--frames", "10", "--seconds", "2"}, false},
+        {{"--screenshot", "out.png"}, false},
+        {{"--screenshot", "x:out.png"}, false},
+        {{"--dt", "0"}, false},
+        {{"--levels", ","}, false},
+        {{"--what"}, false},
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("zombie-party")};
+        for (auto* a : c.args) argv.push_back(const_cast<char*>(a));
+        int code = -1;
+        testing::internal::CaptureStderr();
+        auto o = ParseOptions(static_cast<int>(argv.size()), argv.data(), code);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(o.has_value(), c.ok) << c.args[0];
+        if (!c.ok) {
+            EXPECT_EQ(code, 2) << c.args[0];
+        }
+    }
+    std::vector<char*> argv{const_cast<char*>("zp"), const_cast<char*>("--levels"), const_cast<char*>("A_1,B_2"),
+                            const_cast<char*>("--screenshot"), const_cast<char*>("1.5:o.png")};
+    int code;
+    auto o = ParseOptions(5, argv.data(), code);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->levels, (std::vector<std::string>{"A_1", "B_2"}));
+    ASSERT_EQ(o->screenshots.size(), 1u);
+    EXPECT_DOUBLE_EQ(o->screenshots[0].seconds, 1.5);
+    EXPECT_EQ(o->screenshots[0].file, "o.png");
+}
+
+}  // namespace
