@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include <glm/vec2.hpp>
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "gestures/TemplateText.h"
 
@@ -26,7 +26,8 @@ const float DollarRecognizer::_kDiagonal = std::sqrt(_kNormalizedSize * _kNormal
 const float DollarRecognizer::_kHalfDiagonal = 0.5f * _kDiagonal;
 const DollarRecognizer::Result DollarRecognizer::Result::None{};
 
-DollarRecognizer::Unistroke::Unistroke(std::string name, std::span<const Point> points) : Name(std::move(name)) {
+DollarRecognizer::Unistroke::Unistroke(std::string name, std::span<const Point> points)
+    : Name(std::move(name)) {
     if (!HasUsableLength(points)) return;
     std::vector<Point> prepared = resample(points, _kNormalizedPoints);
     Angle = indicativeAngle(prepared);
@@ -96,7 +97,8 @@ std::vector<std::string> DollarRecognizer::EnumerateGestures() const {
     return names;
 }
 
-std::vector<DollarRecognizer::Point> DollarRecognizer::resample(std::span<const Point> points, int targetCount) {
+std::vector<DollarRecognizer::Point> DollarRecognizer::resample(std::span<const Point> points,
+                                                                int targetCount) {
     std::vector<Point> result;
     if (points.empty() || targetCount <= 0) return result;
     const size_t target = static_cast<size_t>(targetCount);
@@ -105,7 +107,8 @@ std::vector<DollarRecognizer::Point> DollarRecognizer::resample(std::span<const 
 
     // Doubles keep the running sums from drifting; the count is still capped and padded below, because a
     // stroke that came out one point short or long would never match any template.
-    const double interval = targetCount > 1 ? static_cast<double>(pathLength(points)) / (targetCount - 1) : 0.0;
+    const double interval =
+        targetCount > 1 ? static_cast<double>(pathLength(points)) / (targetCount - 1) : 0.0;
     if (std::isfinite(interval) && interval > 0.0) {
         glm::dvec2 previous(points.front());
         double accumulated = 0.0;
@@ -113,7 +116,8 @@ std::vector<DollarRecognizer::Point> DollarRecognizer::resample(std::span<const 
             const glm::dvec2 current(points[i]);
             double step = glm::distance(previous, current);
             while (accumulated + step >= interval && result.size() < target) {
-                const glm::dvec2 emitted = previous + ((interval - accumulated) / step) * (current - previous);
+                const glm::dvec2 emitted =
+                    previous + ((interval - accumulated) / step) * (current - previous);
                 result.emplace_back(emitted);
                 previous = emitted;
                 accumulated = 0.0;
@@ -164,7 +168,8 @@ DollarRecognizer::Rect DollarRecognizer::boundingBox(std::span<const Point> poin
     return Rect{low.x, low.y, high.x - low.x, high.y - low.y};
 }
 
-std::vector<DollarRecognizer::Point> DollarRecognizer::scaleTo(std::span<const Point> points, float normalizedSize) {
+std::vector<DollarRecognizer::Point> DollarRecognizer::scaleTo(std::span<const Point> points,
+                                                               float normalizedSize) {
     // Box size over the reference size (not the reverse), and per axis: the box is not made square.
     const Rect box = boundingBox(points);
     const float scaleX = box.width / normalizedSize;
@@ -175,7 +180,8 @@ std::vector<DollarRecognizer::Point> DollarRecognizer::scaleTo(std::span<const P
     return result;
 }
 
-std::vector<DollarRecognizer::Point> DollarRecognizer::translateTo(std::span<const Point> points, Point newCentroid) {
+std::vector<DollarRecognizer::Point> DollarRecognizer::translateTo(std::span<const Point> points,
+                                                                   Point newCentroid) {
     const Point offset = newCentroid - centroid(points);
     std::vector<Point> result;
     result.reserve(points.size());
@@ -215,6 +221,7 @@ float DollarRecognizer::optimalCosineDistance(std::span<const float> v1, std::sp
 
 float DollarRecognizer::pathLength(std::span<const Point> points) {
     double length = 0.0;
-    for (size_t i = 1; i < points.size(); ++i) length += glm::distance(glm::dvec2(points[i - 1]), glm::dvec2(points[i]));
+    for (size_t i = 1; i < points.size(); ++i)
+        length += glm::distance(glm::dvec2(points[i - 1]), glm::dvec2(points[i]));
     return static_cast<float>(length);
 }

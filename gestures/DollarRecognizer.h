@@ -10,9 +10,10 @@
 #include <glm/vec2.hpp>
 
 // Unistroke recogniser: $1 preparation (resample, indicative angle, scale, translate) and Protractor
-// matching (unit vectors compared by the closed-form optimal cosine distance). A plain object, main thread only.
+// matching (unit vectors compared by the closed-form optimal cosine distance). A plain object, main thread
+// only.
 class DollarRecognizer {
-public:
+  public:
     using Point = glm::vec2;
 
     struct Rect {
@@ -24,9 +25,9 @@ public:
 
     // One prepared template.
     class Unistroke {
-    public:
-        // A stroke that cannot be prepared (zero or non-finite length) keeps empty points and vector, so it
-        // never matches anything; the recogniser rejects such strokes before building one.
+      public:
+        // A stroke that cannot be prepared (zero or non-finite length) is left with empty points and vector
+        // before any resampling; SavePattern and Recognize turn it away.
         Unistroke(std::string name, std::span<const Point> points);
 
         int ExampleIndex = 0;
@@ -42,7 +43,7 @@ public:
         std::string ToDataString() const { return {}; }
         std::string ToString() const;
 
-    private:
+      private:
         std::vector<Point> _points;
     };
 
@@ -91,7 +92,7 @@ public:
     static float optimalCosineDistance(std::span<const float> v1, std::span<const float> v2);
     static float pathLength(std::span<const Point> points);
 
-private:
+  private:
     // A deque, so that Result::Match and the pointers SavePattern returns survive later additions.
     std::deque<Unistroke> _library;
     std::unordered_map<std::string, std::vector<int>> _libraryIndex;

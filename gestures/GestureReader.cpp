@@ -1,8 +1,5 @@
 #include "gestures/GestureReader.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "gestures/DollarRecognizer.h"
 #include "gestures/TemplateText.h"
 
@@ -10,9 +7,11 @@ std::string GestureReader::Read(const DollarRecognizer& recognizer, std::span<co
     if (points.size() <= MIN_CHECK_POINTS) return {};
     const DollarRecognizer::Result result = recognizer.Recognize(points);
     if (!result.Match) return {};
+    // ASCII only: the locale's case rules (a Turkish dotless i, bytes of UTF-8 text) must not change a name.
     std::string name = result.Match->Name;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
     return name;
 }
 
@@ -34,7 +33,8 @@ std::vector<glm::vec2> GestureReader::ParseWindowStroke(std::string_view line, s
             point.y = TemplateText::ParseNumber(field.substr(comma + 1), &yOk);
         }
         if (!xOk || !yOk) {
-            if (error) *error = "point " + std::to_string(index) + " \"" + std::string(field) + "\" is not x,y";
+            if (error)
+                *error = "point " + std::to_string(index) + " \"" + std::string(field) + "\" is not x,y";
             return {};
         }
         points.push_back(point);

@@ -31,9 +31,11 @@ bool TemplateText::IsValidName(std::string_view name) {
     return !name.empty() && name.find_first_of("|\n\r") == std::string_view::npos;
 }
 
-bool TemplateText::AppendLine(std::string& content, std::string_view name, std::span<const glm::vec2> points) {
+bool TemplateText::AppendLine(std::string& content, std::string_view name,
+                              std::span<const glm::vec2> points) {
     if (!IsValidName(name)) {
-        std::cerr << kLogTag << "template name \"" << name << "\" is empty or holds '|' or a line break; not saved\n";
+        std::cerr << kLogTag << "template name \"" << name
+                  << "\" is empty or holds '|' or a line break; not saved\n";
         return false;
     }
     content.append(name);

@@ -11,13 +11,15 @@
 // Numbers are always written and read in the "C" format (shortest round-trip, '.' as decimal point), whatever
 // the process locale, so a file recorded on one machine reads the same on every other.
 class TemplateText {
-public:
+  public:
     struct Entry {
         std::string name;
         std::vector<glm::vec2> points;
+        friend bool operator==(const Entry&, const Entry&) = default;
     };
 
-    // A name must be non-empty and free of the separators '|', '\n' and '\r', or its line would not read back.
+    // A name must be non-empty and free of the separators '|', '\n' and '\r', or its line would not read
+    // back.
     static bool IsValidName(std::string_view name);
     // Appends one line; a name that would corrupt the text is refused with a log line (returns false).
     static bool AppendLine(std::string& content, std::string_view name, std::span<const glm::vec2> points);

@@ -109,7 +109,7 @@ void Entity::RefreshActive(bool parentActive) {
     if (now == activeInHierarchy_) {
         if (!now) return;
         // Already active; children may still need a refresh after a reparent.
-        for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(true);
+        RefreshChildren(true);
         return;
     }
     activeInHierarchy_ = now;
@@ -138,7 +138,17 @@ void Entity::RefreshActive(bool parentActive) {
             Routines::Instance().StopOwnedBy(c);
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
+    RefreshChildren(activeInHierarchy_);
+}
+
+void Entity::RefreshChildren(bool parentActive) {
+    // A child that leaves this parent while it wakes (a persistent manager becoming a root) must not make the
+    // walk skip the sibling that moves into its place.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Entity* child = children_[i];
+        child->RefreshActive(parentActive);
+        if (i < children_.size() && children_[i] != child) --i;
+    }
 }
 
 void Entity::SetActive(bool value) {

@@ -129,6 +129,7 @@ public:
     void Attach(std::unique_ptr<Component> c);
     void RemoveComponentNow(Component* c);
     void RefreshActive(bool parentActive);
+    void RefreshChildren(bool parentActive);
     void SetSceneRecursive(Scene* s);
     void DetachFromParentList();
     std::vector<std::unique_ptr<Component>>& mutableComponents() { return components_; }

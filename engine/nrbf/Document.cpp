@@ -24,8 +24,10 @@ bool Value::IsInteger() const {
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
         case PrimitiveType::Int64:
-        case PrimitiveType::UInt64: return true;
-        default: return false;
+        case PrimitiveType::UInt64:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -36,6 +38,12 @@ bool Value::IsFloating() const {
 double Value::AsDouble() const {
     if (type == PrimitiveType::Single) return std::bit_cast<float>(static_cast<uint32_t>(bits));
     return std::bit_cast<double>(bits);
+}
+
+size_t Document::ArrayLength(const Node& node) const {
+    size_t length = 1;
+    for (int32_t factor : arrays[node.info].lengths) length *= static_cast<size_t>(factor);
+    return length;
 }
 
 std::string_view Document::LibraryName(int32_t id) const {
@@ -58,20 +66,26 @@ std::string ToChars(T value) {
 
 std::string Document::PrimitiveText(const Value& value) const {
     switch (value.type) {
-        case PrimitiveType::Boolean: return value.bits ? "true" : "false";
+        case PrimitiveType::Boolean:
+            return value.bits ? "true" : "false";
         case PrimitiveType::Char: {
             std::string text;
             utf8::Append(text, static_cast<char32_t>(value.bits));
             return text;
         }
-        case PrimitiveType::Decimal: return DecimalText(value);
-        case PrimitiveType::Single: return ToChars(std::bit_cast<float>(static_cast<uint32_t>(value.bits)));
-        case PrimitiveType::Double: return ToChars(std::bit_cast<double>(value.bits));
+        case PrimitiveType::Decimal:
+            return DecimalText(value);
+        case PrimitiveType::Single:
+            return ToChars(std::bit_cast<float>(static_cast<uint32_t>(value.bits)));
+        case PrimitiveType::Double:
+            return ToChars(std::bit_cast<double>(value.bits));
         case PrimitiveType::Byte:
         case PrimitiveType::UInt16:
         case PrimitiveType::UInt32:
-        case PrimitiveType::UInt64: return ToChars(value.bits);
-        default: return ToChars(value.AsInt64());
+        case PrimitiveType::UInt64:
+            return ToChars(value.bits);
+        default:
+            return ToChars(value.AsInt64());
     }
 }
 

@@ -74,7 +74,9 @@ struct Node {
     size_t offset = 0;  // where its record starts
     std::string text;   // String
     uint32_t info = 0;  // Object: index into Document::classes; Array: into Document::arrays
-    std::vector<Value> values;  // members in declaration order, or array elements (row-major)
+    // Members in declaration order, or array elements (row-major). Arrays of other than primitives stop at
+    // their last element that is not null: see Document::ArrayLength for the full length.
+    std::vector<Value> values;
 };
 
 struct Library {
@@ -99,6 +101,8 @@ struct Document {
     const Node& NodeOf(const Value& value) const { return nodes[value.node]; }
     const ClassInfo& ClassOf(const Node& node) const { return classes[node.info]; }
     const ArrayInfo& ArrayOf(const Node& node) const { return arrays[node.info]; }
+    // Element count of an array node (the product of its lengths); values beyond node.values are null.
+    size_t ArrayLength(const Node& node) const;
     // The library's name, or "" for id 0 (system) and unknown ids.
     std::string_view LibraryName(int32_t id) const;
     const std::string& DecimalText(const Value& value) const { return decimals[value.bits]; }

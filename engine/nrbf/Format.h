@@ -77,7 +77,8 @@ std::string_view ToString(BinaryType type);
 std::string_view ToString(PrimitiveType type);
 std::string_view ToString(BinaryArrayType type);
 
-// True for the primitive types a member, a typed member or a primitive array may carry (not Null, String, 0, 4).
+// True for the primitive types a member, a typed member or a primitive array may carry (not Null, String, 0,
+// 4).
 bool IsValuePrimitive(PrimitiveType type);
 // Fixed size in bytes of a primitive value; 0 for the variable-length ones (Char, Decimal) and invalid types.
 int PrimitiveSize(PrimitiveType type);

@@ -15,6 +15,7 @@ namespace engine::nrbf {
 struct TraceEntry {
     size_t offset = 0;
     int depth = 0;
+    std::string member;  // the member this value fills, if any
     std::string label;   // record type name, or the primitive type of a raw member value
     std::string detail;  // ids, names, values
 };

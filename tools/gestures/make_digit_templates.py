@@ -2,8 +2,9 @@
 """Draws the digit templates shipped in numbers.dat and the recorder's default recognizer.dat.
 
 Each template is a clean stroke drawn at an even speed from a few curve pieces in a unit frame (x right, y down,
-the digit about 1 wide and 1.5 tall), then placed on a 1080x1920 window the way pointer events report it:
-pixels, y growing downwards. The forms are the single-stroke ways people write each digit, in the direction they
+the digit about 1 wide and 1.5 tall), placed on a 1080x1920 window in pixels, and written in the frame the games
+hand to the recogniser: the touch zone's, which is y up (here pixels from the window's bottom-left corner). The
+forms are the single-stroke ways people write each digit, in the direction they
 draw them. Run from the repository root:
 
     python3 tools/gestures/make_digit_templates.py
@@ -16,6 +17,7 @@ import os
 import sys
 
 STEPS_PER_PIECE = 200
+WINDOW_HEIGHT = 1920
 
 
 def line(*corners):
@@ -128,6 +130,10 @@ FORMS = {
          [curve(lambda t: 0.5 - 0.42 * math.sin(2 * t), lambda t: 0.75 - 0.72 * math.cos(t), 0.12, 2 * math.pi + 0.1)]),
         ("from the top to the right",
          [curve(lambda t: 0.5 + 0.42 * math.sin(2 * t), lambda t: 0.75 - 0.72 * math.cos(t), 0.12, 2 * math.pi + 0.1)]),
+        ("from the upper right over the top, like an S",
+         [curve(lambda t: 0.5 - 0.42 * math.sin(2 * t), lambda t: 0.75 - 0.72 * math.cos(t), -0.4, 2 * math.pi - 0.3)]),
+        ("from the upper left over the top, like a mirrored S",
+         [curve(lambda t: 0.5 + 0.42 * math.sin(2 * t), lambda t: 0.75 - 0.72 * math.cos(t), -0.4, 2 * math.pi - 0.3)]),
     ],
     "9": [
         ("loop anticlockwise, straight stem", [arc(0.5, 0.38, 0.4, 0.36, -20, -340),
@@ -170,7 +176,7 @@ def draw(pieces, width_factor, height, left, top, count):
     for piece in pieces:
         dense.extend(piece())
     scale = height / 1.5
-    return [(left + x * width_factor * scale, top + y * scale) for x, y in even_points(dense, count)]
+    return [(left + x * width_factor * scale, WINDOW_HEIGHT - (top + y * scale)) for x, y in even_points(dense, count)]
 
 
 def number(value):

@@ -4,8 +4,8 @@
     python3 tools/gestures/preview_strokes.py assets/source/numbers.txt /tmp/numbers.png
     python3 tools/gestures/preview_strokes.py tests/data/digits_eval.txt /tmp/eval.png [labels file]
 
-Template lines ("name|x,y;...") and plain stroke lines ("x,y;...") are both read. The start of each stroke is a
-green dot, its end a red one.
+Template lines ("name|x,y;...", touch-zone frame, y up) and plain stroke lines ("x,y;...", window pixels, y
+down) are both read and drawn upright. The start of each stroke is a green dot, its end a red one.
 """
 
 import subprocess
@@ -31,6 +31,8 @@ def read(path, labels_path=None):
             if labels:
                 name = labels[index]
             points = [tuple(float(v) for v in p.split(",")[:2]) for p in text.split(";") if "," in p]
+            if "|" in line:
+                points = [(x, -y) for x, y in points]
             strokes.append((name, points))
     return strokes
 

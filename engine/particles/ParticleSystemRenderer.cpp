@@ -1,0 +1,145 @@
+#include "engine/particles/ParticleSystemRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Fields.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+ZP_COMPONENT(ParticleSystemRenderer, "ParticleSystemRenderer") {
+    type.Base<Renderer>();
+    type.Field("renderMode", &ParticleSystemRenderer::renderMode);
+    type.Field("lengthScale", &ParticleSystemRenderer::lengthScale);
+    type.Field("velocityScale", &ParticleSystemRenderer::velocityScale);
+}
+
+ParticleSystemRenderer::ParticleSystemRenderer() = default;
+ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+
+std::shared_ptr<Material> ParticleSystemRenderer::DefaultMaterial() {
+    static std::shared_ptr<Material> m = [] {
+        auto mat = std::make_shared<Material>("Sprite");
+        mat->name = "Default-Particle";
+        mat->SetMainTexture(Texture2D::Builtin("BlobShadow"));
+        mat->renderQueue = 3000;
+        mat->doubleSided = true;
+        return mat;
+    }();
+    return m;
+}
+
+void ParticleSystemRenderer::BuildMesh(Vector3 camPos, Quaternion camRot, Mesh& out) const {
+    out.Clear();
+    const ParticleSystem* ps = entity().GetComponent<ParticleSystem>();
+    if (!ps || ps->particleCount() == 0) return;
+    const auto& particles = ps->particles();
+    const Matrix4 toWorld = ps->SimulationToWorld();
+    const glm::mat3 dirToWorld(toWorld);
+    const Vector3 camRight = camRot * math::right, camUp = camRot * math::up, camForward = camRot * math::forward;
+
+    // Far ones first, so blending reads right.
+    std::vector<Vector3> centres(particles.size());
+    std::vector<uint32_t> order(particles.size());
+    std::vector<float> depth(particles.size());
+    for (size_t i = 0; i < particles.size(); ++i) {
+        centres[i] = Vector3(toWorld * Vector4(particles[i].position, 1));
+        depth[i] = glm::dot(centres[i] - camPos, camForward);
+    }
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
+
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uv;
+    std::vector<Color> colors;
+    std::vector<uint32_t> triangles;
+    vertices.reserve(particles.size() * 4);
+    for (uint32_t i : order) {
+        const Particle& p = particles[i];
+        const float half = ps->SizeOf(p) * 0.5f;
+        Vector3 right = camRight, up = camUp, facing = -camForward;
+        if (renderMode == ParticleRenderMode::HorizontalBillboard) {
+            right = math::right;
+            up = math::forward;
+            facing = math::up;
+        } else if (renderMode == ParticleRenderMode::Stretch) {
+            Vector3 v = dirToWorld * p.velocity;
+            Vector3 along = v - camForward * glm::dot(v, camForward);
+            float speed = glm::length(v);
+            if (glm::length(along) > 1e-5f) {
+                up = glm::normalize(along);
+                right = glm::normalize(glm::cross(up, camForward));
+                // The quad is longer along the motion.
+                float stretch = lengthScale + speed * velocityScale / std::max(half * 2, 1e-4f);
+                up *= stretch;
+            }
+        }
+        if (p.rotation != 0 && renderMode != ParticleRenderMode::Stretch) {
+            float a = glm::radians(p.rotation), c = std::cos(a), s = std::sin(a);
+            Vector3 r2 = right * c + up * s, u2 = up * c - right * s;
+            right = r2;
+            up = u2;
+        }
+        const Vector3 centre = centres[i];
+        const Color col = ps->ColorOf(p);
+        const uint32_t base = static_cast<uint32_t>(vertices.size());
+        vertices.push_back(centre - right * half - up * half);
+        vertices.push_back(centre - right * half + up * half);
+        vertices.push_back(centre + right * half + up * half);
+        vertices.push_back(centre + right * half - up * half);
+        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        for (int k = 0; k < 4; ++k) {
+            normals.push_back(facing);
+            colors.push_back(col);
+        }
+        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    out.SetVertices(std::move(vertices));
+    out.SetNormals(std::move(normals));
+    out.SetUVs(std::move(uv));
+    out.SetColors(std::move(colors));
+    out.SetTriangles(std::move(triangles));
+    out.RecalculateBounds();
+}
+
+Bounds ParticleSystemRenderer::bounds() const {
+    const ParticleSystem* ps = entity().GetComponent<ParticleSystem>();
+    Vector3 origin = transform().position();
+    if (!ps || ps->particleCount() == 0) return Bounds(origin, {0, 0, 0});
+    Matrix4 toWorld = ps->SimulationToWorld();
+    Bounds b(Vector3(toWorld * Vector4(ps->particles()[0].position, 1)), {0, 0, 0});
+    float biggest = 0;
+    for (const Particle& p : ps->particles()) {
+        b.Encapsulate(Vector3(toWorld * Vector4(p.position, 1)));
+        biggest = std::max(biggest, ps->SizeOf(p));
+    }
+    b.extents += Vector3(biggest * 0.5f);
+    return b;
+}
+
+void ParticleSystemRenderer::Collect(const Camera& camera, DrawList& out) {
+    const ParticleSystem* ps = entity().GetComponent<ParticleSystem>();
+    if (!ps || ps->particleCount() == 0) return;
+    std::shared_ptr<Mesh>* slot = nullptr;
+    for (auto& [cam, mesh] : meshes_)
+        if (cam == &camera) slot = &mesh;
+    if (!slot) {
+        if (meshes_.size() >= 8) meshes_.clear();  // cameras come and go; keep a few
+        meshes_.emplace_back(&camera, std::make_shared<Mesh>());
+        slot = &meshes_.back().second;
+        (*slot)->name = "Particles";
+    }
+    BuildMesh(camera.transform().position(), camera.transform().rotation(), **slot);
+    const Material* m = MaterialFor(0);
+    if (!m) m = DefaultMaterial().get();
+    out.push_back({slot->get(), 0, Matrix4(1.0f), m, sortingOrder, false});
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/physics/Physics.h"
+
+#include <array>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld3D.h"
+
+namespace engine {
+
+namespace {
+
+// The project's layers: the engine's usual first five, then the game's own (levels name them).
+const std::array<std::string_view, Physics::kLayerCount>& DefaultLayerNames() {
+    static const std::array<std::string_view, Physics::kLayerCount> names = [] {
+        std::array<std::string_view, Physics::kLayerCount> n{};
+        n[0] = "Default";
+        n[1] = "TransparentFX";
+        n[2] = "Ignore Raycast";
+        n[4] = "Water";
+        n[5] = "UI";
+        n[8] = "Ground";
+        n[9] = "Bullet";
+        n[10] = "Obstacle";
+        n[11] = "Item";
+        return n;
+    }();
+    return names;
+}
+
+struct Settings {
+    std::array<std::string, Physics::kLayerCount> names;
+    std::array<unsigned, Physics::kLayerCount> matrix;  // bit j of row i: layers i and j collide
+    unsigned version = 1;
+    Settings() { Reset(); }
+    void Reset() {
+        for (int i = 0; i < Physics::kLayerCount; ++i) {
+            names[i] = std::string(DefaultLayerNames()[i]);
+            matrix[i] = ~0u;
+        }
+        ++version;
+    }
+};
+
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+
+[[maybe_unused]] const bool hooked = [] {
+    World::Get().onPhysicsStep.Add([](float dt) {
+        if (!Physics::autoSimulation) return;
+        if (auto* w = PhysicsWorld3D::IfExists()) w->Step(dt);
+    });
+    World::Get().onReset.Add([] {
+        PhysicsWorld3D::Reset();
+        Physics::ResetSettings();
+    });
+    return true;
+}();
+
+}  // namespace
+
+void Physics::ResetSettings() {
+    gravity = {0, -9.81f, 0};
+    autoSimulation = true;
+    queriesHitTriggers = true;
+    settings().Reset();
+}
+
+void Physics::Simulate(float step) {
+    if (!(step > 0)) {
+        Log::Warning("Physics.Simulate: the step must be positive");
+        return;
+    }
+    PhysicsWorld3D::Get().Step(step);
+}
+
+void Physics::SyncTransforms() {
+    if (auto* w = PhysicsWorld3D::IfExists()) w->Prepare();
+}
+
+std::string Physics::LayerToName(int layer) { return ValidLayer(layer) ? settings().names[layer] : std::string(); }
+
+int Physics::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    for (int i = 0; i < kLayerCount; ++i)
+        if (settings().names[i] == name) return i;
+    return -1;
+}
+
+void Physics::SetLayerName(int layer, std::string_view name) {
+    if (!ValidLayer(layer)) {
+        Log::Warning("Physics.SetLayerName: no layer " + std::to_string(layer));
+        return;
+    }
+    settings().names[layer] = std::string(name);
+}
+
+int Physics::GetMask(std::initializer_list<std::string_view> names) {
+    int mask = 0;
+    for (auto name : names) {
+        int layer = NameToLayer(name);
+        if (layer < 0) Log::Warning("Physics.GetMask: no layer named \"" + std::string(name) + "\"");
+        else mask |= 1 << layer;
+    }
+    return mask;
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
+        Log::Warning("Physics.IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layer1) + " and " +
+                     std::to_string(layer2));
+        return;
+    }
+    auto& m = settings().matrix;
+    unsigned before1 = m[layer1], before2 = m[layer2];
+    if (ignore) {
+        m[layer1] &= ~(1u << layer2);
+        m[layer2] &= ~(1u << layer1);
+    } else {
+        m[layer1] |= 1u << layer2;
+        m[layer2] |= 1u << layer1;
+    }
+    if (m[layer1] != before1 || m[layer2] != before2) ++settings().version;
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return false;
+    return (settings().matrix[layer1] & (1u << layer2)) == 0;
+}
+
+unsigned Physics::CollisionMaskOf(int layer) { return ValidLayer(layer) ? settings().matrix[layer] : ~0u; }
+unsigned Physics::matrixVersion() { return settings().version; }
+
+namespace {
+bool HitsTriggers(QueryTriggerInteraction q) {
+    return q == QueryTriggerInteraction::UseGlobal ? Physics::queriesHitTriggers
+                                                    : q == QueryTriggerInteraction::Collide;
+}
+}  // namespace
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+    auto hits = PhysicsWorld3D::Get().Cast(ray, maxDistance, layerMask, HitsTriggers(triggers), true, nullptr);
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    RaycastHit ignored;
+    return Raycast(ray, ignored, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+    return Raycast(Ray(origin, direction), hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                            QueryTriggerInteraction triggers) {
+    return PhysicsWorld3D::Get().Cast(ray, maxDistance, layerMask, HitsTriggers(triggers), false, nullptr);
+}
+
+}  // namespace engine

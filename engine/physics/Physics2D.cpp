@@ -1,0 +1,113 @@
+#include "engine/physics/Physics2D.h"
+
+#include <array>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld2D.h"
+
+namespace engine {
+
+namespace {
+
+struct Matrix {
+    std::array<unsigned, Physics::kLayerCount> rows;
+    unsigned version = 1;
+    Matrix() { Reset(); }
+    void Reset() {
+        rows.fill(~0u);
+        ++version;
+    }
+};
+
+Matrix& matrix() {
+    static Matrix m;
+    return m;
+}
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+
+[[maybe_unused]] const bool hooked = [] {
+    World::Get().onPhysicsStep.Add([](float dt) {
+        if (!Physics2D::autoSimulation) return;
+        if (auto* w = PhysicsWorld2D::IfExists()) w->Step(dt);
+    });
+    World::Get().onReset.Add([] {
+        PhysicsWorld2D::Reset();
+        Physics2D::ResetSettings();
+    });
+    return true;
+}();
+
+}  // namespace
+
+void Physics2D::ResetSettings() {
+    gravity = {0, -9.81f};
+    autoSimulation = true;
+    queriesHitTriggers = true;
+    velocityIterations = 8;
+    positionIterations = 3;
+    matrix().Reset();
+}
+
+void Physics2D::Simulate(float step) {
+    if (!(step > 0)) {
+        Log::Warning("Physics2D.Simulate: the step must be positive");
+        return;
+    }
+    PhysicsWorld2D::Get().Step(step);
+}
+
+void Physics2D::SyncTransforms() {
+    if (auto* w = PhysicsWorld2D::IfExists()) w->Prepare();
+}
+
+void Physics2D::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
+        Log::Warning("Physics2D.IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layer1) +
+                     " and " + std::to_string(layer2));
+        return;
+    }
+    auto& m = matrix().rows;
+    unsigned before1 = m[layer1], before2 = m[layer2];
+    if (ignore) {
+        m[layer1] &= ~(1u << layer2);
+        m[layer2] &= ~(1u << layer1);
+    } else {
+        m[layer1] |= 1u << layer2;
+        m[layer2] |= 1u << layer1;
+    }
+    if (m[layer1] != before1 || m[layer2] != before2) ++matrix().version;
+}
+
+bool Physics2D::GetIgnoreLayerCollision(int layer1, int layer2) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return false;
+    return (matrix().rows[layer1] & (1u << layer2)) == 0;
+}
+
+unsigned Physics2D::CollisionMaskOf(int layer) { return ValidLayer(layer) ? matrix().rows[layer] : ~0u; }
+unsigned Physics2D::matrixVersion() { return matrix().version; }
+
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+    auto hits = PhysicsWorld2D::Get().Raycast(origin, direction, distance, layerMask, true);
+    return hits.empty() ? RaycastHit2D{} : hits.front();
+}
+
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+    return PhysicsWorld2D::Get().Raycast(origin, direction, distance, layerMask, false);
+}
+
+RaycastHit2D Physics2D::GetRayIntersection(const Ray& ray, float distance, int layerMask) {
+    auto hits = PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, true);
+    return hits.empty() ? RaycastHit2D{} : hits.front();
+}
+
+std::vector<RaycastHit2D> Physics2D::GetRayIntersectionAll(const Ray& ray, float distance, int layerMask) {
+    return PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, false);
+}
+
+Collider2D* Physics2D::OverlapPoint(Vector2 point, int layerMask) {
+    return PhysicsWorld2D::Get().OverlapPoint(point, layerMask);
+}
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#include "gameplay/BasicEvent.h"
+
+#include "engine/core/Fields.h"
+
+ZP_COMPONENT(BasicEventListener, "BasicEventListener") {
+    type.Field("Event", &BasicEventListener::Event);
+    type.Field("Response", &BasicEventListener::Response);
+}
+
+ZP_COMPONENT(BasicEventDispatcher, "BasicEventDispatcher") {
+    type.Field("RaiseEvent", &BasicEventDispatcher::RaiseEvent);
+    type.Method("OnTriggerEvent", &BasicEventDispatcher::OnTriggerEvent);
+}

@@ -1,0 +1,13 @@
+#include "gameplay/BoolEvent.h"
+
+#include "engine/core/Fields.h"
+
+ZP_COMPONENT(BoolEventListener, "BoolEventListener") {
+    type.Field("Event", &BoolEventListener::Event);
+    type.Field("Response", &BoolEventListener::Response);
+}
+
+ZP_COMPONENT(BoolEventDispatcher, "BoolEventDispatcher") {
+    type.Field("RaiseEvent", &BoolEventDispatcher::RaiseEvent);
+    type.Method("OnTriggerEvent", &BoolEventDispatcher::OnTriggerEvent);
+}

@@ -1,0 +1,8 @@
+#include "gameplay/EventListener.h"
+
+#include "engine/core/Fields.h"
+
+ZP_COMPONENT(EventListener, "EventListener") {
+    type.Method("DispatchResetButton", &EventListener::DispatchResetButton);
+    type.Method("DispatchLanguageChanged", &EventListener::DispatchLanguageChanged);
+}

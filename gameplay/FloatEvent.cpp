@@ -1,0 +1,13 @@
+#include "gameplay/FloatEvent.h"
+
+#include "engine/core/Fields.h"
+
+ZP_COMPONENT(FloatEventListener, "FloatEventListener") {
+    type.Field("Event", &FloatEventListener::Event);
+    type.Field("Response", &FloatEventListener::Response);
+}
+
+ZP_COMPONENT(FloatEventDispatcher, "FloatEventDispatcher") {
+    type.Field("RaiseEvent", &FloatEventDispatcher::RaiseEvent);
+    type.Method("OnTriggerEvent", &FloatEventDispatcher::OnTriggerEvent);
+}

@@ -1,0 +1,8 @@
+#include "gameplay/IntEvent.h"
+
+#include "engine/core/Fields.h"
+
+ZP_COMPONENT(IntEventListener, "IntEventListener") {
+    type.Field("Event", &IntEventListener::Event);
+    type.Field("Response", &IntEventListener::Response);
+}

@@ -1,0 +1,8 @@
+#include "gameplay/StringArrayEvent.h"
+
+#include "engine/core/Fields.h"
+
+ZP_COMPONENT(StringArrayEventListener, "StringArrayEventListener") {
+    type.Field("Event", &StringArrayEventListener::Event);
+    type.Field("Response", &StringArrayEventListener::Response);
+}

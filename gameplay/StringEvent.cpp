@@ -1,0 +1,8 @@
+#include "gameplay/StringEvent.h"
+
+#include "engine/core/Fields.h"
+
+ZP_COMPONENT(StringEventListener, "StringEventListener") {
+    type.Field("Event", &StringEventListener::Event);
+    type.Field("Response", &StringEventListener::Response);
+}

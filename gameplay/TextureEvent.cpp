@@ -1,0 +1,8 @@
+#include "gameplay/TextureEvent.h"
+
+#include "engine/core/Fields.h"
+
+ZP_COMPONENT(TextureEventListener, "TextureEventListener") {
+    type.Field("Event", &TextureEventListener::Event);
+    type.Field("Response", &TextureEventListener::Response);
+}
