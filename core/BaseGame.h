@@ -1,6 +1,6 @@
 #pragma once
-// The root of every mini-game: the run state, and the engine's per-frame, fixed-step and after-update callbacks
-// forwarded to the game's own operations only while it runs.
+// The root of every mini-game: the run state, and the engine's per-frame, fixed-step and after-update
+// callbacks forwarded to the game's own operations only while it runs.
 //
 // Inside classes derived from BaseGame the name BaseGame means this class; name the namespace as ::BaseGame.
 #include <cstdint>
@@ -12,7 +12,7 @@
 namespace BaseGame {
 
 class BaseGame : public engine::Component {
-public:
+  public:
     enum class RunState : int32_t { IDLE = -2, RUNNING = -1, WIN = 0, LOSE = 1 };
 
     float deltaTime = 0;
@@ -27,7 +27,9 @@ public:
     virtual void Cleanup();
 
     float GetDeltaTime() const { return deltaTime; }
-    void SetDialogAction(std::function<void(const std::string&)> action) { dialogTriggerAction = std::move(action); }
+    void SetDialogAction(std::function<void(const std::string&)> action) {
+        dialogTriggerAction = std::move(action);
+    }
     // The two terminal states are 0 and 1, the live ones negative: one unsigned comparison.
     bool HasEnd() const { return static_cast<uint32_t>(runState) < 2; }
     bool HasWon() const { return runState == RunState::WIN; }
@@ -41,7 +43,7 @@ public:
     void FixedUpdate() override;
     void LateUpdate() override;
 
-protected:
+  protected:
     BaseGame() = default;  // abstract: a level holds a concrete game
 
     // Set by every BeginGame: a game begun before its entity's first frame keeps running when Start comes.

@@ -1,6 +1,7 @@
 #pragma once
-// The generic base of each mini-game: P is the concrete game itself, C the mini-game's item base class. The game
-// owns the list of items it drives and forwards begin, per-frame, fixed-step and after-update calls to them.
+// The generic base of each mini-game: P is the concrete game itself, C the mini-game's item base class. The
+// game owns the list of items it drives and forwards begin, per-frame, fixed-step and after-update calls to
+// them.
 //
 //   namespace BulletDodgeGame {
 //   class GameItem;
@@ -19,8 +20,9 @@ namespace BaseGame {
 
 template <class P, class C>
 class Game : public BaseGame {
-public:
-    // In the order of first addition. An item destroyed while listed leaves a null entry, dropped by the next walk.
+  public:
+    // In the order of first addition. An item destroyed while listed leaves a null entry, dropped by the next
+    // walk.
     std::vector<C*> gameItems;
     bool autoAddItems = true;
 
@@ -52,9 +54,9 @@ public:
 
     void EndGame(bool isRefresh = false) override { (void)isRefresh; }
 
-    // One walk: marked items are ended and destroyed, the rest updated; the list is compacted in place and its
-    // tail trimmed in one range removal, so a steady frame allocates nothing. Items added during the walk lie past
-    // the walked range and are first updated on the next frame.
+    // One walk: marked items are ended and destroyed, the rest updated; the list is compacted in place and
+    // its tail trimmed in one range removal, so a steady frame allocates nothing. Items added during the walk
+    // lie past the walked range and are first updated on the next frame.
     void UpdateGame(float dt) override {
         const size_t count = gameItems.size();
         size_t kept = 0;
@@ -106,8 +108,8 @@ public:
         }
     }
 
-    // Adopts an item: it learns its game and is begun (again, when already listed), and is listed once. An item
-    // listed by another game is released from it first: an item has one game.
+    // Adopts an item: it learns its game and is begun (again, when already listed), and is listed once. An
+    // item listed by another game is released from it first: an item has one game.
     void AddObject(C* item) {
         if (!item) return;
         item->SetGame(static_cast<P*>(this));
@@ -119,17 +121,18 @@ public:
         gameItems.push_back(item);
     }
 
-    // Releases an item at once, without EndGame and without destroying it. Not during a walk: use Delete there.
+    // Releases an item at once, without EndGame and without destroying it. Not during a walk: use Delete
+    // there.
     void RemoveObject(C* item) {
         if (!item) return;
         item->game = nullptr;
         if (item->listedIn_ == GetInstanceId()) Release(*item);
     }
 
-protected:
+  protected:
     Game() = default;
 
-private:
+  private:
     friend class GameItem<P, C>;
 
     static Game* ListOf(const GameItem<P, C>& item) {

@@ -12,8 +12,8 @@
 #include "engine/core/Fields.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Math.h"
-#include "engine/core/Screen.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "gameplay/BasicEvent.h"
 #include "sdk/Logger.h"
@@ -56,8 +56,12 @@ std::string SceneNameOf(const std::string& path) {
 
 }  // namespace
 
-void GameApplication::SetHUDHandler(std::function<void(bool)> handler) { hudHandler() = std::move(handler); }
-void GameApplication::SetAdsOffHandler(std::function<void()> handler) { adsOffHandler() = std::move(handler); }
+void GameApplication::SetHUDHandler(std::function<void(bool)> handler) {
+    hudHandler() = std::move(handler);
+}
+void GameApplication::SetAdsOffHandler(std::function<void()> handler) {
+    adsOffHandler() = std::move(handler);
+}
 
 void GameApplication::Awake() {
     SingletonPersistentAutoCreate::Awake();
@@ -72,7 +76,8 @@ void GameApplication::Awake() {
         for (size_t i = 1; i < build.size(); ++i) scenesInBuild->push_back(SceneNameOf(build[i]));
     }
     // Created on demand rather than placed in a scene, the progression still reaches the push manager.
-    if (!InitPushMessagingEvent) InitPushMessagingEvent = EventChannels::Get<BasicEvent>(DEFAULT_PUSH_CHANNEL);
+    if (!InitPushMessagingEvent)
+        InitPushMessagingEvent = EventChannels::Get<BasicEvent>(DEFAULT_PUSH_CHANNEL);
 }
 
 GameApplication::LevelHash GameApplication::HashOf(std::string_view name) {
@@ -115,11 +120,13 @@ void GameApplication::UpdateLevelList() {
     for (size_t i = 0; i < names.size(); ++i) {
         kinds[i] = KindOf(names[i]);
         (*levelHashList)[i] = HashOf(names[i]);
-        if (savedLevelHashes.count((*levelHashList)[i])) ++numPlayedLevels;
-        else levelIndices.push_back(static_cast<int>(i));
+        if (savedLevelHashes.count((*levelHashList)[i]))
+            ++numPlayedLevels;
+        else
+            levelIndices.push_back(static_cast<int>(i));
     }
-    // From the back: where a neighbour would be of the same kind, pull the nearest earlier level of another kind
-    // into this place.
+    // From the back: where a neighbour would be of the same kind, pull the nearest earlier level of another
+    // kind into this place.
     std::string previousKind;
     for (int p = Count() - 1; p >= 0; --p) {
         int j = p;
@@ -138,8 +145,9 @@ void GameApplication::SaveData() {
     try {
         size_t records = std::min(savedLevelHashes.size(), MAX_SAVED_LEVELS);
         if (records < savedLevelHashes.size())
-            Nubrisk::Logger::Error(std::to_string(savedLevelHashes.size()) + " played levels do not fit the save file; " +
-                                       "only the first " + std::to_string(records) + " are kept",
+            Nubrisk::Logger::Error(std::to_string(savedLevelHashes.size()) +
+                                       " played levels do not fit the save file; " + "only the first " +
+                                       std::to_string(records) + " are kept",
                                    SAVE_ERROR_TAG);
         std::vector<uint8_t> bytes;
         bytes.reserve(4 + 16 * records);
@@ -173,8 +181,9 @@ void GameApplication::LoadData() {
         const std::vector<uint8_t>& data = *bytes;
         const std::string file = SAVED_FILE_NAME;
         if (data.size() < 2) {
-            Nubrisk::Logger::Error(file + " is too short to hold its version (" + std::to_string(data.size()) + " bytes)",
-                                   SAVE_ERROR_TAG);
+            Nubrisk::Logger::Error(
+                file + " is too short to hold its version (" + std::to_string(data.size()) + " bytes)",
+                SAVE_ERROR_TAG);
             return;
         }
         unsigned version = data[0] | (data[1] << 8);
@@ -299,7 +308,8 @@ void GameApplication::WinCurrentGame() {
 void GameApplication::RegisterCommands() {
     engine::DevConsole& console = *terminal;
     using Args = std::vector<engine::CommandArg>;
-    // The console is a child of this entity, so the handlers never outlive it; the handle guards the odd case.
+    // The console is a child of this entity, so the handlers never outlive it; the handle guards the odd
+    // case.
     engine::Ref<GameApplication> self = this;
     auto command = [self](void (*body)(GameApplication&, const Args&)) {
         return [self, body](const Args& args) {
@@ -312,16 +322,20 @@ void GameApplication::RegisterCommands() {
                                 app.isAtTestLevel = false;
                                 app.testLevelNumber = -1;
                                 if (args.size() > 1) {
-                                    if (args[1].IsInt()) app.testLevelNumber = args[1].Int();
-                                    else app.terminal->Print("goto: level number " + args[1].String() +
-                                                             " is not an integer; showing -1");
+                                    if (args[1].IsInt())
+                                        app.testLevelNumber = args[1].Int();
+                                    else
+                                        app.terminal->Print("goto: level number " + args[1].String() +
+                                                            " is not an integer; showing -1");
                                 }
                                 app.WinCurrentGame();
                             }));
     console.RegisterCommand("next", 0, 0, "Go to next level", command([](GameApplication& app, const Args&) {
-                                if (app.levelIndexPos < app.Count() - 1 && app.currentGame) app.WinCurrentGame();
+                                if (app.levelIndexPos < app.Count() - 1 && app.currentGame)
+                                    app.WinCurrentGame();
                             }));
-    console.RegisterCommand("prev", 0, 0, "Go to previous level", command([](GameApplication& app, const Args&) {
+    console.RegisterCommand("prev", 0, 0, "Go to previous level",
+                            command([](GameApplication& app, const Args&) {
                                 if (app.levelIndexPos <= 0) return;
                                 // The NextLevel that follows the win adds one back.
                                 app.levelIndexPos -= 2;
@@ -345,27 +359,28 @@ void GameApplication::RegisterCommands() {
                                 app.SaveData();
                                 app.UpdateLevelList();
                             }));
-    console.RegisterCommand("whoami", 0, 0, "Get current level's name", command([](GameApplication& app, const Args&) {
-                                app.terminal->Print(app.GetLevelName());
-                            }));
-    console.RegisterCommand("set_res", 2, 2, "Set resolution", command([](GameApplication& app, const Args& args) {
-                                float w = args[0].Float();
-                                float h = args[1].Float();
-                                if (!args[0].IsFloat() || !args[1].IsFloat() || !(w > 0) || !(h > 0) ||
-                                    !std::isfinite(w / h)) {
-                                    app.terminal->Print("set_res: width and height must be positive numbers");
-                                    return;
-                                }
-                                app.RememberScreen();
-                                float r = w / h;
-                                if (!engine::math::Approximately(r, app.originalScreenRatio)) {
-                                    app.SetResolution(r);
-                                } else if (app.debugScreenRatio > 0) {
-                                    app.debugScreenRatio = -1;
-                                    app.RestoreScreen();
-                                }
-                            }));
-    console.RegisterCommand("reset_res", 0, 0, "Reset resolution", command([](GameApplication& app, const Args&) {
+    console.RegisterCommand(
+        "whoami", 0, 0, "Get current level's name",
+        command([](GameApplication& app, const Args&) { app.terminal->Print(app.GetLevelName()); }));
+    console.RegisterCommand(
+        "set_res", 2, 2, "Set resolution", command([](GameApplication& app, const Args& args) {
+            float w = args[0].Float();
+            float h = args[1].Float();
+            if (!args[0].IsFloat() || !args[1].IsFloat() || !(w > 0) || !(h > 0) || !std::isfinite(w / h)) {
+                app.terminal->Print("set_res: width and height must be positive numbers");
+                return;
+            }
+            app.RememberScreen();
+            float r = w / h;
+            if (!engine::math::Approximately(r, app.originalScreenRatio)) {
+                app.SetResolution(r);
+            } else if (app.debugScreenRatio > 0) {
+                app.debugScreenRatio = -1;
+                app.RestoreScreen();
+            }
+        }));
+    console.RegisterCommand("reset_res", 0, 0, "Reset resolution",
+                            command([](GameApplication& app, const Args&) {
                                 if (app.originalScreenRatio < 0) return;
                                 app.debugScreenRatio = -1;
                                 app.RestoreScreen();
@@ -380,7 +395,8 @@ void GameApplication::RememberScreen() {
     if (originalScreenRatio >= 0) return;
     originalScreenWidth = engine::Screen::width();
     originalScreenHeight = engine::Screen::height();
-    originalScreenRatio = originalScreenHeight > 0 ? static_cast<float>(originalScreenWidth) / originalScreenHeight : 1;
+    originalScreenRatio =
+        originalScreenHeight > 0 ? static_cast<float>(originalScreenWidth) / originalScreenHeight : 1;
 }
 
 void GameApplication::RestoreScreen() {
@@ -399,8 +415,8 @@ void GameApplication::SetResolution(float targetRatio) {
         engine::Screen::SetResolution(static_cast<int>(std::nearbyint(originalScreenHeight * targetRatio)),
                                       originalScreenHeight, true);
     else
-        engine::Screen::SetResolution(originalScreenWidth,
-                                      static_cast<int>(std::nearbyint(originalScreenWidth / targetRatio)), true);
+        engine::Screen::SetResolution(
+            originalScreenWidth, static_cast<int>(std::nearbyint(originalScreenWidth / targetRatio)), true);
 }
 
 void GameApplication::ResetResolution() {

@@ -1,6 +1,6 @@
 #pragma once
-// The level progression of the whole run: the order of play built from the configuration's level names (played
-// levels skipped, neighbours of one kind spread apart), the played levels remembered as MD5 hashes in
+// The level progression of the whole run: the order of play built from the configuration's level names
+// (played levels skipped, neighbours of one kind spread apart), the played levels remembered as MD5 hashes in
 // "game.bin", the current game, push-registration threshold, and the hidden debug mode with its console.
 #include <compare>
 #include <cstdint>
@@ -22,7 +22,7 @@ struct evp_md_ctx_st;
 class BasicEvent;
 
 class GameApplication : public Nubrisk::Utilities::SingletonPersistentAutoCreate<GameApplication> {
-public:
+  public:
     // The 16 bytes of a name's MD5 digest as two little-endian halves, ordered by high then low.
     struct LevelHash {
         uint64_t low = 0;
@@ -112,7 +112,7 @@ public:
     static std::string KindOf(std::string_view name);
     static std::string SavePath();
 
-private:
+  private:
     int Count() const { return static_cast<int>(levelIndices.size()); }
     void RememberScreen();
     void RestoreScreen();

@@ -8,10 +8,13 @@
 
 class AudioClipEventListener;
 
-class AudioClipEvent : public EventChannel<AudioClipEventListener, const std::shared_ptr<engine::AudioClip>&> {};
+class AudioClipEvent
+    : public EventChannel<AudioClipEventListener, const std::shared_ptr<engine::AudioClip>&> {};
 
 using AudioClipResponse = EventResponse<const std::shared_ptr<engine::AudioClip>&>;
 
-class AudioClipEventListener : public EventChannelListener<AudioClipEventListener, AudioClipEvent, const std::shared_ptr<engine::AudioClip>&> {};
+class AudioClipEventListener : public EventChannelListener<AudioClipEventListener, AudioClipEvent,
+                                                           const std::shared_ptr<engine::AudioClip>&> {};
 
-class AudioClipEventDispatcher : public EventDispatcher<AudioClipEvent, const std::shared_ptr<engine::AudioClip>&> {};
+class AudioClipEventDispatcher
+    : public EventDispatcher<AudioClipEvent, const std::shared_ptr<engine::AudioClip>&> {};

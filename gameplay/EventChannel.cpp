@@ -33,6 +33,8 @@ EventChannelBase* EventChannels::Add(std::string_view path, std::unique_ptr<Even
 }
 
 void EventChannels::ReportClash(std::string_view path) {
-    if (path.empty()) Nubrisk::Logger::Error("An event channel needs a path");
-    else Nubrisk::Logger::Error("Event channel " + std::string(path) + " carries another payload type");
+    if (path.empty())
+        Nubrisk::Logger::Error("An event channel needs a path");
+    else
+        Nubrisk::Logger::Error("Event channel " + std::string(path) + " carries another payload type");
 }

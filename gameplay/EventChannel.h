@@ -1,7 +1,7 @@
 #pragma once
 // Event channels: shared assets, named by a path ("Events/InitPushMessaging"), through which senders raise a
-// value to the listener components registered with them. The first use of a path makes its channel; scene data
-// names a channel by that path in a channel field.
+// value to the listener components registered with them. The first use of a path makes its channel; scene
+// data names a channel by that path in a channel field.
 #include <map>
 #include <memory>
 #include <string>
@@ -18,13 +18,13 @@ class AudioClip;
 }  // namespace engine
 
 class EventChannelBase {
-public:
+  public:
     virtual ~EventChannelBase() = default;
     const std::string& path() const { return path_; }
     virtual size_t ListenerCount() const = 0;
     virtual void ClearListeners() = 0;
 
-private:
+  private:
     friend class EventChannels;
     std::string path_;
 };
@@ -32,11 +32,11 @@ private:
 // Listener is the channel's listener component; Args is empty or the one payload.
 template <class Listener, class... Args>
 class EventChannel : public EventChannelBase {
-public:
+  public:
     std::vector<engine::Ref<Listener>> eventListeners;
 
-    // The last registered listener first. A listener that leaves (or is disabled, or destroyed) during the raise
-    // is not called afterwards; one that joins during it waits for the next raise.
+    // The last registered listener first. A listener that leaves (or is disabled, or destroyed) during the
+    // raise is not called afterwards; one that joins during it waits for the next raise.
     void Raise(Args... value) {
         if (eventListeners.empty()) return;
         auto snapshot = eventListeners;
@@ -65,7 +65,7 @@ public:
 };
 
 class EventChannels {
-public:
+  public:
     // The channel of that path, made on first use; null (with an error line) when the path already names a
     // channel of another payload, or is empty.
     template <class C>
@@ -84,7 +84,7 @@ public:
     }
     static EventChannelBase* Find(std::string_view path);
 
-private:
+  private:
     static EventChannelBase* Add(std::string_view path, std::unique_ptr<EventChannelBase> channel);
     static void ReportClash(std::string_view path);
 };
@@ -106,8 +106,10 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<EventChannelBase, C>>> 
     }
     static void Copy(C* const& src, C*& dst, CloneContext&) { dst = src; }
     static void Write(C* const& v, nlohmann::json& j) {
-        if (v) j = v->path();
-        else j = nullptr;
+        if (v)
+            j = v->path();
+        else
+            j = nullptr;
     }
 };
 

@@ -27,8 +27,8 @@ void ResponseBinding::Invoke(const engine::MethodArg& payload) const {
         const engine::TypeInfo* info = component->GetTypeInfo();
         const engine::MethodInfo* m = info ? info->FindMethod(method) : nullptr;
         if (!m) {
-            Nubrisk::Logger::Error("Event response: " + (info ? info->name : std::string("component")) + " of " +
-                                   component->name() + " has no operation " + method);
+            Nubrisk::Logger::Error("Event response: " + (info ? info->name : std::string("component")) +
+                                   " of " + component->name() + " has no operation " + method);
             return;
         }
         m->invoke(*component, given);
@@ -52,7 +52,8 @@ void ReadResponseBindings(const nlohmann::json& j, std::vector<ResponseBinding>&
     out.resize(j.size());  // sized first: the deferred references keep these addresses
     for (size_t i = 0; i < j.size(); ++i) {
         const nlohmann::json& item = j[i];
-        if (!item.is_object() || !item.contains("method") || !item["method"].is_string() || !item.contains("target")) {
+        if (!item.is_object() || !item.contains("method") || !item["method"].is_string() ||
+            !item.contains("target")) {
             ctx.Error("a response binding needs \"target\" and \"method\"");
             continue;
         }
@@ -62,18 +63,24 @@ void ReadResponseBindings(const nlohmann::json& j, std::vector<ResponseBinding>&
         if (item.contains("arg")) {
             const nlohmann::json& a = item["arg"];
             binding.arg.hasArg = true;
-            if (a.is_string()) binding.arg.text = a.get<std::string>();
-            else if (a.is_boolean()) binding.arg.number = a.get<bool>() ? 1 : 0;
-            else if (a.is_number()) binding.arg.number = a.get<double>();
-            else ctx.Error("\"arg\" of a response binding is a number, bool or text");
+            if (a.is_string())
+                binding.arg.text = a.get<std::string>();
+            else if (a.is_boolean())
+                binding.arg.number = a.get<bool>() ? 1 : 0;
+            else if (a.is_number())
+                binding.arg.number = a.get<double>();
+            else
+                ctx.Error("\"arg\" of a response binding is a number, bool or text");
         }
         // After the reference is resolved: a method that the target does not declare is a data error.
         ctx.Defer([&binding](LoadContext& c) {
             Object* object = binding.target.Get();
             if (!object) return;
             bool found = false;
-            if (auto* component = dynamic_cast<Component*>(object)) found = DeclaresMethod(*component, binding.method);
-            else if (auto* entity = dynamic_cast<Entity*>(object)) found = AnyDeclares(*entity, binding.method);
+            if (auto* component = dynamic_cast<Component*>(object))
+                found = DeclaresMethod(*component, binding.method);
+            else if (auto* entity = dynamic_cast<Entity*>(object))
+                found = AnyDeclares(*entity, binding.method);
             if (!found) c.Error("response target declares no operation " + binding.method);
         });
     }
@@ -96,7 +103,8 @@ void WriteResponseBindings(const std::vector<ResponseBinding>& v, nlohmann::json
         nlohmann::json item;
         FieldCodec<Ref<Object>>::Write(b.target, item["target"]);
         item["method"] = b.method;
-        if (b.arg.hasArg) item["arg"] = b.arg.text.empty() ? nlohmann::json(b.arg.number) : nlohmann::json(b.arg.text);
+        if (b.arg.hasArg)
+            item["arg"] = b.arg.text.empty() ? nlohmann::json(b.arg.number) : nlohmann::json(b.arg.text);
         j.push_back(std::move(item));
     }
 }

@@ -5,8 +5,9 @@
 //   "Response": [ { "target": { "ref": 5 }, "method": "Play" },
 //                 { "target": { "ref": 7 }, "method": "SetVolume", "arg": 0.5 } ]
 //
-// The target is a component (its operation is called) or an entity (every active component of it that declares
-// the operation gets it). Without "arg" a bool, int, float or text payload is handed to the operation.
+// The target is a component (its operation is called) or an entity (every active component of it that
+// declares the operation gets it). Without "arg" a bool, int, float or text payload is handed to the
+// operation.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,7 +47,7 @@ engine::MethodArg PayloadArg(const T& value) {
 
 template <class... Args>
 class EventResponse {
-public:
+  public:
     using Callback = std::function<void(Args...)>;
     using Token = typename engine::Event<Args...>::Token;
 
@@ -68,7 +69,7 @@ public:
         subscribers_.Raise(value...);
     }
 
-private:
+  private:
     engine::Event<Args...> subscribers_;
 };
 
@@ -79,7 +80,8 @@ void CopyResponseBindings(const std::vector<ResponseBinding>& src, std::vector<R
                           CloneContext& ctx);
 void WriteResponseBindings(const std::vector<ResponseBinding>& v, nlohmann::json& j);
 
-// Only the data-bound part is read, copied with a template and written; code subscriptions stay with the object.
+// Only the data-bound part is read, copied with a template and written; code subscriptions stay with the
+// object.
 template <class... Args>
 struct FieldCodec<EventResponse<Args...>> {
     static void Read(const nlohmann::json& j, EventResponse<Args...>& out, LoadContext& ctx) {
@@ -88,7 +90,9 @@ struct FieldCodec<EventResponse<Args...>> {
     static void Copy(const EventResponse<Args...>& src, EventResponse<Args...>& dst, CloneContext& ctx) {
         CopyResponseBindings(src.bindings, dst.bindings, ctx);
     }
-    static void Write(const EventResponse<Args...>& v, nlohmann::json& j) { WriteResponseBindings(v.bindings, j); }
+    static void Write(const EventResponse<Args...>& v, nlohmann::json& j) {
+        WriteResponseBindings(v.bindings, j);
+    }
 };
 
 }  // namespace engine

@@ -12,4 +12,5 @@ class StringArrayEvent : public EventChannel<StringArrayEventListener, const std
 
 using StringArrayResponse = EventResponse<const std::vector<std::string>&>;
 
-class StringArrayEventListener : public EventChannelListener<StringArrayEventListener, StringArrayEvent, const std::vector<std::string>&> {};
+class StringArrayEventListener : public EventChannelListener<StringArrayEventListener, StringArrayEvent,
+                                                             const std::vector<std::string>&> {};

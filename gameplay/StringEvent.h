@@ -11,4 +11,5 @@ class StringEvent : public EventChannel<StringEventListener, const std::string&>
 
 using StringResponse = EventResponse<const std::string&>;
 
-class StringEventListener : public EventChannelListener<StringEventListener, StringEvent, const std::string&> {};
+class StringEventListener
+    : public EventChannelListener<StringEventListener, StringEvent, const std::string&> {};

@@ -11,4 +11,5 @@ class TextureEvent : public EventChannel<TextureEventListener, const std::shared
 
 using TextureResponse = EventResponse<const std::shared_ptr<engine::Texture>&>;
 
-class TextureEventListener : public EventChannelListener<TextureEventListener, TextureEvent, const std::shared_ptr<engine::Texture>&> {};
+class TextureEventListener : public EventChannelListener<TextureEventListener, TextureEvent,
+                                                         const std::shared_ptr<engine::Texture>&> {};

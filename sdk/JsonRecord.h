@@ -45,8 +45,10 @@ void Write(Value& j, const T& value) {
     } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
         j = value ? *value : std::string();
     } else if constexpr (IsOptional<T>::value) {
-        if (value) Write(j, *value);
-        else j = nullptr;
+        if (value)
+            Write(j, *value);
+        else
+            j = nullptr;
     } else if constexpr (IsVector<T>::value && !std::is_same_v<T, std::vector<bool>>) {
         j = Value::array();
         for (const auto& item : value) {
@@ -86,17 +88,17 @@ void Read(const Value& j, T& out) {
 }  // namespace Nubrisk::Json
 
 #define NUBRISK_JSON_TO(field) ::Nubrisk::Json::Write(nlohmann_json_j[#field], nlohmann_json_t.field);
-#define NUBRISK_JSON_FROM(field)                                                        \
+#define NUBRISK_JSON_FROM(field)                                                                         \
     if (auto nlohmann_json_it = nlohmann_json_j.find(#field); nlohmann_json_it != nlohmann_json_j.end()) \
         ::Nubrisk::Json::Read(*nlohmann_json_it, nlohmann_json_t.field);
 
-#define NUBRISK_JSON_RECORD(Type, ...)                                                                 \
-    friend void to_json(::Nubrisk::Json::Value& nlohmann_json_j, const Type& nlohmann_json_t) {        \
-        nlohmann_json_j = ::Nubrisk::Json::Value::object();                                            \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NUBRISK_JSON_TO, __VA_ARGS__))                        \
-    }                                                                                                  \
-    friend void from_json(const ::Nubrisk::Json::Value& nlohmann_json_j, Type& nlohmann_json_t) {      \
-        if (!nlohmann_json_j.is_object())                                                              \
-            throw nlohmann::json::type_error::create(302, "type must be object", &nlohmann_json_j);    \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NUBRISK_JSON_FROM, __VA_ARGS__))                      \
+#define NUBRISK_JSON_RECORD(Type, ...)                                                              \
+    friend void to_json(::Nubrisk::Json::Value& nlohmann_json_j, const Type& nlohmann_json_t) {     \
+        nlohmann_json_j = ::Nubrisk::Json::Value::object();                                         \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NUBRISK_JSON_TO, __VA_ARGS__))                     \
+    }                                                                                               \
+    friend void from_json(const ::Nubrisk::Json::Value& nlohmann_json_j, Type& nlohmann_json_t) {   \
+        if (!nlohmann_json_j.is_object())                                                           \
+            throw nlohmann::json::type_error::create(302, "type must be object", &nlohmann_json_j); \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NUBRISK_JSON_FROM, __VA_ARGS__))                   \
     }

@@ -12,7 +12,9 @@ std::function<std::string()>& userIdSource() {
 
 }  // namespace
 
-void Logger::SetUserIdSource(std::function<std::string()> source) { userIdSource() = std::move(source); }
+void Logger::SetUserIdSource(std::function<std::string()> source) {
+    userIdSource() = std::move(source);
+}
 
 std::string Logger::Format(std::string_view mess, std::string_view tag) {
     std::string line(tag);

@@ -14,9 +14,13 @@ bool Refused(std::string_view key, std::string_view operation) {
 
 }  // namespace
 
-bool OfflineData::ContainsKey(std::string_view key) { return engine::Preferences::HasKey(key); }
+bool OfflineData::ContainsKey(std::string_view key) {
+    return engine::Preferences::HasKey(key);
+}
 
-void OfflineData::ClearKey(std::string_view key) { engine::Preferences::DeleteKey(key); }
+void OfflineData::ClearKey(std::string_view key) {
+    engine::Preferences::DeleteKey(key);
+}
 
 float OfflineData::GetFloat(std::string_view key, float defaultValue) {
     if (key.empty()) return defaultValue;

@@ -1,6 +1,6 @@
 #pragma once
-// A manager found in the loaded scenes or, when there is none, created on its own entity on first use. It goes
-// with its scene; the next read finds or makes another.
+// A manager found in the loaded scenes or, when there is none, created on its own entity on first use. It
+// goes with its scene; the next read finds or makes another.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -29,7 +29,7 @@ T* FindOrCreateInstance() {
 
 template <class T>
 class SingletonAutoCreate : public engine::Component {
-public:
+  public:
     static T* Instance() {
         if (T* live = _instance.Get()) return live;
         T* made = FindOrCreateInstance<T>();
@@ -37,7 +37,7 @@ public:
         return made;
     }
 
-protected:
+  protected:
     static inline engine::Ref<T> _instance;
 };
 

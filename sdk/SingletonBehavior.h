@@ -1,6 +1,6 @@
 #pragma once
-// A manager placed in a scene that lives as long as its scene: the first one registers itself, any later one is
-// destroyed with its entity. When its scene goes, the next one created registers in turn.
+// A manager placed in a scene that lives as long as its scene: the first one registers itself, any later one
+// is destroyed with its entity. When its scene goes, the next one created registers in turn.
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Object.h"
@@ -9,11 +9,12 @@ namespace Nubrisk::Utilities {
 
 template <class T>
 class SingletonBehavior : public engine::Component {
-public:
+  public:
     static T* Instance() { return _instance.Get(); }
     static void SetInstance(T* instance) { _instance = instance; }
 
-    // The creation step; a manager overrides it, calls this first and skips its own set-up when IsDuplicate().
+    // The creation step; a manager overrides it, calls this first and skips its own set-up when
+    // IsDuplicate().
     void Awake() override {
         T* self = static_cast<T*>(this);
         if (T* live = _instance.Get(); live && live != self) {
@@ -26,10 +27,10 @@ public:
 
     bool IsDuplicate() const { return duplicate_; }
 
-protected:
+  protected:
     static inline engine::Ref<T> _instance;
 
-private:
+  private:
     bool duplicate_ = false;
 };
 

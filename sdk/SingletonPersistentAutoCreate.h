@@ -1,6 +1,7 @@
 #pragma once
 // A manager found in the loaded scenes or created on first use, that then survives scene loads for the run.
-// Creation does not register a component (the getter does); a second one created while one lives is destroyed.
+// Creation does not register a component (the getter does); a second one created while one lives is
+// destroyed.
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Object.h"
@@ -10,7 +11,7 @@ namespace Nubrisk::Utilities {
 
 template <class T>
 class SingletonPersistentAutoCreate : public engine::Component {
-public:
+  public:
     static T* Instance() {
         if (T* live = _instance.Get()) return live;
         T* made = FindOrCreateInstance<T>();
@@ -19,7 +20,8 @@ public:
         return made;
     }
 
-    // The creation step; a manager overrides it, calls this first and skips its own set-up when IsDuplicate().
+    // The creation step; a manager overrides it, calls this first and skips its own set-up when
+    // IsDuplicate().
     void Awake() override {
         if (T* live = _instance.Get(); live && live != static_cast<T*>(this)) {
             duplicate_ = true;
@@ -29,10 +31,10 @@ public:
 
     bool IsDuplicate() const { return duplicate_; }
 
-protected:
+  protected:
     static inline engine::Ref<T> _instance;
 
-private:
+  private:
     bool duplicate_ = false;
 };
 

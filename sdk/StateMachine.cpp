@@ -5,7 +5,9 @@
 namespace Nubrisk {
 
 ZP_COMPONENT(StateMachine, "Nubrisk.StateMachine") {}
-ZP_COMPONENT(IState<>, "Nubrisk.IState") { type.Field("guiMain", &IState<>::guiMain); }
+ZP_COMPONENT(IState<>, "Nubrisk.IState") {
+    type.Field("guiMain", &IState<>::guiMain);
+}
 
 // States destroyed while on the stack read as none and are passed over.
 

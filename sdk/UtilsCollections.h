@@ -9,7 +9,9 @@
 namespace Nubrisk::Utils {
 
 // Uniform in [paramMin, paramMax); paramMin when the range is empty.
-inline int Random(int paramMin, int paramMax) { return engine::Random::Range(paramMin, paramMax); }
+inline int Random(int paramMin, int paramMax) {
+    return engine::Random::Range(paramMin, paramMax);
+}
 
 template <class List>
 void Swap(List& list, int indexA, int indexB) {

@@ -16,7 +16,9 @@ std::string SavePath(std::string_view fileName) {
 
 }  // namespace
 
-bool IsSaveFileExist(std::string_view fileName) { return engine::FileSystem::Exists(SavePath(fileName)); }
+bool IsSaveFileExist(std::string_view fileName) {
+    return engine::FileSystem::Exists(SavePath(fileName));
+}
 
 bool DeleteSaveFile(std::string_view fileName) {
     std::string path = SavePath(fileName);

@@ -19,7 +19,9 @@ std::vector<Vector2> ConvertToVector2Array(const std::vector<Vector3>& points) {
     return out;
 }
 
-Vector3 getMiddlePoint(Vector3 v1, Vector3 v2) { return (v1 + v2) / 2.0f; }
+Vector3 getMiddlePoint(Vector3 v1, Vector3 v2) {
+    return (v1 + v2) / 2.0f;
+}
 
 Vector3 getMiddlePointWithLengh(Vector3 v1, Vector3 v2, float lenght) {
     if (!(lenght >= 0)) {
@@ -90,7 +92,9 @@ Vector3 GetIntersect(Vector3 A, Vector3 B, Vector3 C, Vector3 D) {
         float p = A.x * B.z - A.z * B.x;
         float q = C.x * D.z - C.z * D.x;
         float x = (p * (C.x - D.x) - (A.x - B.x) * q) / d;
-        auto within = [](float v, float e1, float e2) { return v >= std::min(e1, e2) && v <= std::max(e1, e2); };
+        auto within = [](float v, float e1, float e2) {
+            return v >= std::min(e1, e2) && v <= std::max(e1, e2);
+        };
         if (within(x, A.x, B.x) && within(x, C.x, D.x)) {
             float z = (p * (C.z - D.z) - (A.z - B.z) * q) / d;
             if (within(z, A.z, B.z) && within(z, C.z, D.z)) return {x, 0, z};

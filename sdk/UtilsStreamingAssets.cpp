@@ -11,7 +11,8 @@ namespace Nubrisk::Utils {
 namespace {
 
 std::shared_ptr<engine::FileReadOperation> StartRead(const std::string& dataPath) {
-    return engine::FileSystem::ReadAsync(engine::FileSystem::Join(engine::Application::streamingAssetsPath(), dataPath));
+    return engine::FileSystem::ReadAsync(
+        engine::FileSystem::Join(engine::Application::streamingAssetsPath(), dataPath));
 }
 
 void ReportFailedRead(const engine::FileReadOperation& read) {
@@ -21,7 +22,8 @@ void ReportFailedRead(const engine::FileReadOperation& read) {
 
 }  // namespace
 
-engine::Routine GetStreamingAssetText(std::string dataPath, std::function<void(const std::string&)> callback) {
+engine::Routine GetStreamingAssetText(std::string dataPath,
+                                      std::function<void(const std::string&)> callback) {
     auto read = StartRead(dataPath);
     co_await read;
     ReportFailedRead(*read);
@@ -33,7 +35,8 @@ engine::Routine GetStreamingAssetText(std::string dataPath, std::function<void(c
     }
 }
 
-engine::Routine GetStreamingAssetData(std::string dataPath, std::function<void(const std::vector<uint8_t>&)> callback) {
+engine::Routine GetStreamingAssetData(std::string dataPath,
+                                      std::function<void(const std::vector<uint8_t>&)> callback) {
     auto read = StartRead(dataPath);
     co_await read;
     ReportFailedRead(*read);

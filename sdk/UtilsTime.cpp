@@ -18,8 +18,11 @@ Fields Split(DateTime time) {
     auto day = floor<days>(time);
     year_month_day date{day};
     hh_mm_ss<microseconds> clock{time - day};
-    return {static_cast<int>(date.year()), static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-            static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+    return {static_cast<int>(date.year()),
+            static_cast<unsigned>(date.month()),
+            static_cast<unsigned>(date.day()),
+            static_cast<int>(clock.hours().count()),
+            static_cast<int>(clock.minutes().count()),
             static_cast<int>(clock.seconds().count())};
 }
 
@@ -59,16 +62,18 @@ DateTime ConvertTimestampToDateTime(double timestamp) {
 std::string GetTimeString(double totalSeconds) {
     long long s = totalSeconds > 0 ? static_cast<long long>(totalSeconds) : 0;
     char text[48];
-    if (s < 3600) std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-    else std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s % 3600 / 60, s % 60);
+    if (s < 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s % 3600 / 60, s % 60);
     return text;
 }
 
 std::string ConvertDateTimeToString(DateTime time) {
     Fields f = Split(time);
     char text[40];
-    std::snprintf(text, sizeof text, "%02u/%02u/%04d %02d:%02d:%02d", f.month, f.day, f.year, f.hour, f.minute,
-                  f.second);
+    std::snprintf(text, sizeof text, "%02u/%02u/%04d %02d:%02d:%02d", f.month, f.day, f.year, f.hour,
+                  f.minute, f.second);
     return text;
 }
 

@@ -20,7 +20,7 @@ namespace BenchGame {
 class GameItem;
 class Game : public ::BaseGame::Game<Game, GameItem> {};
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {
-public:
+  public:
     int64_t updates = 0;
     void UpdateGame(float) override { ++updates; }
     void FixedUpdateGame(float) override { ++updates; }
@@ -42,7 +42,8 @@ struct Level {
         World::Reset();
         World::Get().scenes().CreateScene("Bench");
         game = Entity::Create("Game")->AddComponent<BenchGame::Game>();
-        for (int i = 0; i < count; ++i) items.push_back(Entity::Create("Item")->AddComponent<BenchGame::GameItem>());
+        for (int i = 0; i < count; ++i)
+            items.push_back(Entity::Create("Item")->AddComponent<BenchGame::GameItem>());
         World::Get().Step(1.0f / 60);  // starts every component
         game->BeginGame();
         for (int i = 0; i < 3; ++i) game->UpdateGame(1.0f / 60);  // past any first-frame growth
@@ -50,7 +51,9 @@ struct Level {
     ~Level() { World::Reset(); }
 };
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // The walk and the bare loop in turns over the same items, so both see the same caches.
 void BM_WalkAgainstBareVirtualLoop(benchmark::State& state) {
@@ -74,12 +77,13 @@ void BM_WalkAgainstBareVirtualLoop(benchmark::State& state) {
     double frames = static_cast<double>(state.iterations());
     state.counters["walk_ns_per_item"] = walk * 1e9 / (frames * count);
     state.counters["bare_ns_per_item"] = loop * 1e9 / (frames * count);
-    state.counters["ratio_walk_to_bare"] = walk / loop;  // goal <= 1.5
+    state.counters["ratio_walk_to_bare"] = walk / loop;                              // goal <= 1.5
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;  // goal 0
     benchmark::DoNotOptimize(level.items.front()->updates);
 }
 
-// The same items driven by the real frame loop (fixed step, update, after-update), for the whole frame's cost.
+// The same items driven by the real frame loop (fixed step, update, after-update), for the whole frame's
+// cost.
 void BM_FullFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Level level(count);

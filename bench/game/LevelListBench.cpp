@@ -22,10 +22,11 @@ void BM_UpdateLevelList(benchmark::State& state) {
     GameApplication* app = GameApplication::Instance();
     const int count = static_cast<int>(state.range(0));
     // Seven kinds, in runs of one kind as a configuration lists them: the spreading has the most to do.
-    const char* kinds[] = {"GlyphStrike", "PortalGlyph", "SpitChain", "BulletDodge", "LatchPuzzle", "PathDraw",
-                           "OutbreakBoard"};
+    const char* kinds[] = {"GlyphStrike", "PortalGlyph", "SpitChain",    "BulletDodge",
+                           "LatchPuzzle", "PathDraw",    "OutbreakBoard"};
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back(std::string(kinds[i * 7 / count]) + "_" + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+        names.push_back(std::string(kinds[i * 7 / count]) + "_" + std::to_string(i));
     // A tenth already played.
     for (int i = 0; i < count; i += 10) app->savedLevelHashes.insert(app->HashOf(names[i]));
     app->levelList = names;

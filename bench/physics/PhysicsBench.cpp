@@ -1,5 +1,5 @@
-// Cost of one fixed physics step with 50 dynamic bodies (3D on Bullet, 2D on Box2D): while they fall and tumble
-// onto each other, and once the pile has settled. Printed per step and as a share of a 60 Hz frame.
+// Cost of one fixed physics step with 50 dynamic bodies (3D on Bullet, 2D on Box2D): while they fall and
+// tumble onto each other, and once the pile has settled. Printed per step and as a share of a 60 Hz frame.
 #include <cstdio>
 #include <vector>
 
@@ -44,8 +44,10 @@ void Build3D() {
         Entity* e = Entity::Create("Body");
         e->transform().SetPosition({(i % 5) * 1.1f - 2.2f, 1.0f + (i / 5) * 1.2f, ((i / 5) % 2) * 0.4f});
         e->AddComponent<Rigidbody>();
-        if (i % 2) e->AddComponent<BoxCollider>();
-        else e->AddComponent<SphereCollider>();
+        if (i % 2)
+            e->AddComponent<BoxCollider>();
+        else
+            e->AddComponent<SphereCollider>();
     }
 }
 
@@ -64,8 +66,10 @@ void Build2D() {
         Entity* e = Entity::Create("Body");
         e->transform().SetPosition({(i % 5) * 1.1f - 2.2f + 0.1f * (i / 5), 1.0f + (i / 5) * 1.2f, 0});
         e->AddComponent<Rigidbody2D>();
-        if (i % 2) e->AddComponent<BoxCollider2D>();
-        else e->AddComponent<CircleCollider2D>();
+        if (i % 2)
+            e->AddComponent<BoxCollider2D>();
+        else
+            e->AddComponent<CircleCollider2D>();
     }
 }
 
@@ -89,10 +93,18 @@ void RunSteps(benchmark::State& state, void (*build)(), int settle) {
     World::Reset();
 }
 
-void BM_Step3D_Falling(benchmark::State& s) { RunSteps(s, Build3D, 0); }
-void BM_Step3D_Settled(benchmark::State& s) { RunSteps(s, Build3D, 600); }
-void BM_Step2D_Falling(benchmark::State& s) { RunSteps(s, Build2D, 0); }
-void BM_Step2D_Settled(benchmark::State& s) { RunSteps(s, Build2D, 600); }
+void BM_Step3D_Falling(benchmark::State& s) {
+    RunSteps(s, Build3D, 0);
+}
+void BM_Step3D_Settled(benchmark::State& s) {
+    RunSteps(s, Build3D, 600);
+}
+void BM_Step2D_Falling(benchmark::State& s) {
+    RunSteps(s, Build2D, 0);
+}
+void BM_Step2D_Settled(benchmark::State& s) {
+    RunSteps(s, Build2D, 600);
+}
 
 BENCHMARK(BM_Step3D_Falling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step3D_Settled)->Unit(benchmark::kMicrosecond);
@@ -114,13 +126,13 @@ BENCHMARK(BM_Raycast3D)->Unit(benchmark::kMicrosecond);
 
 // A console reporter that also prints each step's share of a 60 Hz frame.
 class Reporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             double us = r.GetAdjustedRealTime();  // in the run's unit: microseconds
-            std::printf("  %-20s %8.1f us per call = %5.2f %% of a 60 Hz frame\n", r.benchmark_name().c_str(), us,
-                        100.0 * us / kFrameMicroseconds);
+            std::printf("  %-20s %8.1f us per call = %5.2f %% of a 60 Hz frame\n", r.benchmark_name().c_str(),
+                        us, 100.0 * us / kFrameMicroseconds);
         }
     }
 };

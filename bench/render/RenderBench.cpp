@@ -1,5 +1,5 @@
 // Cost of drawing a frame at 540 x 1170 on this machine's OpenGL (Mesa llvmpipe, off-screen window): a level of
-// 200 simple characters (capsule body, sphere head, box limbs, flat shadows) seen from a raised camera.
+// 200 simple characters (capsule body, sphere head, box limbs, a shadow each) seen from a raised camera.
 //   SDL_VIDEODRIVER=offscreen build/bench/render/engine_render_bench
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -19,6 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture2D.h"
 
 using namespace engine;
 
@@ -26,19 +27,22 @@ namespace {
 
 constexpr int kCharacters = 200;
 
-void Part(Entity* parent, PrimitiveType type, Vector3 pos, Vector3 scale, std::shared_ptr<Material> m) {
+MeshRenderer* Part(Entity* parent, PrimitiveType type, Vector3 pos, Vector3 scale, std::shared_ptr<Material> m,
+                   bool planarShadow) {
     Entity* e = Entity::Create("Part", parent);
     e->transform().localPosition = pos;
     e->transform().localScale = scale;
     e->AddComponent<MeshFilter>()->sharedMesh = Primitives::Shared(type);
     auto* r = e->AddComponent<MeshRenderer>();
     r->SetSharedMaterial(std::move(m));
-    r->castShadows = true;
+    r->castShadows = planarShadow;
+    return r;
 }
 
-// ownMaterials: every character asks for its own copies (as dissolving or recoloured characters do), so no two
-// share a material and nothing can be drawn instanced.
-void BuildLevel(bool ownMaterials) {
+// ownMaterials: every character asks for its own copies (as dissolving or recoloured characters do), so state
+// changes between all draws. planarShadows: each part is drawn again flattened on the ground, instead of one
+// soft blob under each character.
+void BuildLevel(bool ownMaterials, bool planarShadows) {
     World::Reset();
     World::Get().scenes().CreateScene("Bench");
     Entity* cam = Entity::Create("Camera");
@@ -58,17 +62,26 @@ void BuildLevel(bool ownMaterials) {
         looks[i] = std::make_shared<Material>("Lit");
         looks[i]->SetColor(colours[i]);
     }
+    auto blob = std::make_shared<Material>("Sprite");
+    blob->SetMainTexture(Texture2D::Builtin("BlobShadow"));
+    blob->SetColor({0, 0, 0, 0.45f});
+    blob->renderQueue = 3000;
     for (int i = 0; i < kCharacters; ++i) {
         Entity* c = Entity::Create("Character");
         c->transform().SetPosition({(i % 20) * 2.0f - 19, 0, (i / 20) * 2.4f - 10});
         c->transform().SetEulerAngles({0, i * 37.0f, 0});
         auto body = looks[i % 4], skin = looks[3];
-        Part(c, PrimitiveType::Capsule, {0, 1.1f, 0}, {0.6f, 0.45f, 0.45f}, body);
-        Part(c, PrimitiveType::Sphere, {0, 1.85f, 0}, {0.45f, 0.45f, 0.45f}, skin);
-        Part(c, PrimitiveType::Cube, {-0.4f, 1.1f, 0}, {0.15f, 0.6f, 0.15f}, skin);
-        Part(c, PrimitiveType::Cube, {0.4f, 1.1f, 0}, {0.15f, 0.6f, 0.15f}, skin);
-        Part(c, PrimitiveType::Cube, {-0.15f, 0.35f, 0}, {0.18f, 0.7f, 0.18f}, body);
-        Part(c, PrimitiveType::Cube, {0.15f, 0.35f, 0}, {0.18f, 0.7f, 0.18f}, body);
+        const bool p = planarShadows;
+        Part(c, PrimitiveType::Capsule, {0, 1.1f, 0}, {0.6f, 0.45f, 0.45f}, body, p);
+        Part(c, PrimitiveType::Sphere, {0, 1.85f, 0}, {0.45f, 0.45f, 0.45f}, skin, p);
+        Part(c, PrimitiveType::Cube, {-0.4f, 1.1f, 0}, {0.15f, 0.6f, 0.15f}, skin, p);
+        Part(c, PrimitiveType::Cube, {0.4f, 1.1f, 0}, {0.15f, 0.6f, 0.15f}, skin, p);
+        Part(c, PrimitiveType::Cube, {-0.15f, 0.35f, 0}, {0.18f, 0.7f, 0.18f}, body, p);
+        Part(c, PrimitiveType::Cube, {0.15f, 0.35f, 0}, {0.18f, 0.7f, 0.18f}, body, p);
+        if (!p) {
+            MeshRenderer* shadow = Part(c, PrimitiveType::Quad, {0, 0.02f, 0}, {1.2f, 1.2f, 1}, blob, false);
+            shadow->transform().localRotation = math::Euler({90, 0, 0});
+        }
         if (ownMaterials)
             for (auto* r : c->GetComponentsInChildren<MeshRenderer>()) r->material();
     }
@@ -89,8 +102,9 @@ void SetBackends(bool headless) {
 void BM_Frame200Characters(benchmark::State& state) {
     const bool headless = state.range(0) == 0;
     const bool own = state.range(1) == 1;
+    const bool planar = state.range(2) == 1;
     SetBackends(headless);
-    BuildLevel(own);
+    BuildLevel(own, planar);
     for (int i = 0; i < 5; ++i) Frame();  // window, shaders and uploads happen on the first frames
     if (!headless && !RenderSystem::Get().backend().drawing()) {
         state.SkipWithError("no OpenGL: run with SDL_VIDEODRIVER=offscreen");
@@ -99,14 +113,16 @@ void BM_Frame200Characters(benchmark::State& state) {
     for (auto _ : state) Frame();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(std::string(headless ? "headless (no drawing)" : "OpenGL 540x1170") +
-                   (own ? ", own material per part" : ", shared materials"));
+                   (own ? ", own material per part" : ", shared materials") +
+                   (planar ? ", flat projected shadows" : ", blob shadows"));
     World::Reset();
 }
 BENCHMARK(BM_Frame200Characters)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->ArgNames({"gl", "ownMaterials"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
+    ->ArgNames({"gl", "ownMaterials", "planarShadows"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

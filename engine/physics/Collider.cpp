@@ -16,7 +16,9 @@ Collider::~Collider() {
     if (auto* w = PhysicsWorld3D::IfExists()) w->Unregister(this);
 }
 
-void Collider::OnEnable() { PhysicsWorld3D::Get().Register(this); }
+void Collider::OnEnable() {
+    PhysicsWorld3D::Get().Register(this);
+}
 
 void Collider::OnDisable() {
     if (auto* w = PhysicsWorld3D::IfExists()) w->Unregister(this);

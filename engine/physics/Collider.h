@@ -25,7 +25,7 @@ struct ColliderShape {
 };
 
 class Collider : public Component {
-public:
+  public:
     ~Collider() override;
 
     Vector3 center{0, 0, 0};  // in the entity's local space
@@ -46,7 +46,7 @@ public:
     Body3D* home_ = nullptr;  // the physics object holding this collider's shape (null until the next step)
     int childIndex_ = -1;     // index in that object's compound shape
     bool registered_ = false;
-    uint64_t serial_ = 0;     // registration order: keys contact pairs
+    uint64_t serial_ = 0;  // registration order: keys contact pairs
     ColliderShape builtShape_;
     Vector3 builtLocalPosition_{0, 0, 0};  // pose relative to the home object when the shape was built
     Quaternion builtLocalRotation_{1, 0, 0, 0};

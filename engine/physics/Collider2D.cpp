@@ -18,7 +18,9 @@ Collider2D::~Collider2D() {
     if (auto* w = PhysicsWorld2D::IfExists()) w->Unregister(this);
 }
 
-void Collider2D::OnEnable() { PhysicsWorld2D::Get().Register(this); }
+void Collider2D::OnEnable() {
+    PhysicsWorld2D::Get().Register(this);
+}
 
 void Collider2D::OnDisable() {
     if (auto* w = PhysicsWorld2D::IfExists()) w->Unregister(this);

@@ -1,7 +1,8 @@
 #pragma once
-// Base of the 2D colliders. A collider belongs to the nearest Rigidbody2D on its entity or an ancestor; without one
-// it is static (it still follows its entity when code moves it). Its outline is taken from the entity's full
-// transform projected on the x-y plane, so scaled, mirrored and child colliders keep their place on the body.
+// Base of the 2D colliders. A collider belongs to the nearest Rigidbody2D on its entity or an ancestor;
+// without one it is static (it still follows its entity when code moves it). Its outline is taken from the
+// entity's full transform projected on the x-y plane, so scaled, mirrored and child colliders keep their
+// place on the body.
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct Outline2D {
 };
 
 class Collider2D : public Component {
-public:
+  public:
     ~Collider2D() override;
 
     Vector2 offset{0, 0};  // in the entity's local space

@@ -1,6 +1,6 @@
 #pragma once
-// A 3D collision as seen from one of its two sides: the fields name the other side. Pointers are valid for the
-// duration of the callback that receives it.
+// A 3D collision as seen from one of its two sides: the fields name the other side. Pointers are valid for
+// the duration of the callback that receives it.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -20,13 +20,13 @@ struct ContactPoint {
 };
 
 struct Collision {
-    Collider* collider = nullptr;      // the other collider
-    Rigidbody* rigidbody = nullptr;    // the other collider's body (null for a static collider)
-    Entity* entity = nullptr;          // the other collider's entity
-    Collider* thisCollider = nullptr;  // our own collider in this contact
+    Collider* collider = nullptr;       // the other collider
+    Rigidbody* rigidbody = nullptr;     // the other collider's body (null for a static collider)
+    Entity* entity = nullptr;           // the other collider's entity
+    Collider* thisCollider = nullptr;   // our own collider in this contact
     Vector3 relativeVelocity{0, 0, 0};  // the other side's velocity minus ours
-    Vector3 impulse{0, 0, 0};           // total impulse the solver applied to resolve the contact (on this side)
-    std::vector<ContactPoint> contacts; // empty on exit
+    Vector3 impulse{0, 0, 0};  // total impulse the solver applied to resolve the contact (on this side)
+    std::vector<ContactPoint> contacts;  // empty on exit
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 namespace engine {
 
-int Collision2D::layer() const { return entity ? entity->layer : -1; }
+int Collision2D::layer() const {
+    return entity ? entity->layer : -1;
+}
 
 }  // namespace engine

@@ -18,11 +18,11 @@ struct ContactPoint2D {
 };
 
 struct Collision2D {
-    Collider2D* collider = nullptr;      // the other collider
-    Rigidbody2D* rigidbody = nullptr;    // the other collider's body (null for a static collider)
-    Entity* entity = nullptr;            // the other collider's entity: its layer is entity->layer
-    Collider2D* thisCollider = nullptr;  // our own collider in this contact
-    Vector2 relativeVelocity{0, 0};      // the other side's velocity minus ours
+    Collider2D* collider = nullptr;        // the other collider
+    Rigidbody2D* rigidbody = nullptr;      // the other collider's body (null for a static collider)
+    Entity* entity = nullptr;              // the other collider's entity: its layer is entity->layer
+    Collider2D* thisCollider = nullptr;    // our own collider in this contact
+    Vector2 relativeVelocity{0, 0};        // the other side's velocity minus ours
     std::vector<ContactPoint2D> contacts;  // empty on exit
 
     int layer() const;  // the other entity's layer

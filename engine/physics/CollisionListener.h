@@ -5,11 +5,11 @@
 //       void OnTriggerEnter(Collider* other) override { ... }
 //   };
 //
-// Each begin and each end of a contact reaches every active, enabled listener on the collider's entity (and on its
-// body's entity, when the collider sits on a child) exactly once, after the physics step that saw it. When a
-// collider leaves the simulation while touching something (disabled, deactivated, destroyed, or its scene
-// unloaded), the other side gets its exit callback at once, with the leaving collider still valid; the leaving
-// side itself gets no exit call. Re-enabling inside a volume begins a new contact.
+// Each begin and each end of a contact reaches every active, enabled listener on the collider's entity (and
+// on its body's entity, when the collider sits on a child) exactly once, after the physics step that saw it.
+// When a collider leaves the simulation while touching something (disabled, deactivated, destroyed, or its
+// scene unloaded), the other side gets its exit callback at once, with the leaving collider still valid; the
+// leaving side itself gets no exit call. Re-enabling inside a volume begins a new contact.
 namespace engine {
 
 class Collider;
@@ -18,7 +18,7 @@ struct Collision;
 struct Collision2D;
 
 class CollisionListener {
-public:
+  public:
     virtual ~CollisionListener() = default;
 
     virtual void OnCollisionEnter(const Collision&) {}

@@ -14,7 +14,8 @@ template <class ColliderT, class F>
 void DeliverToListeners(ColliderT* collider, F&& call) {
     Entity* first = &collider->entity();
     Entity* second = nullptr;
-    if (auto* body = collider->attachedRigidbody(); body && &body->entity() != first) second = &body->entity();
+    if (auto* body = collider->attachedRigidbody(); body && &body->entity() != first)
+        second = &body->entity();
     std::vector<Ref<Component>> targets;
     for (Entity* e : {first, second}) {
         if (!e) continue;

@@ -47,7 +47,9 @@ Settings& settings() {
     return s;
 }
 
-bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+bool ValidLayer(int layer) {
+    return layer >= 0 && layer < Physics::kLayerCount;
+}
 
 [[maybe_unused]] const bool hooked = [] {
     World::Get().onPhysicsStep.Add([](float dt) {
@@ -82,7 +84,9 @@ void Physics::SyncTransforms() {
     if (auto* w = PhysicsWorld3D::IfExists()) w->Prepare();
 }
 
-std::string Physics::LayerToName(int layer) { return ValidLayer(layer) ? settings().names[layer] : std::string(); }
+std::string Physics::LayerToName(int layer) {
+    return ValidLayer(layer) ? settings().names[layer] : std::string();
+}
 
 int Physics::NameToLayer(std::string_view name) {
     if (name.empty()) return -1;
@@ -103,16 +107,18 @@ int Physics::GetMask(std::initializer_list<std::string_view> names) {
     int mask = 0;
     for (auto name : names) {
         int layer = NameToLayer(name);
-        if (layer < 0) Log::Warning("Physics.GetMask: no layer named \"" + std::string(name) + "\"");
-        else mask |= 1 << layer;
+        if (layer < 0)
+            Log::Warning("Physics.GetMask: no layer named \"" + std::string(name) + "\"");
+        else
+            mask |= 1 << layer;
     }
     return mask;
 }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
-        Log::Warning("Physics.IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layer1) + " and " +
-                     std::to_string(layer2));
+        Log::Warning("Physics.IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layer1) +
+                     " and " + std::to_string(layer2));
         return;
     }
     auto& m = settings().matrix;
@@ -132,19 +138,24 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     return (settings().matrix[layer1] & (1u << layer2)) == 0;
 }
 
-unsigned Physics::CollisionMaskOf(int layer) { return ValidLayer(layer) ? settings().matrix[layer] : ~0u; }
-unsigned Physics::matrixVersion() { return settings().version; }
+unsigned Physics::CollisionMaskOf(int layer) {
+    return ValidLayer(layer) ? settings().matrix[layer] : ~0u;
+}
+unsigned Physics::matrixVersion() {
+    return settings().version;
+}
 
 namespace {
 bool HitsTriggers(QueryTriggerInteraction q) {
     return q == QueryTriggerInteraction::UseGlobal ? Physics::queriesHitTriggers
-                                                    : q == QueryTriggerInteraction::Collide;
+                                                   : q == QueryTriggerInteraction::Collide;
 }
 }  // namespace
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
                       QueryTriggerInteraction triggers) {
-    auto hits = PhysicsWorld3D::Get().Cast(ray, maxDistance, layerMask, HitsTriggers(triggers), true, nullptr);
+    auto hits =
+        PhysicsWorld3D::Get().Cast(ray, maxDistance, layerMask, HitsTriggers(triggers), true, nullptr);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;

@@ -17,7 +17,7 @@ namespace engine {
 enum class QueryTriggerInteraction : int32_t { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
 class Physics {
-public:
+  public:
     static constexpr int kLayerCount = 32;
     static constexpr int kIgnoreRaycastLayer = 2;
     static constexpr int AllLayers = -1;
@@ -26,7 +26,8 @@ public:
 
     // Simulation settings. World::Reset puts them back to these defaults.
     static inline Vector3 gravity{0, -9.81f, 0};
-    static inline bool autoSimulation = true;     // off: bodies freeze (keeping their velocities) and no callbacks
+    static inline bool autoSimulation =
+        true;  // off: bodies freeze (keeping their velocities) and no callbacks
     static inline bool queriesHitTriggers = true;  // what UseGlobal means for ray casts
 
     // Steps the 3D scene by hand (what the frame loop does each fixed step while autoSimulation is on).
@@ -34,7 +35,8 @@ public:
     // Pushes entity poses moved by code into the physics scene now (ray casts do this themselves).
     static void SyncTransforms();
 
-    // Layers: names are the project's (see Physics.cpp); an unnamed layer reads as "" and an unknown name as -1.
+    // Layers: names are the project's (see Physics.cpp); an unnamed layer reads as "" and an unknown name as
+    // -1.
     static std::string LayerToName(int layer);
     static int NameToLayer(std::string_view name);
     static void SetLayerName(int layer, std::string_view name);
@@ -55,9 +57,9 @@ public:
                         int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every collider the ray meets, nearest first.
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
-                                              int layerMask = DefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = kInfinity, int layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Engine internals: the matrix as bit rows, and a counter that changes whenever the matrix does.
     static unsigned CollisionMaskOf(int layer);

@@ -25,7 +25,9 @@ Matrix& matrix() {
     return m;
 }
 
-bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+bool ValidLayer(int layer) {
+    return layer >= 0 && layer < Physics::kLayerCount;
+}
 
 [[maybe_unused]] const bool hooked = [] {
     World::Get().onPhysicsStep.Add([](float dt) {
@@ -85,15 +87,20 @@ bool Physics2D::GetIgnoreLayerCollision(int layer1, int layer2) {
     return (matrix().rows[layer1] & (1u << layer2)) == 0;
 }
 
-unsigned Physics2D::CollisionMaskOf(int layer) { return ValidLayer(layer) ? matrix().rows[layer] : ~0u; }
-unsigned Physics2D::matrixVersion() { return matrix().version; }
+unsigned Physics2D::CollisionMaskOf(int layer) {
+    return ValidLayer(layer) ? matrix().rows[layer] : ~0u;
+}
+unsigned Physics2D::matrixVersion() {
+    return matrix().version;
+}
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) {
     auto hits = PhysicsWorld2D::Get().Raycast(origin, direction, distance, layerMask, true);
     return hits.empty() ? RaycastHit2D{} : hits.front();
 }
 
-std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance,
+                                                int layerMask) {
     return PhysicsWorld2D::Get().Raycast(origin, direction, distance, layerMask, false);
 }
 

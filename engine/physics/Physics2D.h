@@ -15,14 +15,15 @@ namespace engine {
 class Collider2D;
 
 class Physics2D {
-public:
+  public:
     static constexpr int AllLayers = -1;
     static constexpr int DefaultRaycastLayers = Physics::DefaultRaycastLayers;
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
     // Simulation settings. World::Reset puts them back to these defaults.
     static inline Vector2 gravity{0, -9.81f};
-    static inline bool autoSimulation = true;     // off: bodies freeze (keeping their velocities) and no callbacks
+    static inline bool autoSimulation =
+        true;  // off: bodies freeze (keeping their velocities) and no callbacks
     static inline bool queriesHitTriggers = true;
     static inline int velocityIterations = 8;
     static inline int positionIterations = 3;

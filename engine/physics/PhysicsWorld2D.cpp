@@ -28,9 +28,13 @@ bool Near(Vector2 a, Vector2 b) {
     float scale = std::max({1.0f, std::abs(a.x), std::abs(a.y)});
     return std::max(d.x, d.y) <= 1e-5f * scale;
 }
-bool NearAngle(float a, float b) { return std::abs(WrapPi(a - b)) <= 1e-5f; }
+bool NearAngle(float a, float b) {
+    return std::abs(WrapPi(a - b)) <= 1e-5f;
+}
 
-int ClampLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount ? layer : 0; }
+int ClampLayer(int layer) {
+    return layer >= 0 && layer < Physics::kLayerCount ? layer : 0;
+}
 
 // An entity's pose in the plane: position x, y and the turn of its x axis about z.
 void PlanePose(const Entity& e, Vector2& position, float& angle) {
@@ -46,6 +50,21 @@ void PlanePose(const Entity& e, Vector2& position, float& angle) {
     }
 }
 
+// A pose to create a body at: a broken one (not a number) is replaced by the origin.
+void StartPose(const Entity& e, Vector2& position, float& angle) {
+    PlanePose(e, position, angle);
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(angle)) {
+        position = {0, 0};
+        angle = 0;
+    }
+}
+
+bool Finite(const Outline2D& o) {
+    bool ok = std::isfinite(o.center.x) && std::isfinite(o.center.y) && std::isfinite(o.radius);
+    for (const Vector2& p : o.points) ok = ok && std::isfinite(p.x) && std::isfinite(p.y);
+    return ok;
+}
+
 Vector2 ToLocal(Vector2 world, Vector2 origin, float angle) {
     Vector2 d = world - origin;
     float c = std::cos(angle), s = std::sin(angle);
@@ -54,7 +73,8 @@ Vector2 ToLocal(Vector2 world, Vector2 origin, float angle) {
 
 bool NearOutline(const Outline2D& a, const Outline2D& b) {
     if (a.circle != b.circle || a.points.size() != b.points.size()) return false;
-    if (a.circle) return Near(a.center, b.center) && std::abs(a.radius - b.radius) <= 1e-5f * std::max(1.0f, a.radius);
+    if (a.circle)
+        return Near(a.center, b.center) && std::abs(a.radius - b.radius) <= 1e-5f * std::max(1.0f, a.radius);
     for (size_t i = 0; i < a.points.size(); ++i)
         if (!Near(a.points[i], b.points[i])) return false;
     return true;
@@ -70,6 +90,11 @@ float Area(const std::vector<Vector2>& p) {
     return 0.5f * area;
 }
 
+// Box2D leaves a sleeping body where it is when its support moves or goes: wake what touches b.
+void WakeNeighbours(b2Body* b) {
+    for (b2ContactEdge* edge = b->GetContactList(); edge; edge = edge->next) edge->other->SetAwake(true);
+}
+
 Rigidbody2D* NearestBody(const Collider2D* c) {
     for (Entity* e = &c->entity(); e; e = e->parent())
         for (auto& comp : e->components())
@@ -77,7 +102,9 @@ Rigidbody2D* NearestBody(const Collider2D* c) {
     return nullptr;
 }
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 b2BodyType ToB2(RigidbodyType2D t) {
     switch (t) {
@@ -116,7 +143,9 @@ PhysicsWorld2D& PhysicsWorld2D::Get() {
     return *instance;
 }
 
-PhysicsWorld2D* PhysicsWorld2D::IfExists() { return instance; }
+PhysicsWorld2D* PhysicsWorld2D::IfExists() {
+    return instance;
+}
 
 void PhysicsWorld2D::Reset() {
     if (!instance) return;
@@ -180,7 +209,10 @@ void PhysicsWorld2D::Unregister(Rigidbody2D* r) {
 }
 
 void PhysicsWorld2D::DestroyFixture(Collider2D* c) {
-    if (c->fixture_ && c->home_ && c->home_->body) c->home_->body->DestroyFixture(c->fixture_);
+    if (c->fixture_ && c->home_ && c->home_->body) {
+        WakeNeighbours(c->home_->body);
+        c->home_->body->DestroyFixture(c->fixture_);
+    }
     c->fixture_ = nullptr;
     c->built_ = {};
 }
@@ -201,7 +233,10 @@ void PhysicsWorld2D::DestroyBody(Body2D* o) {
         c->home_ = nullptr;
         c->built_ = {};
     }
-    if (o->body) world_->DestroyBody(o->body);
+    if (o->body) {
+        WakeNeighbours(o->body);
+        world_->DestroyBody(o->body);
+    }
     o->body = nullptr;
     if (o->rigidbody && o->rigidbody->body_ == o) o->rigidbody->body_ = nullptr;
     auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
@@ -227,7 +262,7 @@ void PhysicsWorld2D::PlaceCollider(Collider2D* c) {
     o->colliders = {c};
     b2BodyDef def;
     def.type = b2_staticBody;
-    PlanePose(c->entity(), o->syncedPosition, o->syncedAngle);
+    StartPose(c->entity(), o->syncedPosition, o->syncedAngle);
     def.position.Set(o->syncedPosition.x, o->syncedPosition.y);
     def.angle = o->syncedAngle;
     def.userData.pointer = reinterpret_cast<uintptr_t>(o.get());
@@ -268,7 +303,8 @@ void PhysicsWorld2D::CheckFixture(Body2D& o, Collider2D* c) {
     Vector2 origin;
     float angle;
     PlanePose(*o.poseSource, origin, angle);
-    if (local.circle) local.center = ToLocal(world.center, origin, angle);
+    if (local.circle)
+        local.center = ToLocal(world.center, origin, angle);
     else
         for (auto& p : local.points) p = ToLocal(p, origin, angle);
 
@@ -293,20 +329,26 @@ void PhysicsWorld2D::CheckFixture(Body2D& o, Collider2D* c) {
     b2PolygonShape polygon;
     b2CircleShape circle;
     b2FixtureDef def;
+    if (local.circle && !Finite(local)) {
+        Log::Warning("Collider2D on " + c->entity().name() +
+                     ": its outline is not a number; it takes no part in 2D physics");
+        return;
+    }
     if (local.circle) {
         circle.m_p.Set(local.center.x, local.center.y);
         circle.m_radius = std::max(local.radius, 1e-3f);
         def.shape = &circle;
     } else {
-        bool usable = local.points.size() >= 3 && local.points.size() <= b2_maxPolygonVertices &&
-                      std::abs(Area(local.points)) > 1e-5f;
+        bool usable = Finite(local) && local.points.size() >= 3 &&
+                      local.points.size() <= b2_maxPolygonVertices && std::abs(Area(local.points)) > 1e-5f;
         // Box2D merges corners closer than half its linear slop: a sliver would collapse.
         for (size_t i = 0; usable && i < local.points.size(); ++i)
             for (size_t j = i + 1; j < local.points.size(); ++j)
                 if (glm::length(local.points[i] - local.points[j]) < b2_linearSlop) usable = false;
         if (!usable) {
-            Log::Warning("Collider2D on " + c->entity().name() +
-                         ": its outline is too small or flat in the x-y plane; it takes no part in 2D physics");
+            Log::Warning(
+                "Collider2D on " + c->entity().name() +
+                ": its outline is too small or flat in the x-y plane; it takes no part in 2D physics");
             return;
         }
         b2Vec2 pts[b2_maxPolygonVertices];
@@ -353,7 +395,7 @@ void PhysicsWorld2D::Reconcile() {
         o->poseSource = &r->entity();
         b2BodyDef def;
         def.type = ToB2(r->bodyType);
-        PlanePose(r->entity(), o->syncedPosition, o->syncedAngle);
+        StartPose(r->entity(), o->syncedPosition, o->syncedAngle);
         def.position.Set(o->syncedPosition.x, o->syncedPosition.y);
         def.angle = o->syncedAngle;
         def.linearVelocity.Set(r->pendingVelocity_.x, r->pendingVelocity_.y);
@@ -384,6 +426,15 @@ void PhysicsWorld2D::PushPose(Body2D& o, float dt) {
     Vector2 p;
     float angle;
     PlanePose(*o.poseSource, p, angle);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle)) {
+        // Box2D cannot take a broken pose: keep the last good one.
+        if (!o.warnedBadPose)
+            Log::Warning("Physics2D: " + o.poseSource->name() +
+                         " has a position or rotation that is not a number; " +
+                         "its collider stays where it was");
+        o.warnedBadPose = true;
+        return;
+    }
     Rigidbody2D* r = o.rigidbody;
     if (stepping && r && (r->hasMovePosition_ || r->hasMoveRotation_)) {
         Vector2 target = r->hasMovePosition_ ? r->movePosition_ : p;
@@ -406,6 +457,7 @@ void PhysicsWorld2D::PushPose(Body2D& o, float dt) {
     if (!Near(p, o.syncedPosition) || !NearAngle(angle, o.syncedAngle)) {
         b->SetTransform(b2Vec2(p.x, p.y), angle);
         b->SetAwake(true);
+        WakeNeighbours(b);
         o.syncedPosition = p;
         o.syncedAngle = angle;
     }
@@ -416,10 +468,13 @@ void PhysicsWorld2D::PushPose(Body2D& o, float dt) {
         r->pendingForce_ = {0, 0};
         r->pendingTorque_ = 0;
     }
+    bool fx = HasFlag(r->constraints, RigidbodyConstraints2D::FreezePositionX);
+    bool fy = HasFlag(r->constraints, RigidbodyConstraints2D::FreezePositionY);
+    if (!fx && !fy) return;  // (setting any non-zero velocity would keep the body awake)
     o.preStepPosition = {b->GetPosition().x, b->GetPosition().y};
     b2Vec2 v = b->GetLinearVelocity();
-    if (HasFlag(r->constraints, RigidbodyConstraints2D::FreezePositionX)) v.x = 0;
-    if (HasFlag(r->constraints, RigidbodyConstraints2D::FreezePositionY)) v.y = 0;
+    if (fx) v.x = 0;
+    if (fy) v.y = 0;
     b->SetLinearVelocity(v);
 }
 
@@ -536,14 +591,19 @@ void PhysicsWorld2D::CollectAndDispatch() {
         seen_.push_back({key, contact});
     }
     std::sort(seen_.begin(), seen_.end(), [](const Seen& x, const Seen& y) { return x.key < y.key; });
-    auto touching = [&](const PairKey& key) {
-        return std::binary_search(seen_.begin(), seen_.end(), Seen{key, nullptr},
-                                  [](const Seen& x, const Seen& y) { return x.key < y.key; });
+    auto find = [&](const PairKey& key) -> const Seen* {
+        auto it = std::lower_bound(seen_.begin(), seen_.end(), Seen{key, nullptr},
+                                   [](const Seen& x, const Seen& y) { return x.key < y.key; });
+        return it != seen_.end() && it->key == key ? &*it : nullptr;
     };
 
     std::vector<Pair> ended;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (!touching(it->first)) {
+        // A pair that turned from solid to trigger (or back) ends as the one and begins as the other.
+        const Seen* seen = find(it->first);
+        bool trigger =
+            seen && (seen->contact->GetFixtureA()->IsSensor() || seen->contact->GetFixtureB()->IsSensor());
+        if (!seen || trigger != it->second.trigger) {
             ended.push_back(it->second);
             it = pairs_.erase(it);
         } else {
@@ -609,7 +669,7 @@ void PhysicsWorld2D::CollectAndDispatch() {
 
 namespace {
 bool Accepts(const Collider2D* c, int layerMask) {
-    if (!c || !c->registered_ || !c->fixture_) return false;
+    if (!c || !c->registered_ || !c->fixture_ || !c->fixture_->GetBody()->IsEnabled()) return false;
     if ((layerMask & (1 << ClampLayer(c->entity().layer))) == 0) return false;
     return !c->isTrigger || Physics2D::queriesHitTriggers;
 }
@@ -622,8 +682,8 @@ void Sort(std::vector<std::pair<uint64_t, RaycastHit2D>>& hits) {
 }
 }  // namespace
 
-std::vector<RaycastHit2D> PhysicsWorld2D::Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask,
-                                                  bool nearest) {
+std::vector<RaycastHit2D> PhysicsWorld2D::Raycast(Vector2 origin, Vector2 direction, float distance,
+                                                  int layerMask, bool nearest) {
     std::vector<RaycastHit2D> out;
     float len = glm::length(direction);
     if (!(len > 0) || !(distance > 0)) return out;
@@ -636,7 +696,8 @@ std::vector<RaycastHit2D> PhysicsWorld2D::Raycast(Vector2 origin, Vector2 direct
         std::vector<std::pair<uint64_t, RaycastHit2D>> hits;
         int mask = -1;
         float reach = 1;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             Collider2D* c = ColliderOf(f);
             if (!Accepts(c, mask)) return -1;  // look through it
             RaycastHit2D h;

@@ -1,10 +1,11 @@
 #pragma once
-// The Box2D side of the 2D physics (engine internal; game code uses Physics2D, Rigidbody2D and the colliders).
+// The Box2D side of the 2D physics (engine internal; game code uses Physics2D, Rigidbody2D and the
+// colliders).
 //
 // Each Rigidbody2D owns a b2Body; its colliders are fixtures on it (triggers are sensor fixtures). A collider
-// without a body gets a static b2Body of its own that follows its entity. After each step the world's touching
-// contacts are compared with the previous step's set of collider pairs, so every begin and end is reported once.
-// As in 3D, enabling registers and the next step (or query) builds; disabling acts at once.
+// without a body gets a static b2Body of its own that follows its entity. After each step the world's
+// touching contacts are compared with the previous step's set of collider pairs, so every begin and end is
+// reported once. As in 3D, enabling registers and the next step (or query) builds; disabling acts at once.
 #include <box2d/box2d.h>
 
 #include <map>
@@ -29,8 +30,9 @@ struct Body2D {
     b2Body* body = nullptr;
     std::vector<Collider2D*> colliders;
     bool massDirty = true;
-    Vector2 syncedPosition{0, 0};  // the entity pose last pushed into or written from the body
-    float syncedAngle = 0;         // radians
+    bool warnedBadPose = false;
+    Vector2 syncedPosition{0, 0};      // the entity pose last pushed into or written from the body
+    float syncedAngle = 0;             // radians
     Vector2 velocityBeforeStep{0, 0};  // what contacts that begin in the step report
     // Settings as last applied (none yet until applied is set).
     bool applied = false;
@@ -45,7 +47,7 @@ struct Body2D {
 };
 
 class PhysicsWorld2D {
-public:
+  public:
     static PhysicsWorld2D& Get();
     static PhysicsWorld2D* IfExists();
     static void Reset();
@@ -57,13 +59,14 @@ public:
 
     void Prepare();
     void Step(float dt);
-    std::vector<RaycastHit2D> Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask, bool nearest);
+    std::vector<RaycastHit2D> Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask,
+                                      bool nearest);
     std::vector<RaycastHit2D> RayIntersection(const Ray& ray, float distance, int layerMask, bool nearest);
     Collider2D* OverlapPoint(Vector2 point, int layerMask);
 
     b2World& world() { return *world_; }
 
-private:
+  private:
     PhysicsWorld2D();
     ~PhysicsWorld2D();
 

@@ -22,20 +22,39 @@ PhysicsWorld3D* instance = nullptr;
 constexpr float kCollisionEnterDistance = 0.005f;
 constexpr float kDefaultFriction = 0.6f;
 
-btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
-btTransform Pose(Vector3 p, Quaternion q) { return btTransform(ToBt(glm::normalize(q)), ToBt(p)); }
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
+btTransform Pose(Vector3 p, Quaternion q) {
+    return btTransform(ToBt(glm::normalize(q)), ToBt(p));
+}
 
 bool Near(Vector3 a, Vector3 b) {
     Vector3 d = glm::abs(a - b);
     float scale = std::max({1.0f, std::abs(a.x), std::abs(a.y), std::abs(a.z)});
     return std::max({d.x, d.y, d.z}) <= 1e-5f * scale;
 }
-bool Near(Quaternion a, Quaternion b) { return std::abs(glm::dot(a, b)) >= 1.0f - 1e-7f; }
+bool Near(Quaternion a, Quaternion b) {
+    return std::abs(glm::dot(a, b)) >= 1.0f - 1e-7f;
+}
 
-int ClampLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount ? layer : 0; }
+bool Finite(Vector3 p, Quaternion q) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) &&
+           std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) && glm::dot(q, q) > 1e-12f;
+}
+
+int ClampLayer(int layer) {
+    return layer >= 0 && layer < Physics::kLayerCount ? layer : 0;
+}
 
 Rigidbody* NearestBody(const Collider* c) {
     for (Entity* e = &c->entity(); e; e = e->parent())
@@ -126,7 +145,9 @@ PhysicsWorld3D& PhysicsWorld3D::Get() {
     return *instance;
 }
 
-PhysicsWorld3D* PhysicsWorld3D::IfExists() { return instance; }
+PhysicsWorld3D* PhysicsWorld3D::IfExists() {
+    return instance;
+}
 
 void PhysicsWorld3D::Reset() {
     if (!instance) return;
@@ -211,15 +232,20 @@ void PhysicsWorld3D::DestroyObject(Body3D* o) {
 
 void PhysicsWorld3D::AddToWorld(Body3D& o) {
     if (o.inWorld || !o.object) return;
-    if (btRigidBody* rb = o.rigid()) world_->addRigidBody(rb, 1, -1);
-    else world_->addCollisionObject(o.object.get(), 1, -1);
+    if (btRigidBody* rb = o.rigid())
+        world_->addRigidBody(rb, 1, -1);
+    else
+        world_->addCollisionObject(o.object.get(), 1, -1);
     o.inWorld = true;
 }
 
 void PhysicsWorld3D::RemoveFromWorld(Body3D& o) {
     if (!o.inWorld) return;
-    if (btRigidBody* rb = o.rigid()) world_->removeRigidBody(rb);
-    else world_->removeCollisionObject(o.object.get());
+    WakeNeighbours(o);
+    if (btRigidBody* rb = o.rigid())
+        world_->removeRigidBody(rb);
+    else
+        world_->removeCollisionObject(o.object.get());
     o.inWorld = false;
 }
 
@@ -272,7 +298,8 @@ void PhysicsWorld3D::Reconcile() {
         bool refilter = refilterAll || layer != o.layer;
         o.layer = layer;
         CheckObject(o);
-        if (o.rebuild) Rebuild(o);
+        if (o.rebuild)
+            Rebuild(o);
         else if (refilter && o.inWorld) {
             RemoveFromWorld(o);
             AddToWorld(o);
@@ -284,7 +311,8 @@ void PhysicsWorld3D::CheckObject(Body3D& o) {
     if (o.rebuild) return;
     if (Rigidbody* r = o.rigidbody; r && (o.kind == BodyKind::Dynamic || o.kind == BodyKind::Kinematic)) {
         BodyKind want = r->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-        if (want != o.kind || r->mass != o.mass || r->useGravity != o.useGravity || r->constraints != o.constraints) {
+        if (want != o.kind || r->mass != o.mass || r->useGravity != o.useGravity ||
+            r->constraints != o.constraints) {
             o.kind = want;
             o.rebuild = true;
             return;
@@ -327,10 +355,15 @@ void PhysicsWorld3D::Rebuild(Body3D& o) {
     o.rebuild = false;
 
     std::erase(o.colliders, nullptr);
-    std::sort(o.colliders.begin(), o.colliders.end(), [](Collider* a, Collider* b) { return a->serial_ < b->serial_; });
+    std::sort(o.colliders.begin(), o.colliders.end(),
+              [](Collider* a, Collider* b) { return a->serial_ < b->serial_; });
     Entity& source = *o.poseSource;
     Vector3 position = source.transform().position();
     Quaternion rotation = source.transform().rotation();
+    if (!Finite(position, rotation)) {
+        position = o.syncedPosition;
+        rotation = o.syncedRotation;
+    }
     o.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(o.colliders.size()));
     for (size_t i = 0; i < o.colliders.size(); ++i) {
         Collider* c = o.colliders[i];
@@ -362,7 +395,8 @@ void PhysicsWorld3D::Rebuild(Body3D& o) {
         o.constraints = r.constraints;
         bool kinematic = o.kind == BodyKind::Kinematic;
         float mass = kinematic ? 0.0f : std::max(r.mass, 1e-4f);
-        if (!kinematic && r.mass <= 0) Log::Warning("Rigidbody on " + source.name() + ": mass must be positive");
+        if (!kinematic && r.mass <= 0)
+            Log::Warning("Rigidbody on " + source.name() + ": mass must be positive");
         btVector3 inertia(0, 0, 0);
         if (!kinematic) shape->calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
@@ -404,7 +438,9 @@ void PhysicsWorld3D::Rebuild(Body3D& o) {
                                                  : btCollisionObject::CF_STATIC_OBJECT;
         if (o.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         object->setCollisionFlags(flags);
-        if (o.kind == BodyKind::Follower) object->setActivationState(DISABLE_DEACTIVATION);
+        // Static objects sleep, as Bullet's own static bodies do, so that resting pairs cost nothing; a
+        // trigger riding on a body stays awake to meet sleeping and static colliders.
+        object->setActivationState(o.kind == BodyKind::Follower ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         o.object = std::move(object);
     }
     o.object->setUserPointer(&o);
@@ -418,6 +454,15 @@ void PhysicsWorld3D::PushPose(Body3D& o, float dt) {
     Transform& t = o.poseSource->transform();
     Vector3 p = t.position();
     Quaternion q = t.rotation();
+    if (!Finite(p, q)) {
+        // Bullet cannot take a broken pose: keep the last good one.
+        if (!o.warnedBadPose)
+            Log::Warning("Physics: " + o.poseSource->name() +
+                         " has a position or rotation that is not a number; " +
+                         "its collider stays where it was");
+        o.warnedBadPose = true;
+        return;
+    }
     btRigidBody* rb = o.rigid();
     switch (o.kind) {
         case BodyKind::Dynamic: {
@@ -473,6 +518,7 @@ void PhysicsWorld3D::PushPose(Body3D& o, float dt) {
                 o.object->setWorldTransform(Pose(p, q));
                 o.syncedPosition = p;
                 o.syncedRotation = q;
+                if (o.kind == BodyKind::Static) WakeNeighbours(o);
             }
             break;
     }
@@ -510,9 +556,22 @@ void PhysicsWorld3D::Step(float dt) {
     }
     stepping_ = true;
     world_->stepSimulation(dt, 0, dt);
-    stepping_ = false;
     for (auto& o : objects_) PullPose(*o);
     CollectAndDispatch();
+    stepping_ = false;
+}
+
+void PhysicsWorld3D::WakeNeighbours(const Body3D& o) {
+    // Bullet leaves a sleeping body where it is when its support moves or goes: wake what touches it.
+    int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == o.object.get()   ? m->getBody1()
+                                         : m->getBody1() == o.object.get() ? m->getBody0()
+                                                                           : nullptr;
+        if (!other || other->getActivationState() != ISLAND_SLEEPING) continue;
+        if (auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(other))) rb->activate(true);
+    }
 }
 
 Collider* PhysicsWorld3D::ColliderAt(const Body3D* o, int index) const {
@@ -599,25 +658,31 @@ void PhysicsWorld3D::ForEachContactPoint(F&& visit) {
 void PhysicsWorld3D::CollectAndDispatch() {
     // Which collider pairs touch now; the contact details are only gathered for pairs that begin.
     seen_.clear();
-    ForEachContactPoint([&](const PairKey& key, Collider* a, Collider* b, bool, bool trigger, const btManifoldPoint& pt) {
-        bool deep = pt.getDistance() <= (trigger ? 0.0f : kCollisionEnterDistance);
-        seen_.push_back({key, a, b, trigger, deep});
-    });
+    ForEachContactPoint(
+        [&](const PairKey& key, Collider* a, Collider* b, bool, bool trigger, const btManifoldPoint& pt) {
+            bool deep = pt.getDistance() <= (trigger ? 0.0f : kCollisionEnterDistance);
+            seen_.push_back({key, a, b, trigger, deep});
+        });
     std::sort(seen_.begin(), seen_.end(), [](const Seen& x, const Seen& y) { return x.key < y.key; });
     size_t merged = 0;
     for (size_t i = 0; i < seen_.size(); ++i) {
-        if (merged > 0 && seen_[merged - 1].key == seen_[i].key) seen_[merged - 1].penetrating |= seen_[i].penetrating;
-        else seen_[merged++] = seen_[i];
+        if (merged > 0 && seen_[merged - 1].key == seen_[i].key)
+            seen_[merged - 1].penetrating |= seen_[i].penetrating;
+        else
+            seen_[merged++] = seen_[i];
     }
     seen_.resize(merged);
-    auto touching = [&](const PairKey& key) {
-        return std::binary_search(seen_.begin(), seen_.end(), Seen{key, nullptr, nullptr, false, false},
-                                  [](const Seen& x, const Seen& y) { return x.key < y.key; });
+    auto find = [&](const PairKey& key) -> const Seen* {
+        auto it = std::lower_bound(seen_.begin(), seen_.end(), Seen{key, nullptr, nullptr, false, false},
+                                   [](const Seen& x, const Seen& y) { return x.key < y.key; });
+        return it != seen_.end() && it->key == key ? &*it : nullptr;
     };
 
     std::vector<Pair> ended;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (!touching(it->first)) {
+        // A pair that turned from solid to trigger (or back) ends as the one and begins as the other.
+        const Seen* seen = find(it->first);
+        if (!seen || seen->trigger != it->second.trigger) {
             ended.push_back(it->second);
             it = pairs_.erase(it);
         } else {
@@ -640,21 +705,22 @@ void PhysicsWorld3D::CollectAndDispatch() {
     if (now.empty() && ended.empty()) return;
     std::vector<PairKey> begun;
     for (auto& entry : now) begun.push_back(entry.first);
-    ForEachContactPoint([&](const PairKey& key, Collider*, Collider*, bool swap, bool trigger, const btManifoldPoint& pt) {
-        if (trigger) return;
-        auto it = now.find(key);
-        if (it == now.end()) return;
-        Touch& t = it->second;
-        ContactPoint cp;
-        cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-        Vector3 normalOnB = FromBt(pt.m_normalWorldOnB);  // from B towards A
-        cp.normal = swap ? -normalOnB : normalOnB;
-        cp.separation = pt.getDistance();
-        cp.thisCollider = t.a;
-        cp.otherCollider = t.b;
-        t.contacts.push_back(cp);
-        t.impulseOnA += cp.normal * pt.getAppliedImpulse();
-    });
+    ForEachContactPoint(
+        [&](const PairKey& key, Collider*, Collider*, bool swap, bool trigger, const btManifoldPoint& pt) {
+            if (trigger) return;
+            auto it = now.find(key);
+            if (it == now.end()) return;
+            Touch& t = it->second;
+            ContactPoint cp;
+            cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            Vector3 normalOnB = FromBt(pt.m_normalWorldOnB);  // from B towards A
+            cp.normal = swap ? -normalOnB : normalOnB;
+            cp.separation = pt.getDistance();
+            cp.thisCollider = t.a;
+            cp.otherCollider = t.b;
+            t.contacts.push_back(cp);
+            t.impulseOnA += cp.normal * pt.getAppliedImpulse();
+        });
 
     for (auto& p : ended) DeliverExit(p, p.enteredA, p.enteredB, nullptr);
     // Callbacks may disable or destroy colliders: look the pair up again before each side.
@@ -679,8 +745,8 @@ void PhysicsWorld3D::CollectAndDispatch() {
     }
 }
 
-std::vector<RaycastHit> PhysicsWorld3D::Cast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers,
-                                             bool nearestOnly, const Collider* only) {
+std::vector<RaycastHit> PhysicsWorld3D::Cast(const Ray& ray, float maxDistance, int layerMask,
+                                             bool hitTriggers, bool nearestOnly, const Collider* only) {
     std::vector<RaycastHit> out;
     if (!(maxDistance > 0) || glm::length(ray.direction) < 0.5f || std::isnan(maxDistance)) return out;
     Prepare();
@@ -699,8 +765,9 @@ std::vector<RaycastHit> PhysicsWorld3D::Cast(const Ray& ray, float maxDistance, 
         std::vector<RawHit> hits;
         bool needsCollision(btBroadphaseProxy*) const override { return true; }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            btVector3 n = normalInWorldSpace
+                              ? r.m_hitNormalLocal
+                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             hits.push_back({r.m_collisionObject, child, r.m_hitFraction, n});
             m_collisionObject = r.m_collisionObject;

@@ -1,15 +1,15 @@
 #pragma once
 // The Bullet side of the 3D physics (engine internal; game code uses Physics, Rigidbody and the colliders).
 //
-// Each Rigidbody owns one Bullet body whose compound shape holds its solid colliders. A trigger collider, or a
-// collider without a body, gets a collision object of its own that follows its entity: triggers carry
-// CF_NO_CONTACT_RESPONSE, and a trigger riding on a body is flagged kinematic so that it meets static colliders.
-// Contacts are read from the dispatcher's manifolds after each step and compared with the previous step's set of
-// touching collider pairs, so every begin and every end is reported exactly once.
+// Each Rigidbody owns one Bullet body whose compound shape holds its solid colliders. A trigger collider, or
+// a collider without a body, gets a collision object of its own that follows its entity: triggers carry
+// CF_NO_CONTACT_RESPONSE, and a trigger riding on a body is flagged kinematic so that it meets static
+// colliders. Contacts are read from the dispatcher's manifolds after each step and compared with the previous
+// step's set of touching collider pairs, so every begin and every end is reported exactly once.
 //
-// Structure is reconciled lazily: enabling a component only registers it, and the next step (or ray cast) builds
-// or rebuilds what changed (a new collider, an edited size, a reparented child, a changed layer). Disabling acts
-// at once, so that nothing in Bullet points at a dead component.
+// Structure is reconciled lazily: enabling a component only registers it, and the next step (or ray cast)
+// builds or rebuilds what changed (a new collider, an edited size, a reparented child, a changed layer).
+// Disabling acts at once, so that nothing in Bullet points at a dead component.
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
@@ -32,16 +32,18 @@ enum class BodyKind { Dynamic, Kinematic, Static, Follower };
 
 struct Body3D {
     BodyKind kind = BodyKind::Static;
-    Rigidbody* rigidbody = nullptr;   // Dynamic/Kinematic: the owner; Follower: the body it rides on
-    Collider* own = nullptr;          // Static/Follower: the one collider
-    Entity* poseSource = nullptr;     // whose world pose the object takes
-    std::vector<Collider*> colliders; // compound children by index (a disabled child leaves a null until rebuilt)
+    Rigidbody* rigidbody = nullptr;  // Dynamic/Kinematic: the owner; Follower: the body it rides on
+    Collider* own = nullptr;         // Static/Follower: the one collider
+    Entity* poseSource = nullptr;    // whose world pose the object takes
+    std::vector<Collider*>
+        colliders;  // compound children by index (a disabled child leaves a null until rebuilt)
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Dynamic/Kinematic
     bool trigger = false;
     bool inWorld = false;
     bool rebuild = true;
+    bool warnedBadPose = false;
     int layer = 0;
     Vector3 syncedPosition{0, 0, 0};  // the entity pose last pushed into or written from the object
     Quaternion syncedRotation{1, 0, 0, 0};
@@ -57,7 +59,7 @@ struct Body3D {
 };
 
 class PhysicsWorld3D {
-public:
+  public:
     static PhysicsWorld3D& Get();
     static PhysicsWorld3D* IfExists();  // null until something used 3D physics
     static void Reset();                // drops everything without callbacks (World::Reset)
@@ -70,13 +72,13 @@ public:
     // Brings the Bullet scene up to date with the components and entity poses.
     void Prepare();
     void Step(float dt);
-    std::vector<RaycastHit> Cast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers, bool nearestOnly,
-                                 const Collider* only);
+    std::vector<RaycastHit> Cast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers,
+                                 bool nearestOnly, const Collider* only);
 
     Body3D* BodyOf(const Rigidbody* r) const { return r ? r->body_ : nullptr; }
     size_t objectCount() const { return objects_.size(); }
 
-private:
+  private:
     PhysicsWorld3D();
     ~PhysicsWorld3D();
 
@@ -118,6 +120,7 @@ private:
     void PullPose(Body3D& o);
     void DestroyObject(Body3D* o);
     void CollectAndDispatch();
+    void WakeNeighbours(const Body3D& o);
     void DeliverExit(Pair& pair, bool toA, bool toB, Collider* leaving);
     Collider* ColliderAt(const Body3D* o, int index) const;
     Collision MakeCollision(const Touch* touch, Collider* self, Collider* other) const;

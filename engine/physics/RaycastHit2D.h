@@ -1,6 +1,6 @@
 #pragma once
-// What a 2D ray cast reports; false (no collider) when nothing was hit. The pointers are valid until the collider
-// is disabled or destroyed.
+// What a 2D ray cast reports; false (no collider) when nothing was hit. The pointers are valid until the
+// collider is disabled or destroyed.
 #include "engine/core/Math.h"
 
 namespace engine {

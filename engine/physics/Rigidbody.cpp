@@ -1,7 +1,10 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <cmath>
+
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld3D.h"
 
 namespace engine {
@@ -19,15 +22,27 @@ ZP_COMPONENT(Rigidbody, "Rigidbody") {
 }
 
 namespace {
-Vector3 V(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btVector3 B(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 V(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btVector3 B(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+bool Usable(Vector3 v, const Rigidbody& r, const char* what) {
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+    Log::Warning(std::string("Rigidbody on ") + r.entity().name() + ": " + what +
+                 " is not a number; ignored");
+    return false;
+}
 }  // namespace
 
 Rigidbody::~Rigidbody() {
     if (auto* w = PhysicsWorld3D::IfExists()) w->Unregister(this);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld3D::Get().Register(this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld3D::Get().Register(this);
+}
 
 void Rigidbody::OnDisable() {
     if (auto* w = PhysicsWorld3D::IfExists()) w->Unregister(this);
@@ -39,6 +54,7 @@ Vector3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vector3 v) {
+    if (!Usable(v, *this, "velocity")) return;
     if (body_ && body_->rigid() && !isKinematic) {
         btRigidBody* rb = body_->rigid();
         rb->setLinearVelocity(B(v) * rb->getLinearFactor());
@@ -54,6 +70,7 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
+    if (!Usable(w, *this, "angular velocity")) return;
     if (body_ && body_->rigid() && !isKinematic) {
         btRigidBody* rb = body_->rigid();
         rb->setAngularVelocity(B(w) * rb->getAngularFactor());
@@ -77,7 +94,7 @@ Quaternion Rigidbody::rotation() const {
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic || !Usable(force, *this, "force")) return;
     float m = mass > 0 ? mass : 1.0f;
     switch (mode) {
         case ForceMode::Force:
@@ -96,7 +113,7 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic || !Usable(torque, *this, "torque")) return;
     switch (mode) {
         case ForceMode::Force:
             pendingTorque_ += torque;
@@ -112,8 +129,10 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
             }
             btVector3 t = B(torque);
             btVector3 dw;
-            if (mode == ForceMode::Impulse) dw = rb->getInvInertiaTensorWorld() * t;
-            else if (mode == ForceMode::VelocityChange) dw = t;
+            if (mode == ForceMode::Impulse)
+                dw = rb->getInvInertiaTensorWorld() * t;
+            else if (mode == ForceMode::VelocityChange)
+                dw = t;
             else {
                 // An angular acceleration: as torque, through the inertia the body has.
                 btVector3 inv = rb->getInvInertiaDiagLocal();
@@ -129,6 +148,7 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 void Rigidbody::MovePosition(Vector3 p) {
+    if (!Usable(p, *this, "target position")) return;
     hasMovePosition_ = true;
     movePosition_ = p;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A 3D rigid body. Dynamic bodies move under gravity, forces and contacts and write their pose back to the entity
-// after each step; kinematic bodies follow the entity (or MovePosition) and push dynamic ones. A collider
-// without a body (on this entity or an ancestor) is static. Colliders on this entity and its children, up to the
-// next body below, make up the body's shape.
+// A 3D rigid body. Dynamic bodies move under gravity, forces and contacts and write their pose back to the
+// entity after each step; kinematic bodies follow the entity (or MovePosition) and push dynamic ones. A
+// collider without a body (on this entity or an ancestor) is static. Colliders on this entity and its
+// children, up to the next body below, make up the body's shape.
 #include <cstdint>
 
 #include "engine/core/Component.h"
@@ -40,7 +40,7 @@ enum class ForceMode : int32_t {
 };
 
 class Rigidbody : public Component {
-public:
+  public:
     ~Rigidbody() override;
 
     // Settings; changes take effect at the next physics step.
@@ -76,9 +76,9 @@ public:
     // Engine internals: what waits for the next step, and the body in the physics scene.
     Body3D* body_ = nullptr;
     bool registered_ = false;
-    Vector3 pendingForce_{0, 0, 0};        // newtons for the next step
+    Vector3 pendingForce_{0, 0, 0};  // newtons for the next step
     Vector3 pendingTorque_{0, 0, 0};
-    Vector3 pendingVelocity_{0, 0, 0};     // velocity to start from when the body is created
+    Vector3 pendingVelocity_{0, 0, 0};  // velocity to start from when the body is created
     Vector3 pendingAngularVelocity_{0, 0, 0};
     bool hasMovePosition_ = false;
     bool hasMoveRotation_ = false;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld2D.h"
 
 namespace engine {
@@ -22,14 +23,18 @@ ZP_COMPONENT(Rigidbody2D, "Rigidbody2D") {
 }
 
 namespace {
-b2Body* BodyOf(const Rigidbody2D* r) { return r->body_ ? r->body_->body : nullptr; }
+b2Body* BodyOf(const Rigidbody2D* r) {
+    return r->body_ ? r->body_->body : nullptr;
+}
 }  // namespace
 
 Rigidbody2D::~Rigidbody2D() {
     if (auto* w = PhysicsWorld2D::IfExists()) w->Unregister(this);
 }
 
-void Rigidbody2D::OnEnable() { PhysicsWorld2D::Get().Register(this); }
+void Rigidbody2D::OnEnable() {
+    PhysicsWorld2D::Get().Register(this);
+}
 
 void Rigidbody2D::OnDisable() {
     if (auto* w = PhysicsWorld2D::IfExists()) w->Unregister(this);
@@ -41,6 +46,7 @@ Vector2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
+    if (!Usable(v, *this, "velocity")) return;
     if (b2Body* b = BodyOf(this)) {
         b->SetLinearVelocity(b2Vec2(v.x, v.y));
         if (v != Vector2(0)) b->SetAwake(true);
@@ -55,6 +61,7 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+    if (!Usable({degreesPerSecond, 0}, *this, "angular velocity")) return;
     float w = glm::radians(degreesPerSecond);
     if (b2Body* b = BodyOf(this)) {
         b->SetAngularVelocity(w);
@@ -76,17 +83,19 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
-    if (bodyType != RigidbodyType2D::Dynamic) return;
+    if (bodyType != RigidbodyType2D::Dynamic || !Usable(force, *this, "force")) return;
     if (mode == ForceMode2D::Force) {
         pendingForce_ += force;
         return;
     }
-    if (b2Body* b = BodyOf(this)) b->ApplyLinearImpulseToCenter(b2Vec2(force.x, force.y), true);
-    else pendingVelocity_ += force / (mass > 0 ? mass : 1.0f);
+    if (b2Body* b = BodyOf(this))
+        b->ApplyLinearImpulseToCenter(b2Vec2(force.x, force.y), true);
+    else
+        pendingVelocity_ += force / (mass > 0 ? mass : 1.0f);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
-    if (bodyType != RigidbodyType2D::Dynamic) return;
+    if (bodyType != RigidbodyType2D::Dynamic || !Usable({torque, 0}, *this, "torque")) return;
     if (mode == ForceMode2D::Force) {
         pendingTorque_ += torque;
         return;
@@ -95,11 +104,13 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
 }
 
 void Rigidbody2D::MovePosition(Vector2 p) {
+    if (!Usable(p, *this, "target position")) return;
     hasMovePosition_ = true;
     movePosition_ = p;
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
+    if (!Usable({degrees, 0}, *this, "target rotation")) return;
     hasMoveRotation_ = true;
     moveRotation_ = degrees;
 }

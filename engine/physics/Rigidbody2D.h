@@ -1,7 +1,7 @@
 #pragma once
 // A 2D rigid body. Dynamic bodies move under gravity, forces and contacts and write their x, y and z-rotation
-// back to the entity after each step; kinematic and static bodies follow the entity. Colliders on this entity and
-// its children, up to the next body below, belong to it.
+// back to the entity after each step; kinematic and static bodies follow the entity. Colliders on this entity
+// and its children, up to the next body below, belong to it.
 #include <cstdint>
 
 #include "engine/core/Component.h"
@@ -28,7 +28,7 @@ inline bool HasFlag(RigidbodyConstraints2D set, RigidbodyConstraints2D flag) {
 enum class ForceMode2D : int32_t { Force = 0, Impulse = 1 };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     ~Rigidbody2D() override;
 
     // Settings; changes take effect at the next physics step.

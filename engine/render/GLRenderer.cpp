@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <unordered_set>
 
@@ -43,11 +44,8 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
-#ifdef INSTANCED
-layout(location = 4) in mat4 aModel;
-#else
 uniform mat4 uModel;
-#endif
+uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform mat4 uShadow;
 uniform vec4 uMainST;
@@ -57,21 +55,12 @@ out vec2 vUV;
 out vec2 vDissolveUV;
 out vec4 vColor;
 void main() {
-#ifdef INSTANCED
-    mat4 model = aModel;
-#else
-    mat4 model = uModel;
-#endif
-    vec4 world = model * vec4(aPos, 1.0);
+    vec4 world = uModel * vec4(aPos, 1.0);
 #ifdef SHADOW
     world = uShadow * world;
 #endif
     gl_Position = uViewProj * world;
-#ifdef LIT
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-#else
-    vNormal = aNormal;
-#endif
+    vNormal = uNormalMatrix * aNormal;
     vUV = aUV * uMainST.xy + uMainST.zw;
     vDissolveUV = aUV * uDissolveST.xy + uDissolveST.zw;
     vColor = aColor;
@@ -115,7 +104,7 @@ void main() {
 }
 )";
 
-enum Variant : unsigned { kLit = 1, kDissolve = 2, kInstanced = 4, kShadow = 8 };
+enum Variant : unsigned { kLit = 1, kDissolve = 2, kShadow = 4 };
 
 struct Vertex {
     float pos[3];
@@ -143,6 +132,7 @@ struct GLMesh {
 
 struct GLTexture {
     GLuint id = 0;
+    int filterState = -1, wrapState = -1;
     uint64_t context = 0;
     ~GLTexture() {
         if (context == liveContext && id) glDeleteTextures(1, &id);
@@ -152,6 +142,7 @@ struct GLTexture {
 struct GLTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
+    int filterState = GL_LINEAR, wrapState = GL_CLAMP_TO_EDGE;
     bool drawn = false;
     uint64_t context = 0;
     void Release() {
@@ -167,7 +158,7 @@ struct GLTarget {
 
 struct Program {
     GLuint id = 0;
-    GLint model = -1, viewProj = -1, shadow = -1, mainST = -1, dissolveST = -1, mainTex = -1, dissolveTex = -1,
+    GLint model = -1, normalMatrix = -1, viewProj = -1, shadow = -1, mainST = -1, dissolveST = -1, mainTex = -1, dissolveTex = -1,
           color = -1, lightDir = -1, lightColor = -1, ambient = -1, amount = -1, edgeColor = -1, edgeWidth = -1;
 };
 
@@ -203,14 +194,11 @@ struct GLRenderer::Impl {
     bool ok = false;
     std::map<unsigned, Program> programs;
     GLTarget frame;
-    GLuint instanceVbo = 0;
-    size_t instanceBytes = 0;
     GLuint canvasVao = 0, canvasVbo = 0, canvasIbo = 0;
     size_t canvasVboBytes = 0, canvasIboBytes = 0;
     std::shared_ptr<Texture2D> white, noise;
     std::shared_ptr<Mesh> fullscreenQuad;
     std::unordered_set<const Mesh*> warnedMeshes;
-    std::vector<Matrix4> instanceMatrices;
     // Per frame.
     Vector3 lightDir{0, 1, 0};
     Vector3 lightColor{1, 1, 1};
@@ -221,7 +209,6 @@ struct GLRenderer::Impl {
     ~Impl() {
         if (liveContext == 0) return;
         for (auto& [k, p] : programs) glDeleteProgram(p.id);
-        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
         if (canvasVao) glDeleteVertexArrays(1, &canvasVao);
         if (canvasVbo) glDeleteBuffers(1, &canvasVbo);
         if (canvasIbo) glDeleteBuffers(1, &canvasIbo);
@@ -235,7 +222,6 @@ struct GLRenderer::Impl {
         std::string defines = "#version 330 core\n";
         if (variant & kLit) defines += "#define LIT\n";
         if (variant & kDissolve) defines += "#define DISSOLVE\n";
-        if (variant & kInstanced) defines += "#define INSTANCED\n";
         if (variant & kShadow) defines += "#define SHADOW\n";
         Program p;
         GLuint vs = Compile(GL_VERTEX_SHADER, defines + kVertexShader);
@@ -260,6 +246,7 @@ struct GLRenderer::Impl {
         if (p.id) {
             auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
             p.model = loc("uModel");
+            p.normalMatrix = loc("uNormalMatrix");
             p.viewProj = loc("uViewProj");
             p.shadow = loc("uShadow");
             p.mainST = loc("uMainST");
@@ -274,6 +261,7 @@ struct GLRenderer::Impl {
             p.edgeColor = loc("uEdgeColor");
             p.edgeWidth = loc("uEdgeWidth");
             glUseProgram(p.id);
+            boundProgram = p.id;
             glUniform1i(p.mainTex, 0);
             glUniform1i(p.dissolveTex, 1);
         }
@@ -359,15 +347,6 @@ struct GLRenderer::Impl {
         return data.get();
     }
 
-    static void ApplySampling(const Texture& t) {
-        GLint filter = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-        GLint wrap = t.wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    }
-
     GLTarget* EnsureTarget(const RenderTexture& rt) {
         auto data = std::static_pointer_cast<GLTarget>(rt.gpu.data);
         if (data && data->context == liveContext && data->width == rt.width() && data->height == rt.height())
@@ -389,6 +368,7 @@ struct GLRenderer::Impl {
         t.width = w;
         t.height = h;
         glGenTextures(1, &t.color);
+        ForgetBindings();
         glBindTexture(GL_TEXTURE_2D, t.color);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -410,19 +390,52 @@ struct GLRenderer::Impl {
         return true;
     }
 
+    // What is bound, so that unchanged state is not sent again (each call costs on the software renderer).
+    GLuint boundTexture[2] = {0, 0};
+    GLuint boundProgram = 0;
+    void ForgetBindings() {
+        boundTexture[0] = boundTexture[1] = ~0u;
+        boundProgram = ~0u;
+    }
+    void UseProgram(const Program& p) {
+        if (boundProgram == p.id) return;
+        glUseProgram(p.id);
+        boundProgram = p.id;
+    }
+    void Bind(int unit, GLuint id) {
+        if (boundTexture[unit] == id) return;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, id);
+        boundTexture[unit] = id;
+    }
+    // Sampling is state of the texture object: set when it changes, not on every bind.
+    static void Sample(const Texture& t, int& filterState, int& wrapState) {
+        int filter = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+        int wrap = t.wrapMode == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+        if (filter != filterState) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            filterState = filter;
+        }
+        if (wrap != wrapState) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            wrapState = wrap;
+        }
+    }
+
     // Binds a texture to a unit; white when there is none.
     void BindTexture(int unit, const Texture* t) {
-        glActiveTexture(GL_TEXTURE0 + unit);
         if (!t) t = white.get();
         if (auto* rt = dynamic_cast<const RenderTexture*>(t)) {
             GLTarget* target = EnsureTarget(*rt);
-            glBindTexture(GL_TEXTURE_2D, target ? target->color : 0);
-            if (target) ApplySampling(*rt);
+            Bind(unit, target ? target->color : 0);
+            if (target) Sample(*rt, target->filterState, target->wrapState);
             return;
         }
         auto* tex = dynamic_cast<const Texture2D*>(t);
         if (!tex) {
-            glBindTexture(GL_TEXTURE_2D, 0);
+            Bind(unit, 0);
             return;
         }
         auto data = std::static_pointer_cast<GLTexture>(tex->gpu.data);
@@ -433,7 +446,7 @@ struct GLRenderer::Impl {
             glGenTextures(1, &data->id);
             tex->gpu.data = data;
         }
-        glBindTexture(GL_TEXTURE_2D, data->id);
+        Bind(unit, data->id);
         if (fresh || tex->gpu.version != tex->version()) {
             auto* mutableTex = const_cast<Texture2D*>(tex);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -448,7 +461,7 @@ struct GLRenderer::Impl {
             mutableTex->ClearDirty();
             tex->gpu.version = tex->version();
         }
-        ApplySampling(*tex);
+        Sample(*tex, data->filterState, data->wrapState);
     }
 
     // ---- materials ---------------------------------------------------------------------------------------------
@@ -484,7 +497,6 @@ struct GLRenderer::Impl {
             Color e = m.HasProperty("_EdgeColor") ? m.GetColor("_EdgeColor") : Color{1.0f, 0.55f, 0.1f, 1};
             glUniform4f(p.edgeColor, e.r, e.g, e.b, e.a);
             glUniform1f(p.edgeWidth, m.HasProperty("_EdgeWidth") ? m.GetFloat("_EdgeWidth") : 0.06f);
-            glActiveTexture(GL_TEXTURE0);
         } else {
             glUniform4f(p.dissolveST, 1, 1, 0, 0);
         }
@@ -529,7 +541,8 @@ struct GLRenderer::Impl {
         float distance = 0;  // along the camera's forward
     };
 
-    // Draws items[begin, end), which share mesh, sub-mesh, material and variant, instanced when there are several.
+    // Draws items[begin, end), which share mesh, sub-mesh, material and variant: one set-up, then one draw each.
+    // (Instancing was tried: on the software renderer it is no faster, and this keeps one shader path.)
     void DrawGroup(const std::vector<Item>& items, size_t begin, size_t end, const Matrix4& viewProj, bool shadow,
                    const Matrix4& shadowMatrix) {
         const DrawItem& first = items[begin].draw;
@@ -537,12 +550,11 @@ struct GLRenderer::Impl {
         if (!mesh || first.submesh >= static_cast<int>(mesh->ranges.size())) return;
         auto [offset, count] = mesh->ranges[first.submesh];
         if (count == 0) return;
-        bool instanced = end - begin > 1;
-        unsigned variant = items[begin].variant | (instanced ? kInstanced : 0u) | (shadow ? kShadow : 0u);
+        unsigned variant = items[begin].variant | (shadow ? kShadow : 0u);
         if (shadow) variant &= ~static_cast<unsigned>(kLit);
         Program* p = GetProgram(variant);
         if (!p) return;
-        glUseProgram(p->id);
+        UseProgram(*p);
         glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         if (shadow) {
             glUniformMatrix4fv(p->shadow, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
@@ -558,29 +570,17 @@ struct GLRenderer::Impl {
         }
         glBindVertexArray(mesh->vao);
         const void* indexOffset = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(uint32_t));
-        if (!instanced) {
-            glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(first.model));
+        const bool lit = (variant & kLit) != 0;
+        for (size_t i = begin; i < end; ++i) {
+            const Matrix4& model = items[i].draw.model;
+            glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
+            if (lit) {
+                // Normals follow the inverse transpose, so scaled boxes and spheres still light correctly.
+                glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+                glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+            }
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indexOffset);
-            return;
         }
-        instanceMatrices.clear();
-        for (size_t i = begin; i < end; ++i) instanceMatrices.push_back(items[i].draw.model);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        size_t bytes = instanceMatrices.size() * sizeof(Matrix4);
-        if (bytes > instanceBytes) {
-            instanceBytes = std::max(bytes, instanceBytes * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceMatrices.data());
-        for (int c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(4 + c);
-            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
-                                  reinterpret_cast<void*>(static_cast<uintptr_t>(c) * sizeof(Vector4)));
-            glVertexAttribDivisor(4 + c, 1);
-        }
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indexOffset,
-                                static_cast<GLsizei>(end - begin));
-        for (int c = 0; c < 4; ++c) glDisableVertexAttribArray(4 + c);
     }
 
     static bool SameGroup(const Item& a, const Item& b) {
@@ -723,7 +723,7 @@ struct GLRenderer::Impl {
         const Material& m = b.material ? *b.material : plain;
         Program* p = GetProgram(VariantOf(m) & ~static_cast<unsigned>(kLit));
         if (!p) return;
-        glUseProgram(p->id);
+        UseProgram(*p);
         const Matrix4 identity(1.0f);
         // The quad spans -0.5..0.5: scaled by two it fills clip space.
         Matrix4 fill = glm::scale(identity, Vector3{2, 2, 1});
@@ -853,7 +853,7 @@ struct GLRenderer::Impl {
                 const Material& m = b.material ? *b.material : sprite;
                 Program* p = GetProgram(VariantOf(m) & ~static_cast<unsigned>(kLit));
                 if (!p) continue;
-                glUseProgram(p->id);
+                UseProgram(*p);
                 glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(proj));
                 glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(identity));
                 BindMaterial(*p, m, b.texture, false);
@@ -888,6 +888,7 @@ struct GLRenderer::Impl {
 
     void Render(RenderSystem& rs) {
         surface.MakeCurrent();
+        ForgetBindings();
         int w = std::max(1, surface.drawableWidth()), h = std::max(1, surface.drawableHeight());
         if (frame.width != w || frame.height != h || !frame.fbo) CreateTarget(frame, w, h);
         if (!frame.fbo) return;
@@ -939,7 +940,6 @@ GLRenderer::GLRenderer(GraphicsSurface& surface) : impl_(std::make_unique<Impl>(
     im.white = Texture2D::Builtin("White");
     im.noise = Texture2D::Builtin("Noise");
     im.fullscreenQuad = Primitives::Quad(1);
-    glGenBuffers(1, &im.instanceVbo);
     glGenVertexArrays(1, &im.canvasVao);
     glGenBuffers(1, &im.canvasVbo);
     glGenBuffers(1, &im.canvasIbo);

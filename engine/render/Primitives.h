@@ -21,9 +21,10 @@ public:
     static std::optional<PrimitiveType> Parse(std::string_view name);
 
     static std::shared_ptr<Mesh> Box(float sx, float sy, float sz);
-    static std::shared_ptr<Mesh> Sphere(float radius, int segments = 24, int rings = 16);
-    static std::shared_ptr<Mesh> Capsule(float radius, float height, int segments = 24, int rings = 8);
-    static std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 24);
+    // Low-poly by default: the game's look, and vertices are what the software renderer pays for.
+    static std::shared_ptr<Mesh> Sphere(float radius, int segments = 16, int rings = 12);
+    static std::shared_ptr<Mesh> Capsule(float radius, float height, int segments = 16, int rings = 4);
+    static std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 16);
     static std::shared_ptr<Mesh> Plane(float size, int subdivisions = 10);
     static std::shared_ptr<Mesh> Quad(float size = 1);
 };

@@ -21,7 +21,9 @@ ZP_COMPONENT(Button, "Button") {
     type.Field("onClick", &Button::onClick);
 }
 
-bool Button::IsInteractable() const { return interactable && CanvasGroup::Evaluate(entity()).interactable; }
+bool Button::IsInteractable() const {
+    return interactable && CanvasGroup::Evaluate(entity()).interactable;
+}
 
 void Button::Awake() {
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
@@ -56,14 +58,24 @@ Button::SelectionState Button::Evaluate() const {
 
 void Button::Apply(bool instant) {
     if (transition != Transition::ColorTint) return;
+    if (!targetGraphic)
+        targetGraphic = GetComponent<Graphic>();  // the image may have been added after the button
     Graphic* g = targetGraphic.Get();
     if (!g) return;
     Color c = normalColor;
     switch (state_) {
-        case SelectionState::Normal: c = normalColor; break;
-        case SelectionState::Highlighted: c = highlightedColor; break;
-        case SelectionState::Pressed: c = pressedColor; break;
-        case SelectionState::Disabled: c = disabledColor; break;
+        case SelectionState::Normal:
+            c = normalColor;
+            break;
+        case SelectionState::Highlighted:
+            c = highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = pressedColor;
+            break;
+        case SelectionState::Disabled:
+            c = disabledColor;
+            break;
     }
     c = {c.r * colorMultiplier, c.g * colorMultiplier, c.b * colorMultiplier, c.a * colorMultiplier};
     g->CrossFadeColor(c, instant ? 0 : fadeDuration, true, true);
@@ -89,9 +101,14 @@ void Button::OnPointerExit(PointerEventData&) {
     Update();
 }
 
-void Button::OnPointerClick(PointerEventData&) {
-    if (!isActiveAndEnabled() || !IsInteractable()) return;
+bool Button::Press() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return false;
     onClick.Invoke();
+    return true;
+}
+
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
 }
 
 }  // namespace engine

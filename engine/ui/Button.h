@@ -1,7 +1,7 @@
 #pragma once
-// A clickable widget: onClick runs when a press is released over it while it is interactable (its own flag and
-// every CanvasGroup above it) and its component is enabled. Its target graphic is tinted by state (normal,
-// highlighted under the mouse, pressed, disabled), cross-fading over fadeDuration.
+// A clickable widget: onClick runs when a press is released over it while it is interactable (its own flag
+// and every CanvasGroup above it) and its component is enabled. Its target graphic is tinted by state
+// (normal, highlighted under the mouse, pressed, disabled), cross-fading over fadeDuration.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/ui/EventSystemHandler.h"
@@ -17,7 +17,7 @@ class Button : public Component,
                public IPointerClickHandler,
                public IPointerEnterHandler,
                public IPointerExitHandler {
-public:
+  public:
     enum class Transition : int32_t { None = 0, ColorTint = 1 };
     enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
 
@@ -33,6 +33,9 @@ public:
     UIEvent onClick;
 
     bool IsInteractable() const;
+    // Clicks the button as a tap would (scripts, tests): runs onClick when it is interactable and enabled,
+    // and says whether it ran.
+    bool Press();
     SelectionState currentState() const { return state_; }
 
     void Awake() override;
@@ -46,7 +49,7 @@ public:
     void OnPointerEnter(PointerEventData& eventData) override;
     void OnPointerExit(PointerEventData& eventData) override;
 
-private:
+  private:
     SelectionState Evaluate() const;
     void Apply(bool instant);
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
-#include "engine/core/Query.h"
 #include "engine/core/Screen.h"
+#include "engine/core/World.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UIDrawList.h"
@@ -24,12 +24,27 @@ ZP_COMPONENT(Canvas, "Canvas") {
 
 namespace {
 
+// Enabled canvases, so that finding them does not scan every entity of a level.
+std::vector<Canvas*>& enabledCanvases() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+
 [[maybe_unused]] const bool hooked = [] {
     Canvas2D::onDraw().Add([] { Canvas::DrawAll(); });
+    World::Get().onReset.Add([] { enabledCanvases().clear(); });
     return true;
 }();
 
 }  // namespace
+
+void Canvas::OnEnable() {
+    enabledCanvases().push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(enabledCanvases(), this);
+}
 
 bool Canvas::isRootCanvas() const {
     for (const Entity* e = entity().parent(); e; e = e->parent())
@@ -71,7 +86,7 @@ int Canvas::renderOrder() const {
 
 std::vector<Canvas*> Canvas::RootCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : FindObjectsOfType<Canvas>())
+    for (Canvas* c : enabledCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A screen-space canvas: the root of a widget tree, drawn over every camera. Canvases draw in sortingOrder
-// (higher on top), their widgets in hierarchy order (later on top). With ScaleWithScreenSize a layout made for
-// referenceResolution keeps its proportions on any window: canvas units are window pixels / scaleFactor().
+// (higher on top), their widgets in hierarchy order (later on top). With ScaleWithScreenSize a layout made
+// for referenceResolution keeps its proportions on any window: canvas units are window pixels /
+// scaleFactor().
 //
 // A canvas under another canvas is part of it, unless overrideSorting gives it its own sortingOrder.
 #include <vector>
@@ -14,7 +15,7 @@ namespace engine {
 enum class CanvasScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0;
     bool overrideSorting = false;  // nested canvases only
     CanvasScaleMode uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
@@ -32,10 +33,13 @@ public:
     // The canvas whose order this one draws in: itself when root or overriding, else its parent's.
     int renderOrder() const;
 
-    // Root canvases that are active and enabled, in creation order.
+    // Root canvases that are active and enabled, in the order they were enabled (which breaks order ties).
     static std::vector<Canvas*> RootCanvases();
     // Submits every canvas's widgets to Canvas2D (the renderer calls this through Canvas2D::onDraw).
     static void DrawAll();
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

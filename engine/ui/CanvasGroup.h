@@ -1,7 +1,7 @@
 #pragma once
 // Fades and gates a whole widget subtree: alpha multiplies every graphic below, interactable=false makes the
-// buttons below ignore clicks (they still catch the pointer), blocksRaycasts=false lets the pointer pass through
-// to whatever lies under them. Groups nest, multiplying, unless ignoreParentGroups cuts the chain.
+// buttons below ignore clicks (they still catch the pointer), blocksRaycasts=false lets the pointer pass
+// through to whatever lies under them. Groups nest, multiplying, unless ignoreParentGroups cuts the chain.
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -9,7 +9,7 @@ namespace engine {
 class Entity;
 
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

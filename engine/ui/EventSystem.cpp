@@ -141,7 +141,8 @@ void EventSystem::Process() {
                 break;
             }
             case PointerEvent::Type::Move: {
-                // Several moves of one pointer in a frame make one step (delta accumulates): each costs ray casts.
+                // Several moves of one pointer in a frame make one step (delta accumulates): each costs ray
+                // casts.
                 auto next = std::find_if(events.begin() + static_cast<long>(i) + 1, events.end(),
                                          [&](const PointerEvent& e) { return e.pointerId == ev.pointerId; });
                 if (next != events.end() && next->type == PointerEvent::Type::Move) break;
@@ -184,12 +185,15 @@ void EventSystem::OnDown(PointerEventData& d) {
     Entity* over = d.pointerCurrentRaycast.entity.Get();
     HandleEnterExit(d, over);
 
-    Entity* pressed = ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    Entity* pressed =
+        ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     // Nothing handles the press itself: the entity that would take the click stands for it.
     if (!pressed) pressed = GetEventHandler<IPointerClickHandler>(over);
     double now = Time::realtimeSinceStartup;
-    if (pressed && pressed == d.lastPress.Get() && now - d.clickTime < kMultiClickTime) ++d.clickCount;
-    else d.clickCount = 1;
+    if (pressed && pressed == d.lastPress.Get() && now - d.clickTime < kMultiClickTime)
+        ++d.clickCount;
+    else
+        d.clickCount = 1;
     d.clickTime = now;
     d.lastPress = pressed;
     d.pointerPress = pressed;
@@ -245,7 +249,8 @@ void EventSystem::HandleEnterExit(PointerEventData& d, Entity* newEnter) {
     if (!newEnter || !d.pointerEnter.Get()) {
         auto hovered = std::move(d.hovered);
         d.hovered.clear();
-        for (auto& h : hovered) Execute<IPointerExitHandler>(h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
+        for (auto& h : hovered)
+            Execute<IPointerExitHandler>(h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
         if (!newEnter) {
             d.pointerEnter = nullptr;
             return;
@@ -253,8 +258,8 @@ void EventSystem::HandleEnterExit(PointerEventData& d, Entity* newEnter) {
     }
     Entity* old = d.pointerEnter.Get();
     if (old == newEnter) return;
-    // Only the entities below the common ancestor change: moving between two buttons of one panel leaves the panel
-    // hovered.
+    // Only the entities below the common ancestor change: moving between two buttons of one panel leaves the
+    // panel hovered.
     Entity* common = CommonRoot(old, newEnter);
     for (Entity* t = old; t && t != common; t = t->parent()) {
         Execute<IPointerExitHandler>(t, [&](IPointerExitHandler& x) { x.OnPointerExit(d); });

@@ -1,32 +1,32 @@
 #pragma once
 // Turns this frame's pointer events (Input::frameEvents) into handler calls, right after input is current
 // (World::onInput), one event at a time in arrival order, so two fingers and a press and release in one frame
-// all come through. Each event is ray cast: widgets first, top-most first (canvas order, then hierarchy order),
-// then world objects through WorldRaycaster when no widget is hit.
+// all come through. Each event is ray cast: widgets first, top-most first (canvas order, then hierarchy
+// order), then world objects through WorldRaycaster when no widget is hit.
 //
 //   down  : enter (if new), pointer-down up the hierarchy, initialize-potential-drag
 //   move  : exit/enter as the hit changes; begin-drag once past pixelDragThreshold, then drag
 //   up    : pointer-up on the pressed entity; click when released over the pressed entity (a drag by
-//           another handler cancels the click); drop under the pointer and end-drag after a drag. A finger that
-//           lifts also exits everything; the mouse keeps hovering.
+//           another handler cancels the click); drop under the pointer and end-drag after a drag. A finger
+//           that lifts also exits everything; the mouse keeps hovering.
 //   cancel: like up, without click or drop.
 #include <map>
 #include <optional>
 
-#include "engine/core/Math.h"
 #include "engine/core/Input.h"
+#include "engine/core/Math.h"
 #include "engine/ui/PointerEventData.h"
 
 namespace engine {
 
 class EventSystem {
-public:
+  public:
     static EventSystem& Get();
 
     float pixelDragThreshold = 10;  // screen pixels the pointer moves before a drag begins
 
-    // Whether a widget that catches the pointer lies under the pointer's last position (a lifted finger is over
-    // nothing).
+    // Whether a widget that catches the pointer lies under the pointer's last position (a lifted finger is
+    // over nothing).
     bool IsPointerOverGameObject(int pointerId = -1) const;
     // The pointer's state, or null when the pointer is unknown (a finger that is not down).
     const PointerEventData* GetPointer(int pointerId) const;
@@ -40,7 +40,7 @@ public:
     void Process();
     void Reset();
 
-private:
+  private:
     EventSystem();
     void OnDown(PointerEventData& data);
     void OnMove(PointerEventData& data);

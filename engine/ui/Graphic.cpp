@@ -18,19 +18,28 @@ ZP_COMPONENT(Graphic, "Graphic") {
 namespace {
 
 // Fraction of a fade done after `elapsed` seconds; the last frame lands exactly on the target.
-float Progress(float elapsed, float duration) { return elapsed + 1e-5f >= duration ? 1.0f : elapsed / duration; }
+float Progress(float elapsed, float duration) {
+    return elapsed + 1e-5f >= duration ? 1.0f : elapsed / duration;
+}
 
-float Step(bool unscaled) { return unscaled ? Time::unscaledDeltaTime : Time::deltaTime; }
+float Step(bool unscaled) {
+    return unscaled ? Time::unscaledDeltaTime : Time::deltaTime;
+}
 
 Color Mix(Color a, Color b, float t) {
-    return {math::Lerp(a.r, b.r, t), math::Lerp(a.g, b.g, t), math::Lerp(a.b, b.b, t), math::Lerp(a.a, b.a, t)};
+    return {math::Lerp(a.r, b.r, t), math::Lerp(a.g, b.g, t), math::Lerp(a.b, b.b, t),
+            math::Lerp(a.a, b.a, t)};
 }
 
 }  // namespace
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
-Canvas* Graphic::canvas() const { return entity().GetComponentInParent<Canvas>(); }
+Canvas* Graphic::canvas() const {
+    return entity().GetComponentInParent<Canvas>();
+}
 
 Color Graphic::EffectiveColor(float groupAlpha) const {
     return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a * alpha_ * groupAlpha};

@@ -1,7 +1,8 @@
 #pragma once
-// Base of the drawn widgets (Image, RawImage, Text). The widget's own `color` is multiplied by a renderer-side
-// tint and alpha that cross-fades and button states drive, so fading a logo or tinting a pressed button never
-// overwrites the colour set in data. raycastTarget makes the widget catch the pointer (see EventSystem).
+// Base of the drawn widgets (Image, RawImage, Text). The widget's own `color` is multiplied by a
+// renderer-side tint and alpha that cross-fades and button states drive, so fading a logo or tinting a
+// pressed button never overwrites the colour set in data. raycastTarget makes the widget catch the pointer
+// (see EventSystem).
 #include <memory>
 #include <optional>
 
@@ -17,15 +18,15 @@ class RectTransform;
 
 // What one graphic needs to submit itself to Canvas2D this frame.
 struct GraphicDrawContext {
-    Rect screenRect;            // pixels, y up
-    float pixelsPerUnit = 1;    // canvas scale factor
-    Color color;                // colour with tint, fade alpha and canvas-group alpha applied
-    std::optional<Rect> clip;   // pixels
-    int order = 0;              // canvas drawing order
+    Rect screenRect;           // pixels, y up
+    float pixelsPerUnit = 1;   // canvas scale factor
+    Color color;               // colour with tint, fade alpha and canvas-group alpha applied
+    std::optional<Rect> clip;  // pixels
+    int order = 0;             // canvas drawing order
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     std::shared_ptr<Material> material;  // null: the sprite (or text) shader
     bool raycastTarget = true;
@@ -37,7 +38,8 @@ public:
     void SetAlpha(float a) { alpha_ = a; }
 
     // Moves the renderer-side alpha to `alpha` over `duration` seconds of game time (real time with
-    // ignoreTimeScale). A hidden widget, or a duration <= 0, takes the value at once. A new fade replaces a running one.
+    // ignoreTimeScale). A hidden widget, or a duration <= 0, takes the value at once. A new fade replaces a
+    // running one.
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     // The same for the tint; without useAlpha the tint's alpha is kept.
     void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha);
@@ -52,7 +54,7 @@ public:
     // Whether a point inside the widget's rectangle (normalised 0..1 within it) catches the pointer.
     virtual bool HitsNormalized(Vector2 /*point*/) const { return true; }
 
-private:
+  private:
     Routine FadeAlpha(float from, float to, float duration, bool unscaled);
     Routine FadeTint(Color from, Color to, float duration, bool unscaled);
 

@@ -30,7 +30,9 @@ namespace {
 
 const std::vector<Vector2> kWhole = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
-std::vector<Vector2> Box(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+std::vector<Vector2> Box(float x0, float y0, float x1, float y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
 
 Vector2 Rotate(Vector2 v, float radians) {
     float c = std::cos(radians), s = std::sin(radians);
@@ -64,7 +66,8 @@ std::vector<Vector2> Radial(float amount, int origin, bool clockwise) {
 
 bool IsAxisBox(const std::vector<Vector2>& poly) {
     if (poly.size() != 4) return false;
-    return poly[0].y == poly[1].y && poly[1].x == poly[2].x && poly[2].y == poly[3].y && poly[3].x == poly[0].x;
+    return poly[0].y == poly[1].y && poly[1].x == poly[2].x && poly[2].y == poly[3].y &&
+           poly[3].x == poly[0].x;
 }
 
 Rect Sub(const Rect& r, float x0, float y0, float x1, float y1) {
@@ -79,15 +82,19 @@ std::vector<Vector2> Image::FillPolygon() const {
     if (!(a > 0)) return {};
     if (a >= 1) return kWhole;
     switch (fillMethod) {
-        case FillMethod::Horizontal: return fillOrigin == 1 ? Box(1 - a, 0, 1, 1) : Box(0, 0, a, 1);
-        case FillMethod::Vertical: return fillOrigin == 1 ? Box(0, 1 - a, 1, 1) : Box(0, 0, 1, a);
-        case FillMethod::Radial360: return Radial(a, fillOrigin, fillClockwise);
+        case FillMethod::Horizontal:
+            return fillOrigin == 1 ? Box(1 - a, 0, 1, 1) : Box(0, 0, a, 1);
+        case FillMethod::Vertical:
+            return fillOrigin == 1 ? Box(0, 1 - a, 1, 1) : Box(0, 0, 1, a);
+        case FillMethod::Radial360:
+            return Radial(a, fillOrigin, fillClockwise);
     }
     return kWhole;
 }
 
 Rect Image::DrawnRect(Rect r) const {
-    if (!preserveAspect || !sprite || sprite->size().x <= 0 || sprite->size().y <= 0 || r.height <= 0) return r;
+    if (!preserveAspect || !sprite || sprite->size().x <= 0 || sprite->size().y <= 0 || r.height <= 0)
+        return r;
     float aspect = sprite->size().x / sprite->size().y;
     if (r.width / r.height > aspect) {
         float w = r.height * aspect;

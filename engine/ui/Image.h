@@ -1,7 +1,7 @@
 #pragma once
 // A coloured rectangle, or a sprite stretched over the widget's rectangle. As a Filled image it shows only
-// fillAmount (0..1) of itself: a horizontal or vertical bar growing from fillOrigin, or a radial 360-degree sweep
-// that starts at the edge named by fillOrigin and turns clockwise (or not) around the centre, by angle.
+// fillAmount (0..1) of itself: a horizontal or vertical bar growing from fillOrigin, or a radial 360-degree
+// sweep that starts at the edge named by fillOrigin and turns clockwise (or not) around the centre, by angle.
 #include <memory>
 #include <vector>
 
@@ -12,7 +12,7 @@ namespace engine {
 class Sprite;
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type : int32_t { Simple = 0, Filled = 3 };
     enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 4 };
     // fillOrigin values: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial360 0 bottom, 1 right,

@@ -30,7 +30,7 @@ void LayoutGroup::Arrange(const Rect& rect) {
     if (children.empty()) return;
 
     int a = static_cast<int>(childAlignment);
-    float alignX = static_cast<float>(a % 3) * 0.5f;        // 0 left, 1 right
+    float alignX = static_cast<float>(a % 3) * 0.5f;         // 0 left, 1 right
     float alignY = 1.0f - static_cast<float>(a / 3) * 0.5f;  // 1 top, 0 bottom
     bool vertical = axis == LayoutAxis::Vertical;
     float availW = rect.width - padding.x - padding.y;

@@ -1,7 +1,8 @@
 #pragma once
-// Lines up the active child widgets of its entity in a row or a column, keeping each child's size, with padding,
-// spacing and an alignment for the whole block. It rewrites the children's anchors (to the parent's bottom-left)
-// and anchoredPosition each time the UI is drawn or hit, so code sets sizes, not positions, of laid-out children.
+// Lines up the active child widgets of its entity in a row or a column, keeping each child's size, with
+// padding, spacing and an alignment for the whole block. It rewrites the children's anchors (to the parent's
+// bottom-left) and anchoredPosition each time the UI is drawn or hit, so code sets sizes, not positions, of
+// laid-out children.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Text.h"
@@ -11,7 +12,7 @@ namespace engine {
 enum class LayoutAxis : int32_t { Horizontal = 0, Vertical = 1 };
 
 class LayoutGroup : public Component {
-public:
+  public:
     LayoutAxis axis = LayoutAxis::Vertical;
     Vector4 padding{0, 0, 0, 0};  // left, right, top, bottom
     float spacing = 0;

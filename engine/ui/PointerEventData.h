@@ -29,18 +29,18 @@ struct PointerEventData {
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
 
-    Ref<Entity> pointerEnter;     // the hit entity the pointer is over
-    Ref<Entity> pointerPress;     // the entity that took the press (or will take the click)
-    Ref<Entity> rawPointerPress;  // the entity hit at the press, whether or not it handles it
-    Ref<Entity> pointerDrag;      // the entity that takes drag events
+    Ref<Entity> pointerEnter;          // the hit entity the pointer is over
+    Ref<Entity> pointerPress;          // the entity that took the press (or will take the click)
+    Ref<Entity> rawPointerPress;       // the entity hit at the press, whether or not it handles it
+    Ref<Entity> pointerDrag;           // the entity that takes drag events
     std::vector<Ref<Entity>> hovered;  // entities that had an enter and not yet an exit
 
     bool pressed = false;  // the pointer is down
     bool eligibleForClick = false;
     bool dragging = false;
     bool useDragThreshold = true;  // an initialize-potential-drag handler may clear it
-    int clickCount = 0;    // presses in a row on the same entity, each within 0.3 s of the last
-    double clickTime = 0;  // real time of the last press
+    int clickCount = 0;            // presses in a row on the same entity, each within 0.3 s of the last
+    double clickTime = 0;          // real time of the last press
     Ref<Entity> lastPress;
 
     bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }

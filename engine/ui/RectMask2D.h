@@ -6,7 +6,7 @@
 namespace engine {
 
 class RectMask2D : public Component {
-public:
+  public:
     static Rect Intersect(const Rect& a, const Rect& b);
 };
 

@@ -19,7 +19,9 @@ ZP_COMPONENT(RectTransform, "RectTransform") {
 
 namespace {
 
-float SafeDivide(float a, float b) { return b != 0 ? a / b : 0; }
+float SafeDivide(float a, float b) {
+    return b != 0 ? a / b : 0;
+}
 
 // The topmost canvas above (or on) an entity: the one whose scale and size the entity lives in.
 const Canvas* RootCanvasOf(const Entity& entity) {
@@ -56,7 +58,8 @@ RectPlacement RectTransform::Place(const RectPlacement& parent) const {
     Vector2 hi = parentMin + anchorMax * parentSize;
     Vector2 size = hi - lo + sizeDelta;
     const Transform& t = transform();
-    Vector2 pivotInParent = lo + (hi - lo) * pivot + anchoredPosition + Vector2{t.localPosition.x, t.localPosition.y};
+    Vector2 pivotInParent =
+        lo + (hi - lo) * pivot + anchoredPosition + Vector2{t.localPosition.x, t.localPosition.y};
 
     RectPlacement out;
     out.origin = parent.ToCanvas(pivotInParent);
@@ -82,9 +85,13 @@ float RectTransform::PixelsPerUnit(const Entity& entity) {
     return root ? root->ScaleFactor() : 1.0f;
 }
 
-Rect RectTransform::rect() const { return PlacementOf(entity()).local; }
+Rect RectTransform::rect() const {
+    return PlacementOf(entity()).local;
+}
 
-Rect RectTransform::canvasRect() const { return PlacementOf(entity()).ToCanvas(); }
+Rect RectTransform::canvasRect() const {
+    return PlacementOf(entity()).ToCanvas();
+}
 
 Rect RectTransform::screenRect() const {
     Rect r = canvasRect();
@@ -97,7 +104,9 @@ Vector2 RectTransform::ScreenToLocal(Vector2 screen) const {
     return PlacementOf(entity()).ToLocal(screen / (k > 0 ? k : 1.0f));
 }
 
-bool RectTransform::ContainsScreenPoint(Vector2 screen) const { return screenRect().Contains(screen); }
+bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
+    return screenRect().Contains(screen);
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(Vector2 size) {
     Rect parent = ParentPlacementOf(entity()).local;

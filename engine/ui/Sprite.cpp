@@ -28,7 +28,8 @@ std::shared_ptr<Sprite> Sprite::Load(std::string_view path) {
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture) {
-    Rect whole{0, 0, texture ? static_cast<float>(texture->width()) : 0, texture ? static_cast<float>(texture->height()) : 0};
+    Rect whole{0, 0, texture ? static_cast<float>(texture->width()) : 0,
+               texture ? static_cast<float>(texture->height()) : 0};
     return Create(std::move(texture), whole);
 }
 
@@ -71,7 +72,8 @@ void FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j, std::sha
         if (j.contains("rect")) FieldCodec<Rect>::Read(j["rect"], r, ctx);
         out = Sprite::Create(texture, r, path);
     } else {
-        ctx.Error("expected a texture path, {\"texture\": path, \"rect\": [x, y, w, h]} or null for a sprite");
+        ctx.Error(
+            "expected a texture path, {\"texture\": path, \"rect\": [x, y, w, h]} or null for a sprite");
     }
 }
 

@@ -34,11 +34,13 @@ float WrapWidth(const Text& t) {
 }  // namespace
 
 float Text::preferredWidth() const {
-    return Canvas2D::MeasureText(text, font, static_cast<float>(fontSize), WrapWidth(*this), lineSpacing).width;
+    return Canvas2D::MeasureText(text, font, static_cast<float>(fontSize), WrapWidth(*this), lineSpacing)
+        .width;
 }
 
 float Text::preferredHeight() const {
-    return Canvas2D::MeasureText(text, font, static_cast<float>(fontSize), WrapWidth(*this), lineSpacing).height;
+    return Canvas2D::MeasureText(text, font, static_cast<float>(fontSize), WrapWidth(*this), lineSpacing)
+        .height;
 }
 
 float Text::EffectiveOutlineWidth() const {

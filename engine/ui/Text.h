@@ -1,8 +1,8 @@
 #pragma once
 // A UTF-8 text in a rectangle: font by name (characters the font lacks come from its fallback fonts), size in
 // canvas units, alignment in the rectangle, word wrap at the rectangle's width, and an outline either given
-// here or by the material ("_OutlineWidth" in canvas units, "_OutlineColor"), which is how a language's outline
-// material reaches the widget.
+// here or by the material ("_OutlineWidth" in canvas units, "_OutlineColor"), which is how a language's
+// outline material reaches the widget.
 #include <memory>
 #include <string>
 
@@ -27,7 +27,7 @@ enum class TextAnchor : int32_t {
 enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
 
 class Text : public Graphic {
-public:
+  public:
     std::string text;
     std::shared_ptr<Font> font;  // null: the default font (DejaVu Sans, with Noto Sans behind it)
     int fontSize = 14;

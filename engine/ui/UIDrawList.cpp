@@ -37,7 +37,8 @@ struct Walker {
         group = CanvasGroup::Combine(group, e);
         if (const auto* mask = e.GetComponent<RectMask2D>(); mask && mask->enabled()) {
             Rect r = placement.ToCanvas();
-            Rect px{r.x * pixelsPerUnit, r.y * pixelsPerUnit, r.width * pixelsPerUnit, r.height * pixelsPerUnit};
+            Rect px{r.x * pixelsPerUnit, r.y * pixelsPerUnit, r.width * pixelsPerUnit,
+                    r.height * pixelsPerUnit};
             clip = clip ? RectMask2D::Intersect(*clip, px) : px;
         }
         for (LayoutGroup* layout : e.GetComponents<LayoutGroup>())
@@ -50,14 +51,15 @@ struct Walker {
             item.canvasRect = placement.ToCanvas();
             item.pixelsPerUnit = pixelsPerUnit;
             item.groupAlpha = group.alpha;
-            item.interactable = group.interactable;
             item.blocksRaycasts = group.blocksRaycasts;
             item.clip = clip;
             item.order = batches[batch].order;
             batches[batch].items.push_back(item);
         }
-        // Children may be re-parented by handlers later in the frame, never during the walk: index access is safe.
-        for (size_t i = 0; i < e.childCount(); ++i) Visit(*e.GetChild(i), placement, group, clip, batch, false);
+        // Children may be re-parented by handlers later in the frame, never during the walk: index access is
+        // safe.
+        for (size_t i = 0; i < e.childCount(); ++i)
+            Visit(*e.GetChild(i), placement, group, clip, batch, false);
     }
 };
 
@@ -69,8 +71,9 @@ UIDrawList UIDrawList::Build() {
         w.pixelsPerUnit = canvas->ScaleFactor();
         w.batches.push_back({canvas->sortingOrder, {}});
         // The groups above a root canvas still count (a canvas placed under a faded plain entity).
-        CanvasGroup::State above =
-            canvas->entity().parent() ? CanvasGroup::Evaluate(*canvas->entity().parent()) : CanvasGroup::State{};
+        CanvasGroup::State above = canvas->entity().parent()
+                                       ? CanvasGroup::Evaluate(*canvas->entity().parent())
+                                       : CanvasGroup::State{};
         w.Visit(canvas->entity(), RectPlacement{}, above, std::nullopt, w.batches.size() - 1, true);
     }
     std::stable_sort(w.batches.begin(), w.batches.end(),

@@ -14,12 +14,11 @@ class Graphic;
 
 struct UIDrawItem {
     Graphic* graphic = nullptr;
-    Rect canvasRect;               // root canvas units
+    Rect canvasRect;  // root canvas units
     float pixelsPerUnit = 1;
     float groupAlpha = 1;
-    bool interactable = true;
     bool blocksRaycasts = true;
-    std::optional<Rect> clip;      // screen pixels
+    std::optional<Rect> clip;  // screen pixels
     int order = 0;
 
     Rect screenRect() const {
@@ -29,7 +28,7 @@ struct UIDrawItem {
 };
 
 class UIDrawList {
-public:
+  public:
     static UIDrawList Build();
     std::vector<UIDrawItem> items;
 };

@@ -51,15 +51,21 @@ void FieldCodec<UIEvent>::Read(const nlohmann::json& j, UIEvent& out, LoadContex
             continue;
         }
         call.method = item["method"].get<std::string>();
-        if (item.contains("target")) FieldCodec<Ref<Object>>::Read(item["target"], call.target, ctx);
-        else ctx.Error("the UI event call '" + call.method + "' has no target");
+        if (item.contains("target"))
+            FieldCodec<Ref<Object>>::Read(item["target"], call.target, ctx);
+        else
+            ctx.Error("the UI event call '" + call.method + "' has no target");
         if (item.contains("arg")) {
             const nlohmann::json& a = item["arg"];
             call.argument.hasArg = true;
-            if (a.is_string()) call.argument.text = a.get<std::string>();
-            else if (a.is_number()) call.argument.number = a.get<double>();
-            else if (a.is_boolean()) call.argument.number = a.get<bool>() ? 1 : 0;
-            else ctx.Error("the argument of '" + call.method + "' must be a text, number or bool");
+            if (a.is_string())
+                call.argument.text = a.get<std::string>();
+            else if (a.is_number())
+                call.argument.number = a.get<double>();
+            else if (a.is_boolean())
+                call.argument.number = a.get<bool>() ? 1 : 0;
+            else
+                ctx.Error("the argument of '" + call.method + "' must be a text, number or bool");
         }
     }
 }
@@ -80,8 +86,10 @@ void FieldCodec<UIEvent>::Write(const UIEvent& v, nlohmann::json& j) {
         FieldCodec<Ref<Object>>::Write(call.target, item["target"]);
         item["method"] = call.method;
         if (call.argument.hasArg) {
-            if (!call.argument.text.empty()) item["arg"] = call.argument.text;
-            else item["arg"] = call.argument.number;
+            if (!call.argument.text.empty())
+                item["arg"] = call.argument.text;
+            else
+                item["arg"] = call.argument.number;
         }
         j.push_back(std::move(item));
     }

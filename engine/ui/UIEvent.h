@@ -1,7 +1,8 @@
 #pragma once
 // A button's event: code adds handlers as to any Event<>, and data binds named operations of components
 // ("persistent calls"), which run first:
-//   "onClick": [{"target": {"ref": 12}, "method": "OnClose"}, {"target": {"ref": 3}, "method": "Play", "arg": 2}]
+//   "onClick": [{"target": {"ref": 12}, "method": "OnClose"}, {"target": {"ref": 3}, "method": "Play", "arg":
+//   2}]
 // A target that is an entity gets the call as a message to its components (Entity::SendMessage).
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ struct PersistentCall {
 };
 
 class UIEvent : public Event<> {
-public:
+  public:
     std::vector<PersistentCall> persistentCalls;
 
     // Runs the persistent calls, then the handlers added by code. A call whose target is gone, or lacks the

@@ -1,7 +1,8 @@
 #pragma once
 // Lets data name UI assets and bindings in a component's declaration:
-//   type.Field("sprites", &SettingView::sprites);   // ["Textures/On", {"texture": "Textures/Atlas", "rect": [0, 0, 64, 64]}]
-//   type.Field("onClick", &Button::onClick);         // [{"target": {"ref": 4}, "method": "OnClose"}]
+//   type.Field("sprites", &SettingView::sprites);   // ["Textures/On", {"texture": "Textures/Atlas", "rect":
+//   [0, 0, 64, 64]}] type.Field("onClick", &Button::onClick);         // [{"target": {"ref": 4}, "method":
+//   "OnClose"}]
 #include <memory>
 #include <string>
 

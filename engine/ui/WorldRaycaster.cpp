@@ -1,6 +1,5 @@
 #include "engine/ui/WorldRaycaster.h"
 
-
 namespace engine {
 namespace {
 
@@ -15,7 +14,9 @@ void WorldRaycaster::Set(Hook h) {
     hook() = std::move(h);
 }
 
-bool WorldRaycaster::installed() { return static_cast<bool>(hook()); }
+bool WorldRaycaster::installed() {
+    return static_cast<bool>(hook());
+}
 
 bool WorldRaycaster::Cast(Vector2 screen, WorldHit& hit) {
     hit = {};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 #include "../engine/EngineFixture.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Entity.h"
@@ -145,6 +148,8 @@ struct EventCase {
     std::vector<int64_t> expectedFrames;
 };
 
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
 class AnimationEvents : public AnimatorTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(AnimationEvents, FireOncePerPassAtTheFrameThatReachesThem) {
@@ -170,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"looping: time zero at every wrap", true, 0.5f, 0, 1, 0.125f, 9, {1, 4, 8}},
         EventCase{"looping: several cycles in one frame", true, 0.25f, 0.125f, 1, 0.625f, 2, {1, 1, 1, 2, 2}},
         EventCase{"state speed doubles the clock", false, 1, 0.5f, 2, 0.125f, 6, {2}}),
-    [](const ::testing::TestParamInfo<EventCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<EventCase>& info) {
+        std::string n;
+        for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return n;
+    });
 
 TEST_F(AnimatorTest, PlayJumpsToANormalisedTimeAndSpeedZeroFreezes) {
     Animator* a = MakeAnimator(kMachine);

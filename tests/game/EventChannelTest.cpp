@@ -40,7 +40,7 @@ ZP_COMPONENT(Receiver, "Test.Receiver") {
 }
 
 class EventChannelTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");
@@ -118,10 +118,13 @@ TEST_F(EventChannelTest, EveryPayloadReachesItsListeners) {
         e->SetActive(false);
         Listener* l = e->AddComponent<Listener>();
         l->Event = channel;
-        l->Response.AddListener([&got, expected](auto&&... v) { got.push_back(sizeof...(v) ? expected : "none"); });
+        l->Response.AddListener(
+            [&got, expected](auto&&... v) { got.push_back(sizeof...(v) ? expected : "none"); });
         e->SetActive(true);
-        if constexpr (std::is_same_v<decltype(value), std::nullptr_t>) channel->Raise();
-        else channel->Raise(value);
+        if constexpr (std::is_same_v<decltype(value), std::nullptr_t>)
+            channel->Raise();
+        else
+            channel->Raise(value);
     };
     check(Channel<BasicEvent>(), nullptr, "none");
     check(Channel<BoolEvent>(), true, "bool");
@@ -132,8 +135,8 @@ TEST_F(EventChannelTest, EveryPayloadReachesItsListeners) {
     check(Channel<StringArrayEvent>(), std::vector<std::string>{"a", "b"}, "texts");
     check(Channel<TextureEvent>(), std::shared_ptr<Texture>(), "texture");
     check(Channel<AudioClipEvent>(), std::shared_ptr<AudioClip>(), "clip");
-    EXPECT_EQ(got, (std::vector<std::string>{"none", "bool", "float", "int", "rect", "text", "texts", "texture",
-                                             "clip"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"none", "bool", "float", "int", "rect", "text", "texts",
+                                             "texture", "clip"}));
 }
 
 TEST_F(EventChannelTest, DispatcherRaisesItsChannelAndDoesNothingWithoutOne) {

@@ -25,7 +25,7 @@ struct SimpleGame : BaseGame::Game<SimpleGame, SimpleItem> {};
 struct SimpleItem : BaseGame::GameItem<SimpleGame, SimpleItem> {};
 
 class GameApplicationTest : public EngineTest {
-protected:
+  protected:
     GameApplication* app = nullptr;
     std::vector<std::string> savedBuildList;
 
@@ -73,7 +73,7 @@ TEST_F(GameApplicationTest, LevelHashIsTheMd5DigestInTwoLittleEndianHalves) {
     LevelHash h = app->HashOf("RidgeGlide_1");
     EXPECT_EQ(h.low, 0x5fd3b41861e72addull);
     EXPECT_EQ(h.high, 0xdbddd66c762f1b9full);
-    EXPECT_EQ(app->HashOf("RidgeGlide_1"), h);  // the digest object is reused
+    EXPECT_EQ(app->HashOf("RidgeGlide_1"), h);           // the digest object is reused
     EXPECT_EQ((LevelHash{5, 1}.CompareTo({1, 2})), -1);  // high decides first
     EXPECT_EQ((LevelHash{2, 1}.CompareTo({1, 1})), 1);
     EXPECT_EQ((LevelHash{~0ull, 0}.CompareTo({1, 0})), 1);  // unsigned
@@ -203,7 +203,8 @@ TEST_F(GameApplicationTest, SaveFileHoldsTheVersionCountAndRecordsInAscendingOrd
 
 TEST_F(GameApplicationTest, DamagedSaveFilesLoadWhatTheyCanAndTheNextSaveIsSound) {
     auto header = [](uint16_t version, uint16_t count) {
-        return std::vector<uint8_t>{uint8_t(version), uint8_t(version >> 8), uint8_t(count), uint8_t(count >> 8)};
+        return std::vector<uint8_t>{uint8_t(version), uint8_t(version >> 8), uint8_t(count),
+                                    uint8_t(count >> 8)};
     };
     auto record = [](uint8_t seed) { return std::vector<uint8_t>(16, seed); };
     auto join = [](std::vector<std::vector<uint8_t>> parts) {
@@ -323,7 +324,7 @@ TEST_F(GameApplicationTest, CurrentGameIsAHandle) {
 }
 
 class DebugModeTest : public GameApplicationTest {
-protected:
+  protected:
     SimpleGame* game = nullptr;
     void SetUp() override {
         GameApplicationTest::SetUp();

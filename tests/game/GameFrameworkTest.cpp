@@ -21,7 +21,7 @@ std::vector<std::string> calls;
 class GameItem;
 
 class Game : public ::BaseGame::Game<Game, GameItem> {
-public:
+  public:
     int updates = 0, fixedUpdates = 0, lateUpdates = 0, cleanups = 0;
     float lastFixedDt = 0;
     void UpdateGame(float dt) override {
@@ -44,7 +44,7 @@ public:
 };
 
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {
-public:
+  public:
     std::string label = "item";
     std::function<void(GameItem&)> onUpdate;
     void BeginGame() override {
@@ -68,7 +68,7 @@ using ProbeGame::calls;
 using RunState = BaseGame::BaseGame::RunState;
 
 class GameFrameworkTest : public EngineTest {
-protected:
+  protected:
     ProbeGame::Game* game = nullptr;
     void SetUp() override {
         EngineTest::SetUp();
@@ -115,7 +115,8 @@ TEST_F(GameFrameworkTest, BegunGameForwardsEveryCallbackToItsItemsInOrder) {
     Frames(1);
     game->BeginGame();
     EXPECT_EQ(calls, (std::vector<std::string>{"a.Begin", "b.Begin"}));
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"a.Fixed", "b.Fixed", "a.Update", "b.Update", "a.Late", "b.Late"}));
+    EXPECT_EQ(Frame(),
+              (std::vector<std::string>{"a.Fixed", "b.Fixed", "a.Update", "b.Update", "a.Late", "b.Late"}));
     EXPECT_FLOAT_EQ(game->lastFixedDt, Time::fixedDeltaTime);
     EXPECT_EQ(game->gameItems[0]->game.Get(), game);
 }
@@ -156,10 +157,10 @@ TEST_F(GameFrameworkTest, AnItemThatMarksItselfIsEndedAndDestroyedOnTheNextWalk)
     b->onUpdate = [](ProbeGame::GameItem& self) { self.Delete(); };
     Frames(1);
     game->BeginGame();
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"a.Fixed", "b.Fixed", "c.Fixed", "a.Update", "b.Update", "c.Update",
-                                                  "a.Late", "c.Late"}));
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"a.Fixed", "c.Fixed", "a.Update", "b.End", "c.Update", "a.Late",
-                                                  "c.Late"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a.Fixed", "b.Fixed", "c.Fixed", "a.Update", "b.Update",
+                                                 "c.Update", "a.Late", "c.Late"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"a.Fixed", "c.Fixed", "a.Update", "b.End", "c.Update",
+                                                 "a.Late", "c.Late"}));
     EXPECT_FALSE(bEntity);
     EXPECT_EQ(Labels(), (std::vector<std::string>{"a", "c"}));
 }
@@ -243,7 +244,8 @@ TEST_F(GameFrameworkTest, ItemsDestroyedAtOnceDuringTheWalkLeaveNoEntryBehind) {
     b->onUpdate = [](ProbeGame::GameItem& self) { Entity::DestroyImmediate(&self.entity()); };
     Frames(1);
     game->BeginGame();
-    EXPECT_EQ(Frame(), (std::vector<std::string>{"a.Fixed", "b.Fixed", "c.Fixed", "a.Update", "b.Update", "a.Late"}));
+    EXPECT_EQ(Frame(),
+              (std::vector<std::string>{"a.Fixed", "b.Fixed", "c.Fixed", "a.Update", "b.Update", "a.Late"}));
     EXPECT_EQ(Labels(), (std::vector<std::string>{"a"}));
 }
 

@@ -18,7 +18,7 @@ using Nubrisk::OfflineData;
 namespace {
 
 class LoggerTest : public EngineTest {
-protected:
+  protected:
     void TearDown() override {
         Logger::SetUserIdSource(nullptr);
         EngineTest::TearDown();
@@ -71,7 +71,8 @@ TEST_F(OfflineDataTest, EmptyKeyWritesStoreNothingAndLogOneLineEach) {
         c.write();
         ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
-        EXPECT_EQ(log.Lines()[0].text, std::string("[Nubrisk]NubriskOfflineData - ") + c.operation + ": Key can't null");
+        EXPECT_EQ(log.Lines()[0].text,
+                  std::string("[Nubrisk]NubriskOfflineData - ") + c.operation + ": Key can't null");
         EXPECT_FALSE(engine::Preferences::HasKey(""));
     }
     EXPECT_FALSE(std::filesystem::exists(dataDir / "prefs.json"));

@@ -41,7 +41,7 @@ struct UiState : IState<> {
 struct MenuState : IState<MenuState> {};
 
 class StateMachineTest : public EngineTest {
-protected:
+  protected:
     StateMachine* machine = nullptr;
     void SetUp() override {
         EngineTest::SetUp();
@@ -86,10 +86,15 @@ TEST_F(StateMachineTest, SwitchReplaceAndRefreshLeaveOnlyTheNewStateShown) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"switch", [](StateMachine& m, IState<>* s) { m.SwitchState(s); },
+        {"switch",
+         [](StateMachine& m, IState<>* s) { m.SwitchState(s); },
          {"B.suspend", "B.exit", "A.suspend", "A.exit", "C.enter"}},
-        {"replace", [](StateMachine& m, IState<>* s) { m.ReplaceState(s); }, {"B.suspend", "B.exit", "C.enter"}},
-        {"refresh", [](StateMachine& m, IState<>* s) { m.RefreshWithState(s); }, {"B.exit", "A.exit", "C.enter"}},
+        {"replace",
+         [](StateMachine& m, IState<>* s) { m.ReplaceState(s); },
+         {"B.suspend", "B.exit", "C.enter"}},
+        {"refresh",
+         [](StateMachine& m, IState<>* s) { m.RefreshWithState(s); },
+         {"B.exit", "A.exit", "C.enter"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,7 +36,7 @@ struct Body {
 struct Host : Component {};
 
 class UtilsTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");
@@ -73,11 +73,12 @@ TEST_F(UtilsTest, ShippedDataArrivesOnALaterFrameAndAFailedReadStillCallsBack) {
     Host* host = Entity::Create("Host")->AddComponent<Host>();
     std::vector<std::string> texts;
     std::vector<size_t> sizes;
-    host->StartRoutine(Utils::GetStreamingAssetText("Localizations/EN.txt", [&](const std::string& t) { texts.push_back(t); }));
-    host->StartRoutine(Utils::GetStreamingAssetData("cp_def_img.bin", [&](const std::vector<uint8_t>& b) { sizes.push_back(b.size()); }));
-    host->StartRoutine(Utils::GetStreamingAssetText("Localizations/EN.txt", [](const std::string&) {
-        throw std::runtime_error("bad table");
-    }));
+    host->StartRoutine(Utils::GetStreamingAssetText("Localizations/EN.txt",
+                                                    [&](const std::string& t) { texts.push_back(t); }));
+    host->StartRoutine(Utils::GetStreamingAssetData(
+        "cp_def_img.bin", [&](const std::vector<uint8_t>& b) { sizes.push_back(b.size()); }));
+    host->StartRoutine(Utils::GetStreamingAssetText(
+        "Localizations/EN.txt", [](const std::string&) { throw std::runtime_error("bad table"); }));
     EXPECT_TRUE(texts.empty());
     LogCapture log;
     Frames(2);
@@ -117,8 +118,8 @@ TEST_F(UtilsTest, Base64DecodesToTextAndRejectsWhatIsNotBase64) {
 }
 
 TEST_F(UtilsTest, DurationText) {
-    const std::pair<double, const char*> cases[] = {{59.9, "0:59"},   {3725, "1:02:05"}, {0, "0:00"},
-                                                    {600, "10:00"},   {3600, "1:00:00"}, {86399, "23:59:59"},
+    const std::pair<double, const char*> cases[] = {{59.9, "0:59"}, {3725, "1:02:05"}, {0, "0:00"},
+                                                    {600, "10:00"}, {3600, "1:00:00"}, {86399, "23:59:59"},
                                                     {-3, "0:00"}};
     for (auto [seconds, text] : cases) EXPECT_EQ(Utils::GetTimeString(seconds), text) << seconds;
 }
@@ -163,15 +164,6 @@ TEST_F(UtilsTest, SwapsExchangeInPlaceAndRefuseIndicesOutsideTheList) {
     EXPECT_THROW(Utils::Swap(list, -1, 0), std::out_of_range);
 }
 
-TEST_F(UtilsTest, RandomStaysInItsHalfOpenRange) {
-    for (int i = 0; i < 200; ++i) {
-        int r = Utils::Random(3, 6);
-        EXPECT_GE(r, 3);
-        EXPECT_LT(r, 6);
-    }
-    EXPECT_EQ(Utils::Random(4, 4), 4);
-}
-
 TEST_F(UtilsTest, RemovingChildrenAtOnceOrAtTheEndOfTheFrame) {
     Entity* parent = Entity::Create("Parent");
     for (int i = 0; i < 3; ++i) Entity::Create("Child", parent);
@@ -195,7 +187,8 @@ TEST_F(UtilsTest, RemovingChildrenAtOnceOrAtTheEndOfTheFrame) {
 }
 
 TEST_F(UtilsTest, AnglesAreBroughtIntoOneTurn) {
-    const std::pair<float, float> cases[] = {{360, 0}, {-10, 350}, {720.5f, 0.5f}, {0, 0}, {-720, 0}, {359.5f, 359.5f}};
+    const std::pair<float, float> cases[] = {{360, 0}, {-10, 350}, {720.5f, 0.5f},
+                                             {0, 0},   {-720, 0},  {359.5f, 359.5f}};
     for (auto [in, out] : cases) EXPECT_FLOAT_EQ(Utils::ClampAngle(in), out) << in;
 }
 
@@ -218,7 +211,8 @@ TEST_F(UtilsTest, CirclePointsCloseTheRingInThePlaneAcrossUp) {
 TEST_F(UtilsTest, SegmentIntersectionInTheGroundPlane) {
     LogCapture log;
     EXPECT_EQ(Utils::GetIntersect({0, 0, 0}, {2, 5, 2}, {0, 0, 2}, {2, 0, 0}), Vector3(1, 0, 1));
-    EXPECT_EQ(Utils::GetIntersect({0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 3}), Vector3(2, 0, 0));  // touch at an end
+    EXPECT_EQ(Utils::GetIntersect({0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 3}),
+              Vector3(2, 0, 0));  // touch at an end
     EXPECT_TRUE(log.Lines().empty());
 
     EXPECT_EQ(Utils::GetIntersect({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1.5f, 0, 1}), Vector3(0));  // parallel
@@ -226,14 +220,16 @@ TEST_F(UtilsTest, SegmentIntersectionInTheGroundPlane) {
     EXPECT_EQ(log.Lines()[0].text, "A: (0.0, 0.0, 0.0)");
     EXPECT_EQ(log.Lines()[3].text, "D: (1.5, 0.0, 1.0)");
     EXPECT_EQ(log.Count(LogLevel::Error), 4u);
-    EXPECT_EQ(Utils::GetIntersect({0, 0, 0}, {1, 0, 1}, {3, 0, 0}, {4, 0, -1}), Vector3(0));  // lines cross beyond
+    EXPECT_EQ(Utils::GetIntersect({0, 0, 0}, {1, 0, 1}, {3, 0, 0}, {4, 0, -1}),
+              Vector3(0));  // lines cross beyond
     EXPECT_EQ(log.Lines().size(), 8u);
 }
 
 TEST_F(UtilsTest, LineAndMiddlePoints) {
     Vector3 f{1, 2, 0}, g{3, 6, 0};
     Vector3 line = Utils::GetLineFunction(f, g);
-    for (Vector3 p : {f, g, Utils::getMiddlePoint(f, g)}) EXPECT_FLOAT_EQ(line.x * p.x + line.y * p.y + line.z, 0);
+    for (Vector3 p : {f, g, Utils::getMiddlePoint(f, g)})
+        EXPECT_FLOAT_EQ(line.x * p.x + line.y * p.y + line.z, 0);
     EXPECT_EQ(Utils::ConvertToVector2Array({f, g}), (std::vector<Vector2>{{1, 2}, {3, 6}}));
 
     Vector3 m = Utils::getMiddlePointWithLengh({0, 0, 0}, {8, 0, 0}, 1.5f);

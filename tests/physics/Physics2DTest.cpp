@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class Physics2DTest : public PhysicsTest {
-protected:
+  protected:
     int ground = Physics::NameToLayer("Ground");
 
     Entity* Box(const char* name, Vector3 position, Vector2 size, bool dynamic, int layer = 0) {
@@ -27,11 +27,13 @@ protected:
     Entity* Floor() { return Box("Floor", {0, -0.5f, 0}, {20, 1}, false, ground); }
 };
 
-// The level's way of freeing a body: the support goes, or the body is thrown off it. Either way the body hears one
-// begin and one end, each naming the support and its layer.
+// The level's way of freeing a body: the support goes, or the body is thrown off it. Either way the body
+// hears one begin and one end, each naming the support and its layer.
 struct Parting {
     const char* name;
     std::function<void(Entity* body, Entity* floor)> part;
+    bool falls;  // the sleeping body notices that its support went
+    friend void PrintTo(const Parting& p, std::ostream* os) { *os << p.name; }
 };
 
 class ContactBeginEnd : public Physics2DTest, public ::testing::WithParamInterface<Parting> {};
@@ -40,7 +42,8 @@ TEST_P(ContactBeginEnd, ReportTheOtherBodysLayerOnce) {
     Entity* floor = Floor();
     Entity* zombie = Box("Zombie", {0, 2, 0}, {0.5f, 1}, true);
     auto* rec = zombie->AddComponent<Recorder>();
-    Steps(60);
+    Steps(80);
+    ASSERT_TRUE(zombie->GetComponent<Rigidbody2D>()->IsSleeping());
     ASSERT_EQ(rec->events, Events{"enter2D Floor"});
     EXPECT_EQ(rec->lastEnter2D.layer(), ground);
     EXPECT_EQ(rec->lastEnter2D.rigidbody, nullptr);
@@ -51,16 +54,27 @@ TEST_P(ContactBeginEnd, ReportTheOtherBodysLayerOnce) {
     Steps(30);
     EXPECT_EQ(rec->events, (Events{"enter2D Floor", "exit2D Floor"}));
     EXPECT_EQ(rec->lastExit2D.layer(), ground);
+    if (GetParam().falls) {
+        EXPECT_LT(zombie->transform().position().y, 0.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, ContactBeginEnd,
-    ::testing::Values(
-        Parting{"FloorColliderDisabled",
-                [](Entity*, Entity* f) { f->GetComponent<BoxCollider2D>()->SetEnabled(false); }},
-        Parting{"FloorDestroyed", [](Entity*, Entity* f) { Entity::Destroy(f); }},
-        Parting{"FloorMovedAway", [](Entity*, Entity* f) { f->transform().SetPosition({0, -5, 0}); }},
-        Parting{"BodyThrownUp", [](Entity* b, Entity*) { b->GetComponent<Rigidbody2D>()->SetVelocity({0, 8}); }}),
+    Physics2D, ContactBeginEnd,
+    ::testing::Values(Parting{"FloorColliderDisabled",
+                              [](Entity*, Entity* f) { f->GetComponent<BoxCollider2D>()->SetEnabled(false); },
+                              true},
+                      Parting{"FloorDestroyed", [](Entity*, Entity* f) { Entity::Destroy(f); }, true},
+                      Parting{"FloorMovedAway",
+                              [](Entity*, Entity* f) {
+                                  f->transform().SetPosition({0, -5, 0});
+                              },
+                              true},
+                      Parting{"BodyThrownUp",
+                              [](Entity* b, Entity*) {
+                                  b->GetComponent<Rigidbody2D>()->SetVelocity({0, 8});
+                              },
+                              false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Physics2DTest, TriggerEntersAndExitsOnceWithoutStoppingTheBody) {
@@ -117,7 +131,8 @@ TEST_F(Physics2DTest, RayFromTheScreenPicksTheNearestColliderAlongIt) {
     auto all = Physics2D::GetRayIntersectionAll(ray);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1].entity, back);
-    EXPECT_FALSE(Physics2D::GetRayIntersection(Ray({0.5f, 0.5f, -10}, {0, 0, 1}), 100, 1 << 8));  // mask: Ground only
+    EXPECT_FALSE(
+        Physics2D::GetRayIntersection(Ray({0.5f, 0.5f, -10}, {0, 0, 1}), 100, 1 << 8));  // mask: Ground only
     EXPECT_EQ(Physics2D::OverlapPoint({-0.8f, 0.8f}), back->GetComponent<Collider2D>());
 
     RaycastHit2D side = Physics2D::Raycast({-5, 0}, {1, 0});

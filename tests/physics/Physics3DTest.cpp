@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "PhysicsFixture.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Query.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
@@ -16,7 +18,7 @@ using namespace engine;
 namespace {
 
 class Physics3D : public PhysicsTest {
-protected:
+  protected:
     Entity* Box(const char* name, Vector3 position, Vector3 size, bool dynamic, int layer = 0) {
         Entity* e = Entity::Create(name);
         e->layer = layer;
@@ -35,7 +37,7 @@ protected:
         return e;
     }
 
-public:
+  public:
     static Rigidbody* Floating(Entity* e, Vector3 velocity) {
         auto* r = e->AddComponent<Rigidbody>();
         r->useGravity = false;
@@ -55,8 +57,9 @@ TEST_F(Physics3D, BoxFallingOnGroundBeginsExactlyOneContactAndComesToRest) {
     EXPECT_NEAR(box->transform().position().x, 0.0f, 1e-3f);
     ASSERT_FALSE(rec->lastEnter.contacts.empty());
     EXPECT_GT(rec->lastEnter.contacts[0].normal.y, 0.9f);  // from the ground up into the box
-    EXPECT_GT(rec->lastEnter.relativeVelocity.y, 6.0f);    // seen from the box, the ground came up at impact speed
-    EXPECT_EQ(rec->lastEnter.rigidbody, nullptr);          // the ground is static
+    EXPECT_GT(rec->lastEnter.relativeVelocity.y,
+              6.0f);                               // seen from the box, the ground came up at impact speed
+    EXPECT_EQ(rec->lastEnter.rigidbody, nullptr);  // the ground is static
     EXPECT_EQ(ground->lastEnter.rigidbody, box->GetComponent<Rigidbody>());
 }
 
@@ -75,6 +78,7 @@ struct Crossing {
     const char* name;
     std::function<void(Entity*)> setUp;  // makes the ball move
     bool expectEvents;
+    friend void PrintTo(const Crossing& p, std::ostream* os) { *os << p.name; }
 };
 
 class TriggerCrossing : public Physics3D, public ::testing::WithParamInterface<Crossing> {};
@@ -102,9 +106,13 @@ TEST_P(TriggerCrossing, EntersAndExitsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Movers, TriggerCrossing,
+    Physics3D, TriggerCrossing,
     ::testing::Values(
-        Crossing{"DynamicBody", [](Entity* b) { Physics3D::Floating(b, {5, 0, 0}); }, true},
+        Crossing{"DynamicBody",
+                 [](Entity* b) {
+                     Physics3D::Floating(b, {5, 0, 0});
+                 },
+                 true},
         Crossing{"KinematicBodyMovedByCode",
                  [](Entity* b) { b->AddComponent<Rigidbody>()->isKinematic = true; }, true},
         Crossing{"TriggerOnDynamicBody",
@@ -131,6 +139,7 @@ struct Leaving {
     const char* name;
     std::function<void(Entity* ball, Entity* gate)> leave;
     bool ballLeaves;
+    friend void PrintTo(const Leaving& p, std::ostream* os) { *os << p.name; }
 };
 
 class LeaveInsideTrigger : public Physics3D, public ::testing::WithParamInterface<Leaving> {};
@@ -158,13 +167,14 @@ TEST_P(LeaveInsideTrigger, OtherSideGetsOneExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, LeaveInsideTrigger,
-    ::testing::Values(Leaving{"BallDestroyed", [](Entity* b, Entity*) { Entity::Destroy(b); }, true},
-                      Leaving{"BallDestroyedAtOnce", [](Entity* b, Entity*) { Entity::DestroyImmediate(b); }, true},
-                      Leaving{"BallDeactivated", [](Entity* b, Entity*) { b->SetActive(false); }, true},
-                      Leaving{"BallColliderDisabled",
-                              [](Entity* b, Entity*) { b->GetComponent<SphereCollider>()->SetEnabled(false); }, true},
-                      Leaving{"GateDestroyed", [](Entity*, Entity* g) { Entity::Destroy(g); }, false}),
+    Physics3D, LeaveInsideTrigger,
+    ::testing::Values(
+        Leaving{"BallDestroyed", [](Entity* b, Entity*) { Entity::Destroy(b); }, true},
+        Leaving{"BallDestroyedAtOnce", [](Entity* b, Entity*) { Entity::DestroyImmediate(b); }, true},
+        Leaving{"BallDeactivated", [](Entity* b, Entity*) { b->SetActive(false); }, true},
+        Leaving{"BallColliderDisabled",
+                [](Entity* b, Entity*) { b->GetComponent<SphereCollider>()->SetEnabled(false); }, true},
+        Leaving{"GateDestroyed", [](Entity*, Entity* g) { Entity::Destroy(g); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Physics3D, ReactivatedInsideTriggerBeginsANewContact) {
@@ -194,6 +204,40 @@ TEST_F(Physics3D, CallbackDeactivatingTheOtherSideKeepsEventsPaired) {
     EXPECT_EQ(gateRec->events, (Events{"trigger-enter Ball", "trigger-exit Ball"}));
     EXPECT_TRUE(ballRec->events.empty());
 }
+
+// A box asleep on its support falls once the support goes, however it goes.
+struct Support {
+    const char* name;
+    std::function<void(Entity* ground)> remove;
+    friend void PrintTo(const Support& p, std::ostream* os) { *os << p.name; }
+};
+
+class SupportRemoved : public Physics3D, public ::testing::WithParamInterface<Support> {};
+
+TEST_P(SupportRemoved, SleepingBoxFalls) {
+    Entity* ground = Box("Ground", {0, -0.5f, 0}, {4, 1, 4}, false);
+    Entity* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, true);
+    auto* rec = box->AddComponent<Recorder>();
+    Steps(200);
+    ASSERT_TRUE(box->GetComponent<Rigidbody>()->IsSleeping());
+    GetParam().remove(ground);
+    Steps(30);
+    EXPECT_LT(box->transform().position().y, -0.5f);
+    EXPECT_EQ(rec->events[0], "enter Ground");
+    EXPECT_EQ(rec->events[1], "exit Ground");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics3D, SupportRemoved,
+    ::testing::Values(
+        Support{"Disabled", [](Entity* g) { g->GetComponent<BoxCollider>()->SetEnabled(false); }},
+        Support{"Destroyed", [](Entity* g) { Entity::Destroy(g); }},
+        Support{"MovedAway",
+                [](Entity* g) {
+                    g->transform().SetPosition({0, -10, 0});
+                }},
+        Support{"MadeATrigger", [](Entity* g) { g->GetComponent<BoxCollider>()->isTrigger = true; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Physics3D, IgnoredLayerPairsPassThroughAndCollideAgainWhenRestored) {
     int bullet = Physics::NameToLayer("Bullet");
@@ -238,7 +282,8 @@ TEST_F(Physics3D, RaycastFindsNearestColliderOnTheMaskAndSkipsIgnoredOnes) {
     Ray ray({0, 0, -1}, {0, 0, 1});
 
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast(ray, hit, 100, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(
+        Physics::Raycast(ray, hit, 100, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.entity->name(), "Near");
     EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
     EXPECT_NEAR(hit.point.z, 1.5f, 1e-3f);
@@ -300,7 +345,8 @@ TEST_F(Physics3D, ScreenPointRayFromTheCameraPicksTheColliderUnderIt) {
         EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);  // the top face
     }
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast(camera->ScreenPointToRay({1, 1, 0}), hit));  // a corner of the screen: nothing
+    EXPECT_FALSE(
+        Physics::Raycast(camera->ScreenPointToRay({1, 1, 0}), hit));  // a corner of the screen: nothing
 }
 
 // One step of 0.02 s on a 2 kg body: each mode changes the velocity by its own rule.
@@ -308,6 +354,7 @@ struct Push {
     const char* name;
     ForceMode mode;
     float expectedVelocity;
+    friend void PrintTo(const Push& p, std::ostream* os) { *os << p.name; }
 };
 
 class ForceModes : public Physics3D, public ::testing::WithParamInterface<Push> {};
@@ -323,13 +370,14 @@ TEST_P(ForceModes, ChangeVelocityByTheirRule) {
         if (builtFirst) Steps(1);
         rb->AddForce({10, 0, 0}, GetParam().mode);
         Steps(1);
-        EXPECT_NEAR(rb->velocity().x, GetParam().expectedVelocity, 1e-4f) << "body built first: " << builtFirst;
+        EXPECT_NEAR(rb->velocity().x, GetParam().expectedVelocity, 1e-4f)
+            << "body built first: " << builtFirst;
         Steps(5);  // a force lasts one step; nothing else acts afterwards
         EXPECT_NEAR(rb->velocity().x, GetParam().expectedVelocity, 1e-4f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ForceModes,
+INSTANTIATE_TEST_SUITE_P(Physics3D, ForceModes,
                          ::testing::Values(Push{"Force", ForceMode::Force, 10.0f / 2 * 0.02f},
                                            Push{"Acceleration", ForceMode::Acceleration, 10.0f * 0.02f},
                                            Push{"Impulse", ForceMode::Impulse, 10.0f / 2},
@@ -438,6 +486,24 @@ TEST_F(Physics3D, SceneDataBuildsBodiesAndColliders) {
     ASSERT_TRUE(Physics::Raycast(Ray({5, 0, -5}, {0, 0, 1}), hit));
     EXPECT_EQ(hit.entity->name(), "Zone");
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);  // capsule along z, 3 long
+}
+
+TEST_F(Physics3D, DemoSceneDropsEverythingOntoTheGround) {
+    auto text = FileSystem::ReadText("assets/Scenes/DemoPhysics.json");
+    ASSERT_TRUE(text);
+    LogCapture log;
+    ASSERT_NE(World::Get().scenes().LoadSceneFromText("DemoPhysics", *text, LoadSceneMode::Additive),
+              nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    Steps(300);
+    auto bodies = FindObjectsOfType<Rigidbody>();
+    ASSERT_EQ(bodies.size(), 14u);
+    for (Rigidbody* r : bodies) {
+        float y = r->entity().transform().position().y;
+        EXPECT_GT(y, 0.2f) << r->entity().name();  // on the ground or on the pile, not through it
+        EXPECT_LT(y, 4.0f) << r->entity().name();
+        EXPECT_LT(glm::length(r->velocity()), 0.5f) << r->entity().name();
+    }
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/CollisionListener.h"
 
-// Records callbacks as "enter Ground", "exit Ground", "trigger-enter Gate", ... (the other entity's name), and
-// keeps the last collisions received.
+// Records callbacks as "enter Ground", "exit Ground", "trigger-enter Gate", ... (the other entity's name),
+// and keeps the last collisions received.
 struct Recorder : engine::Component, engine::CollisionListener {
     std::vector<std::string> events;
     engine::Collision lastEnter;
@@ -25,7 +25,9 @@ struct Recorder : engine::Component, engine::CollisionListener {
         events.push_back("enter " + c.entity->name());
         lastEnter = c;
     }
-    void OnCollisionExit(const engine::Collision& c) override { events.push_back("exit " + c.entity->name()); }
+    void OnCollisionExit(const engine::Collision& c) override {
+        events.push_back("exit " + c.entity->name());
+    }
     void OnTriggerEnter(engine::Collider* other) override {
         events.push_back("trigger-enter " + other->entity().name());
         if (onTriggerEnter) onTriggerEnter(other);
@@ -52,7 +54,7 @@ struct Recorder : engine::Component, engine::CollisionListener {
 using Events = std::vector<std::string>;
 
 class PhysicsTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::World::Get().scenes().CreateScene("Test");

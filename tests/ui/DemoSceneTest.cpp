@@ -33,8 +33,10 @@ TEST_F(UITest, DemoSceneLoadsDrawsBothLanguagesAndItsButtonRewritesTheLabel) {
     bool vietnamese = false;
     size_t quads = 0;
     for (const auto& c : drawn) {
-        if (c.kind == Canvas2D::Command::Kind::Quad) ++quads;
-        else if (c.utf8.starts_with("Xin chào")) vietnamese = true;
+        if (c.kind == Canvas2D::Command::Kind::Quad)
+            ++quads;
+        else if (c.utf8.starts_with("Xin chào"))
+            vietnamese = true;
     }
     EXPECT_TRUE(vietnamese);
     EXPECT_GT(quads, 50u);  // the radial ring goes as columns
@@ -45,7 +47,8 @@ TEST_F(UITest, DemoSceneLoadsDrawsBothLanguagesAndItsButtonRewritesTheLabel) {
     auto font = Font::Default();
     ASSERT_TRUE(font);
     for (char32_t cp : TextLayout::DecodeUtf8(vi->text))
-        EXPECT_TRUE(TextLayout::FontFor(*font, cp)->HasGlyph(cp)) << "U+" << std::hex << static_cast<uint32_t>(cp);
+        EXPECT_TRUE(TextLayout::FontFor(*font, cp)->HasGlyph(cp))
+            << "U+" << std::hex << static_cast<uint32_t>(cp);
     // Wrapped to its box: more than one line, but inside the box's width.
     EXPECT_GT(vi->preferredHeight(), 1.5f * vi->fontSize);
 

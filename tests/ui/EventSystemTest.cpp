@@ -27,7 +27,9 @@ struct Recorder : Component,
                   IEndDragHandler,
                   IPointerEnterHandler,
                   IPointerExitHandler {
-    void Note(const char* what, PointerEventData& d) { calls.push_back({entity().name(), what, d.pointerId, d}); }
+    void Note(const char* what, PointerEventData& d) {
+        calls.push_back({entity().name(), what, d.pointerId, d});
+    }
     void OnPointerDown(PointerEventData& d) override { Note("down", d); }
     void OnPointerUp(PointerEventData& d) override { Note("up", d); }
     void OnPointerClick(PointerEventData& d) override { Note("click", d); }
@@ -52,7 +54,7 @@ std::vector<std::string> Trace(std::initializer_list<std::string_view> kinds, in
 using Strings = std::vector<std::string>;
 
 class EventDispatch : public UITest {
-protected:
+  protected:
     void SetUp() override {
         UITest::SetUp();
         calls.clear();
@@ -84,8 +86,8 @@ TEST_F(EventDispatch, TwoFingersPressDragAndReleaseTheirOwnWidgets) {
     Frames(1);
 
     EXPECT_EQ(Trace({"down", "up", "click", "begin", "drag", "end"}, 0),
-              (Strings{"Left:down#0", "Left:begin#0", "Left:drag#0", "Left:drag#0", "Left:up#0", "Left:click#0",
-                       "Left:end#0"}));
+              (Strings{"Left:down#0", "Left:begin#0", "Left:drag#0", "Left:drag#0", "Left:up#0",
+                       "Left:click#0", "Left:end#0"}));
     EXPECT_EQ(Trace({"down", "up", "click", "begin", "drag", "end"}, 1),
               (Strings{"Right:down#1", "Right:begin#1", "Right:drag#1", "Right:up#1", "Right:click#1",
                        "Right:end#1"}));
@@ -118,7 +120,8 @@ TEST_F(EventDispatch, DragsWaitForTheThresholdAndGoToTheNearestHandlerUp) {
     EXPECT_EQ(Trace({"down", "begin", "drag"}), (Strings{"Panel:down#-1"}));
     Move(-1, {170, 120});
     Frames(1);
-    EXPECT_EQ(Trace({"down", "begin", "drag"}), (Strings{"Panel:down#-1", "Panel:begin#-1", "Panel:drag#-1"}));
+    EXPECT_EQ(Trace({"down", "begin", "drag"}),
+              (Strings{"Panel:down#-1", "Panel:begin#-1", "Panel:drag#-1"}));
     EXPECT_EQ(calls.back().data.rawPointerPress->name(), "Label");
 }
 
@@ -190,6 +193,8 @@ TEST_F(EventDispatch, CanvasGroupsAndFlagsGateClicks) {
         bool disabledLook = !c.groupInteractable || !c.buttonInteractable;
         EXPECT_EQ(front->currentState() == Button::SelectionState::Disabled, disabledLook && c.buttonEnabled)
             << c.name;
+        // A scripted press obeys the same gates.
+        EXPECT_EQ(front->Press(), !disabledLook && c.buttonEnabled) << c.name;
     }
     EXPECT_FALSE(EventSystem::Get().IsPointerOverGameObject(3));  // an unknown finger is over nothing
 }
@@ -208,9 +213,10 @@ TEST_F(EventDispatch, EnterAndExitFollowTheHierarchy) {
     step({450, 50});   // no change
     step({520, 600});  // over nothing
     EXPECT_EQ(Trace({"enter", "exit"}), (Strings{"Child:enter#-1", "Panel:enter#-1", "Child:exit#-1",
-                                                  "Panel:exit#-1", "Other:enter#-1", "Other:exit#-1"}));
+                                                 "Panel:exit#-1", "Other:enter#-1", "Other:exit#-1"}));
 
-    // A finger enters at its press and leaves everything when lifted; the mouse keeps hovering after a release.
+    // A finger enters at its press and leaves everything when lifted; the mouse keeps hovering after a
+    // release.
     calls.clear();
     Down(2, {50, 50});
     Frames(1);

@@ -33,7 +33,9 @@ TEST_F(UITest, CrossFadeAlphaReachesItsTargetInTheSetTime) {
             float before = logo->GetAlpha();
             Frames(1, 0.1f);
             ++frames;
-            if (c.framesToTarget == 0) EXPECT_EQ(logo->GetAlpha(), before) << c.name;
+            if (c.framesToTarget == 0) {
+                EXPECT_EQ(logo->GetAlpha(), before) << c.name;
+            }
         }
         if (c.framesToTarget > 0) {
             EXPECT_EQ(frames, c.framesToTarget) << c.name;

@@ -26,13 +26,33 @@ TEST_F(UITest, AnchorsPlaceAWidgetInItsParent) {
     };
     // The parent panel covers (40, 100) to (440, 700) on a 540x1170 canvas.
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {1, 1, 1}, {190, 375, 100, 50}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {1, 1, 1},
+         {190, 375, 100, 50}},
         {"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1, 1}, {40, 100, 400, 600}},
-        {"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {1, 1, 1}, {50, 120, 380, 560}},
+        {"stretched with insets",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -40},
+         {1, 1, 1},
+         {50, 120, 380, 560}},
         {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}, {1, 1, 1}, {380, 640, 50, 50}},
         {"bottom strip", {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-40, 80}, {1, 1, 1}, {60, 120, 360, 80}},
         {"hung from the top-left", {0, 1}, {0, 1}, {0, 0}, {5, -100}, {30, 30}, {1, 1, 1}, {45, 600, 30, 30}},
-        {"scaled about its pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {2, 2, 1},
+        {"scaled about its pivot",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {2, 2, 1},
          {140, 350, 200, 100}},
     };
     Canvas* canvas = MakeCanvas();
@@ -99,8 +119,8 @@ TEST_F(UITest, PointerHitsAreFoundInCanvasUnitsOnAScaledWindow) {
     Canvas* canvas = MakeCanvas();
     MakeWidget("Button", &canvas->entity(), {100, 100, 100, 100});
     auto& events = EventSystem::Get();
-    EXPECT_EQ(events.RaycastWidgets({300, 300}).entity->name(), "Button");   // canvas (150, 150)
-    EXPECT_FALSE(events.RaycastWidgets({150, 150}).isValid());                // canvas (75, 75)
+    EXPECT_EQ(events.RaycastWidgets({300, 300}).entity->name(), "Button");  // canvas (150, 150)
+    EXPECT_FALSE(events.RaycastWidgets({150, 150}).isValid());              // canvas (75, 75)
     EXPECT_NEAR(events.RaycastWidgets({300, 300}).worldPosition.x, 150, 1e-3);
 }
 

@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 
 class UITest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::Screen::SetBackend(std::make_shared<engine::NullScreen>(540, 1170));
@@ -30,7 +30,8 @@ protected:
         return c;
     }
     // A widget at a rectangle of its parent's frame (bottom-left anchored, in canvas units).
-    engine::Entity* MakeWidget(const std::string& name, engine::Entity* parent, engine::Rect r, bool image = true) {
+    engine::Entity* MakeWidget(const std::string& name, engine::Entity* parent, engine::Rect r,
+                               bool image = true) {
         engine::Entity* e = engine::Entity::Create(name, parent);
         auto* rt = e->AddComponent<engine::RectTransform>();
         rt->anchorMin = rt->anchorMax = {0, 0};

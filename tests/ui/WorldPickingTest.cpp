@@ -28,13 +28,14 @@ struct Target : Component, IPointerDownHandler, IDragHandler, IPointerUpHandler 
 bool CastFromMainCamera(Vector2 screen, WorldHit& hit) {
     Camera* cam = Camera::main();
     RaycastHit h;
-    if (!cam || !Physics::Raycast(cam->ScreenPointToRay({screen.x, screen.y, 0}), h, cam->farClipPlane)) return false;
+    if (!cam || !Physics::Raycast(cam->ScreenPointToRay({screen.x, screen.y, 0}), h, cam->farClipPlane))
+        return false;
     hit = {h.entity, h.point, h.normal, h.distance};
     return true;
 }
 
 class WorldPicking : public UITest {
-protected:
+  protected:
     void SetUp() override {
         UITest::SetUp();
         noted.clear();

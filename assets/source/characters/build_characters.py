@@ -55,7 +55,7 @@ MATERIALS = {
     "Uniform": "#5b6b3a", "UniformDark": "#46522c", "PoliceShirt": "#2c3e66", "PolicePants": "#1f2a44",
     # hair and headgear
     "HairBrown": "#5a3a1e", "HairBlonde": "#e8c15a", "HairBlack": "#1e1e1e", "CapOrange": "#e07b2a",
-    "ZombieHair": "#3a3a2e", "Helmet": "#4d5a30", "PoliceCap": "#1c2540",
+    "ZombieHair": "#4b4f33", "Helmet": "#4d5a30", "PoliceCap": "#1c2540",
     # shoes, face, gear
     "ShoesWhite": "#f0f0f0", "ShoesBlack": "#222222", "ShoesBrown": "#6b4423",
     "Eyes": "#1b1b1b", "Mouth": "#7a2e2e", "ZombieMouth": "#3b0f0f",
@@ -131,10 +131,11 @@ def hair_parts(style):
         return [part("Helmet", HAIR, (0, 0.29, 0), (0.34, 0.11, 0.32)),
                 part("HelmetRim", HAIR, (0, 0.235, 0), (0.37, 0.03, 0.35))]
     if style == "messy":
-        return [part("HairTop", HAIR, (0, 0.28, -0.02), (0.30, 0.06, 0.26)),
-                part("TuftA", HAIR, (-0.06, 0.315, 0.02), (0.08, 0.06, 0.08), rot=(0, 20, 25)),
-                part("TuftB", HAIR, (0.07, 0.31, -0.05), (0.07, 0.07, 0.07), rot=(15, 0, -30)),
-                part("HairBack", HAIR, (0, 0.18, -0.13), (0.30, 0.16, 0.04))]
+        # Thin and patchy: the green scalp shows through.
+        return [part("HairTop", HAIR, (0.03, 0.282, -0.05), (0.22, 0.04, 0.18)),
+                part("TuftA", HAIR, (-0.08, 0.3, 0.04), (0.08, 0.05, 0.08), rot=(0, 20, 25)),
+                part("TuftB", HAIR, (0.08, 0.3, -0.07), (0.07, 0.06, 0.07), rot=(15, 0, -30)),
+                part("HairBack", HAIR, (0, 0.2, -0.13), (0.26, 0.12, 0.04))]
     return []
 
 
