@@ -1,5 +1,8 @@
 #include "app/GameHooks.h"
 
+#include <string>
+
+#include "core/GameApplication.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -8,22 +11,35 @@ namespace GameHooks {
 
 using namespace engine;
 
-void Install(ScriptHost&) {}
+namespace {
+
+std::string SceneNameOf(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    return name.substr(0, name.find_last_of('.'));
+}
+
+}  // namespace
+
+void Install(ScriptHost& host) {
+    host.debug = [] { GameApplication::Instance()->EnableDebugMode(); };
+}
 
 bool Start(const Options& options) {
     auto& scenes = World::Get().scenes();
-    std::string first = options.scene;
-    if (first.empty() && !scenes.buildList().empty()) first = scenes.buildList()[0];
-    if (first.empty()) {
+    std::string first = options.scene.empty() && !scenes.buildList().empty() ? SceneNameOf(scenes.buildList()[0])
+                                                                               : options.scene;
+    if (first.empty() || !scenes.LoadSceneNow(first)) {
+        if (!options.scene.empty()) {
+            Log::Error("Cannot open scene " + options.scene);
+            return false;
+        }
+        if (!first.empty()) Log::Error("Cannot open the start-up scene " + first + "; starting with an empty scene");
         scenes.CreateScene("Main");
-        return true;
     }
-    std::string name = first.substr(first.find_last_of('/') + 1);
-    name = name.substr(0, name.find_last_of('.'));
-    if (!scenes.LoadSceneNow(name)) {
-        Log::Error("Cannot open scene " + name);
-        return !options.scene.empty() ? false : (scenes.CreateScene("Main"), true);
-    }
+    // The level progression lives for the whole run; its save file is read before anything asks for a level.
+    GameApplication* app = GameApplication::Instance();
+    app->LoadData();
+    if (!options.levels.empty()) app->GenerateLevelList(options.levels);
     return true;
 }
 

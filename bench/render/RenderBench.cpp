@@ -1,11 +1,11 @@
-// Cost of drawing a frame at 540 x 1170 on this machine's OpenGL (Mesa llvmpipe, off-screen window): a level of
-// 200 simple characters (capsule body, sphere head, box limbs, a shadow each) seen from a raised camera.
+// Cost of drawing a frame at 540 x 1170 on this machine's OpenGL (Mesa llvmpipe, off-screen window): a level
+// of 200 simple characters (capsule body, sphere head, box limbs, a shadow each) seen from a raised camera.
 //   SDL_VIDEODRIVER=offscreen build/bench/render/engine_render_bench
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Backends.h"
 #include "engine/core/Entity.h"
@@ -27,8 +27,8 @@ namespace {
 
 constexpr int kCharacters = 200;
 
-MeshRenderer* Part(Entity* parent, PrimitiveType type, Vector3 pos, Vector3 scale, std::shared_ptr<Material> m,
-                   bool planarShadow) {
+MeshRenderer* Part(Entity* parent, PrimitiveType type, Vector3 pos, Vector3 scale,
+                   std::shared_ptr<Material> m, bool planarShadow) {
     Entity* e = Entity::Create("Part", parent);
     e->transform().localPosition = pos;
     e->transform().localScale = scale;
@@ -57,7 +57,8 @@ void BuildLevel(bool ownMaterials, bool planarShadows) {
     g->AddComponent<MeshFilter>()->sharedMesh = Primitives::Shared(PrimitiveType::Plane);
     g->AddComponent<MeshRenderer>()->SetSharedMaterial(ground);
     std::shared_ptr<Material> looks[4];
-    const Color colours[4] = {{0.55f, 0.75f, 0.4f, 1}, {0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.5f, 0.9f, 1}, {0.9f, 0.8f, 0.6f, 1}};
+    const Color colours[4] = {
+        {0.55f, 0.75f, 0.4f, 1}, {0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.5f, 0.9f, 1}, {0.9f, 0.8f, 0.6f, 1}};
     for (int i = 0; i < 4; ++i) {
         looks[i] = std::make_shared<Material>("Lit");
         looks[i]->SetColor(colours[i]);
@@ -111,7 +112,8 @@ void BM_Frame200Characters(benchmark::State& state) {
         return;
     }
     for (auto _ : state) Frame();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(std::string(headless ? "headless (no drawing)" : "OpenGL 540x1170") +
                    (own ? ", own material per part" : ", shared materials") +
                    (planar ? ", flat projected shadows" : ", blob shadows"));
@@ -138,7 +140,8 @@ void BM_CanvasTextAndPanels(benchmark::State& state) {
         for (int i = 0; i < 40; ++i) {
             Rect r{10.0f + (i % 2) * 270, 10.0f + (i / 2) * 55, 250, 50};
             Canvas2D::DrawQuad({.rect = r, .color = {0, 0, 0, 0.5f}});
-            Canvas2D::DrawText("Level " + std::to_string(i) + " · Màn chơi", {.rect = r, .size = 22, .alignY = 0.5f});
+            Canvas2D::DrawText("Level " + std::to_string(i) + " · Màn chơi",
+                               {.rect = r, .size = 22, .alignY = 0.5f});
         }
     });
     for (int i = 0; i < 5; ++i) Frame();

@@ -99,10 +99,12 @@ Color Mix(Color a, Color b, float t) {
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------
 
-void ParticleSystem::Awake() {
+void ParticleSystem::Awake() { Reseed(); }
+
+void ParticleSystem::Reseed() {
     // Repeatable without a seed: the instance slot is the same in every run of the same script.
-    uint64_t seed = randomSeed ? randomSeed : 0x9E3779B97F4A7C15ull ^ (uint64_t(GetInstanceId().index) << 17);
-    rng_ = seed;
+    rng_ = randomSeed ? randomSeed : 0x9E3779B97F4A7C15ull ^ (uint64_t(GetInstanceId().index) << 17);
+    seededWith_ = randomSeed;
 }
 
 void ParticleSystem::OnEnable() {
@@ -126,6 +128,7 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
 }
 
 void ParticleSystem::Restart() {
+    if (randomSeed != seededWith_) Reseed();  // a seed set in code after waking
     playing_ = true;
     emitting_ = true;
     paused_ = false;

@@ -132,6 +132,7 @@ private:
     template <class F>
     void ForTree(bool withChildren, F&& f);
     void Restart();
+    void Reseed();
     void EmitOne(const Matrix4& toSpace, const Quaternion& toSpaceRotation);
     void EmitMany(int count);
     float Random01();
@@ -148,6 +149,7 @@ private:
     float distanceCarry_ = 0;
     Vector3 lastEmitterPosition_{0};
     uint64_t rng_ = 0;
+    uint32_t seededWith_ = 0;
 };
 
 template <>

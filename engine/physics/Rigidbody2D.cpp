@@ -26,6 +26,11 @@ namespace {
 b2Body* BodyOf(const Rigidbody2D* r) {
     return r->body_ ? r->body_->body : nullptr;
 }
+bool Usable(Vector2 v, const Rigidbody2D& r, const char* what) {
+    if (std::isfinite(v.x) && std::isfinite(v.y)) return true;
+    Log::Warning(std::string("Rigidbody2D on ") + r.entity().name() + ": " + what + " is not a number; ignored");
+    return false;
+}
 }  // namespace
 
 Rigidbody2D::~Rigidbody2D() {

@@ -1,13 +1,13 @@
 #pragma once
-// What the renderer needs from the window: an OpenGL context to draw with and a way to show the frame. The window
-// registers itself here; the renderer draws through whichever surface is current (none in headless runs).
-// Header-only on purpose: the render module reaches the window without linking the platform module.
+// What the renderer needs from the window: an OpenGL context to draw with and a way to show the frame. The
+// window registers itself here; the renderer draws through whichever surface is current (none in headless
+// runs). Header-only on purpose: the render module reaches the window without linking the platform module.
 #include <cstdint>
 
 namespace engine {
 
 class GraphicsSurface {
-public:
+  public:
     virtual ~GraphicsSurface() = default;
     virtual void MakeCurrent() = 0;
     // Shows the back buffer (after the renderer copied its frame there).
@@ -26,7 +26,7 @@ public:
         current() = s;
     }
 
-private:
+  private:
     static GraphicsSurface*& current() {
         static GraphicsSurface* s = nullptr;
         return s;

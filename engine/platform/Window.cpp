@@ -55,7 +55,8 @@ struct Window::Impl final : GraphicsSurface, ScreenBackend {
     bool fullScreen() const override { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
     void SetResolution(int w, int h, bool fs) override {
         if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-            Log::Error("Screen.SetResolution: " + std::to_string(w) + "x" + std::to_string(h) + " is not a usable size");
+            Log::Error("Screen.SetResolution: " + std::to_string(w) + "x" + std::to_string(h) +
+                       " is not a usable size");
             return;
         }
         if (SDL_SetWindowFullscreen(window, fs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
@@ -92,11 +93,12 @@ struct Platform {
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         auto impl = std::make_unique<Window::Impl>();
         impl->hidden = Backends::hidden;
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (impl->hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+        Uint32 flags =
+            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (impl->hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
         int w = Backends::windowWidth > 0 ? Backends::windowWidth : 540;
         int h = Backends::windowHeight > 0 ? Backends::windowHeight : 1170;
-        impl->window = SDL_CreateWindow(Backends::windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        flags);
+        impl->window = SDL_CreateWindow(Backends::windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!impl->window) {
             Log::Error(std::string("Window: cannot open a window: ") + SDL_GetError());
             return;
@@ -111,8 +113,8 @@ struct Platform {
         window = std::move(impl);
         Screen::SetBackend(std::shared_ptr<ScreenBackend>(window.get(), [](ScreenBackend*) {}));
         GraphicsSurface::SetCurrent(window.get());
-        Log::Info("Window: " + std::to_string(w) + "x" + std::to_string(h) + " on the " + SDL_GetCurrentVideoDriver() +
-                  " video driver");
+        Log::Info("Window: " + std::to_string(w) + "x" + std::to_string(h) + " on the " +
+                  SDL_GetCurrentVideoDriver() + " video driver");
     }
 
     void Close() {
@@ -142,20 +144,31 @@ struct Platform {
             Input::Queue({type, -1, Vector2{static_cast<float>(x), static_cast<float>(y)}});
         };
         switch (e.type) {
-            case SDL_QUIT: World::Get().RequestQuit(); break;
+            case SDL_QUIT:
+                World::Get().RequestQuit();
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) World::Get().RequestQuit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) pointer(PointerEvent::Type::Down, e.button.x, e.button.y);
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    pointer(PointerEvent::Type::Down, e.button.x, e.button.y);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) pointer(PointerEvent::Type::Up, e.button.x, e.button.y);
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    pointer(PointerEvent::Type::Up, e.button.x, e.button.y);
                 break;
-            case SDL_MOUSEMOTION: pointer(PointerEvent::Type::Move, e.motion.x, e.motion.y); break;
-            case SDL_KEYDOWN: window->facade.onKeyDown.Raise(static_cast<int>(e.key.keysym.sym)); break;
-            case SDL_TEXTINPUT: window->facade.onTextInput.Raise(std::string(e.text.text)); break;
-            default: break;
+            case SDL_MOUSEMOTION:
+                pointer(PointerEvent::Type::Move, e.motion.x, e.motion.y);
+                break;
+            case SDL_KEYDOWN:
+                window->facade.onKeyDown.Raise(static_cast<int>(e.key.keysym.sym));
+                break;
+            case SDL_TEXTINPUT:
+                window->facade.onTextInput.Raise(std::string(e.text.text));
+                break;
+            default:
+                break;
         }
     }
 };
@@ -169,12 +182,24 @@ Platform& platform() {
 
 }  // namespace
 
-Window* Window::Get() { return platform().window ? &platform().window->facade : nullptr; }
+Window* Window::Get() {
+    return platform().window ? &platform().window->facade : nullptr;
+}
 
-int Window::width() const { return impl_->width(); }
-int Window::height() const { return impl_->height(); }
-bool Window::fullScreen() const { return impl_->fullScreen(); }
-void Window::SetSize(int w, int h, bool fs) { impl_->SetResolution(w, h, fs); }
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
+int Window::width() const {
+    return impl_->width();
+}
+int Window::height() const {
+    return impl_->height();
+}
+bool Window::fullScreen() const {
+    return impl_->fullScreen();
+}
+void Window::SetSize(int w, int h, bool fs) {
+    impl_->SetResolution(w, h, fs);
+}
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(impl_->window, title.c_str());
+}
 
 }  // namespace engine

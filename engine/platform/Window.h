@@ -1,8 +1,8 @@
 #pragma once
-// The game's window: an SDL2 window with an OpenGL 3.3 core context, opened on the first frame when the run is
-// not headless (hidden when Backends::hidden; SDL_VIDEODRIVER=offscreen draws without any display). Each frame
-// it turns mouse events into pointer events (id -1) and a close request into World::RequestQuit; the screen size
-// and SetResolution work against it. World::Reset closes it.
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, opened on the first frame when the run
+// is not headless (hidden when Backends::hidden; SDL_VIDEODRIVER=offscreen draws without any display). Each
+// frame it turns mouse events into pointer events (id -1) and a close request into World::RequestQuit; the
+// screen size and SetResolution work against it. World::Reset closes it.
 #include <string>
 
 #include "engine/core/Event.h"
@@ -10,11 +10,11 @@
 namespace engine {
 
 class Window {
-public:
+  public:
     // The open window, or null (headless, not yet opened, or it failed to open).
     static Window* Get();
 
-    int width() const;   // window pixels (the screen size)
+    int width() const;  // window pixels (the screen size)
     int height() const;
     bool fullScreen() const;
     void SetSize(int width, int height, bool fullScreen);
@@ -27,7 +27,7 @@ public:
     struct Impl;
     explicit Window(Impl* impl) : impl_(impl) {}
 
-private:
+  private:
     Impl* impl_;
 };
 

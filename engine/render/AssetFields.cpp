@@ -11,6 +11,8 @@ std::shared_ptr<Texture> LoadAnyTexture(const std::string& path) {
     return Texture2D::Load(path);  // logs what is missing
 }
 
-std::string AssetName(const Texture* t) { return t ? t->name : std::string(); }
+std::string AssetName(const Texture* t) {
+    return t ? t->name : std::string();
+}
 
 }  // namespace engine::detail

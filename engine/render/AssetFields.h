@@ -2,8 +2,8 @@
 // Lets scene and template data name render assets by path, in a component's declaration:
 //   type.Field("materials", &Renderer::sharedMaterials);   // ["Materials/Zombie", {"shader": "Unlit", ...}]
 //   type.Field("font", &Text::font);                        // "DejaVuSans-Bold"
-// A text is a path (Materials/..., Textures/..., RenderTextures/..., a primitive or Meshes/..., a font name); a
-// material may also be written inline as an object. Copies of an entity share the asset.
+// A text is a path (Materials/..., Textures/..., RenderTextures/..., a primitive or Meshes/..., a font name);
+// a material may also be written inline as an object. Copies of an entity share the asset.
 #include <memory>
 #include <string>
 
@@ -22,7 +22,8 @@ std::shared_ptr<Texture> LoadAnyTexture(const std::string& path);
 std::string AssetName(const Texture* t);
 
 template <class T, class Load>
-void ReadAsset(const nlohmann::json& j, std::shared_ptr<T>& out, LoadContext& ctx, Load load, const char* what) {
+void ReadAsset(const nlohmann::json& j, std::shared_ptr<T>& out, LoadContext& ctx, Load load,
+               const char* what) {
     if (j.is_null()) {
         out = nullptr;
     } else if (j.is_string()) {
@@ -41,9 +42,12 @@ struct FieldCodec<std::shared_ptr<Material>> {
             out = Material::FromJson(j.dump(), ctx.source());
             return;
         }
-        detail::ReadAsset(j, out, ctx, [](const std::string& p) { return Material::Load(p); }, "material");
+        detail::ReadAsset(
+            j, out, ctx, [](const std::string& p) { return Material::Load(p); }, "material");
     }
-    static void Copy(const std::shared_ptr<Material>& s, std::shared_ptr<Material>& d, CloneContext&) { d = s; }
+    static void Copy(const std::shared_ptr<Material>& s, std::shared_ptr<Material>& d, CloneContext&) {
+        d = s;
+    }
     static void Write(const std::shared_ptr<Material>& v, nlohmann::json& j) {
         j = v ? nlohmann::json(v->name) : nlohmann::json(nullptr);
     }
@@ -63,9 +67,12 @@ struct FieldCodec<std::shared_ptr<Texture>> {
 template <>
 struct FieldCodec<std::shared_ptr<Texture2D>> {
     static void Read(const nlohmann::json& j, std::shared_ptr<Texture2D>& out, LoadContext& ctx) {
-        detail::ReadAsset(j, out, ctx, [](const std::string& p) { return Texture2D::Load(p); }, "texture");
+        detail::ReadAsset(
+            j, out, ctx, [](const std::string& p) { return Texture2D::Load(p); }, "texture");
     }
-    static void Copy(const std::shared_ptr<Texture2D>& s, std::shared_ptr<Texture2D>& d, CloneContext&) { d = s; }
+    static void Copy(const std::shared_ptr<Texture2D>& s, std::shared_ptr<Texture2D>& d, CloneContext&) {
+        d = s;
+    }
     static void Write(const std::shared_ptr<Texture2D>& v, nlohmann::json& j) {
         j = v ? nlohmann::json(v->name) : nlohmann::json(nullptr);
     }
@@ -74,9 +81,11 @@ struct FieldCodec<std::shared_ptr<Texture2D>> {
 template <>
 struct FieldCodec<std::shared_ptr<RenderTexture>> {
     static void Read(const nlohmann::json& j, std::shared_ptr<RenderTexture>& out, LoadContext& ctx) {
-        detail::ReadAsset(j, out, ctx, [](const std::string& p) { return RenderTexture::Load(p); }, "render texture");
+        detail::ReadAsset(
+            j, out, ctx, [](const std::string& p) { return RenderTexture::Load(p); }, "render texture");
     }
-    static void Copy(const std::shared_ptr<RenderTexture>& s, std::shared_ptr<RenderTexture>& d, CloneContext&) {
+    static void Copy(const std::shared_ptr<RenderTexture>& s, std::shared_ptr<RenderTexture>& d,
+                     CloneContext&) {
         d = s;
     }
     static void Write(const std::shared_ptr<RenderTexture>& v, nlohmann::json& j) {
@@ -87,7 +96,8 @@ struct FieldCodec<std::shared_ptr<RenderTexture>> {
 template <>
 struct FieldCodec<std::shared_ptr<Mesh>> {
     static void Read(const nlohmann::json& j, std::shared_ptr<Mesh>& out, LoadContext& ctx) {
-        detail::ReadAsset(j, out, ctx, [](const std::string& p) { return Mesh::Load(p); }, "mesh");
+        detail::ReadAsset(
+            j, out, ctx, [](const std::string& p) { return Mesh::Load(p); }, "mesh");
     }
     static void Copy(const std::shared_ptr<Mesh>& s, std::shared_ptr<Mesh>& d, CloneContext&) { d = s; }
     static void Write(const std::shared_ptr<Mesh>& v, nlohmann::json& j) {
@@ -98,7 +108,8 @@ struct FieldCodec<std::shared_ptr<Mesh>> {
 template <>
 struct FieldCodec<std::shared_ptr<Font>> {
     static void Read(const nlohmann::json& j, std::shared_ptr<Font>& out, LoadContext& ctx) {
-        detail::ReadAsset(j, out, ctx, [](const std::string& p) { return Font::Load(p); }, "font");
+        detail::ReadAsset(
+            j, out, ctx, [](const std::string& p) { return Font::Load(p); }, "font");
     }
     static void Copy(const std::shared_ptr<Font>& s, std::shared_ptr<Font>& d, CloneContext&) { d = s; }
     static void Write(const std::shared_ptr<Font>& v, nlohmann::json& j) {

@@ -25,8 +25,12 @@ ZP_COMPONENT(Camera, "Camera") {
     type.Field("targetTexture", &Camera::targetTexture);
 }
 
-void Camera::OnEnable() { RenderSystem::Add(RenderSystem::Get().cameras, this); }
-void Camera::OnDisable() { RenderSystem::Remove(RenderSystem::Get().cameras, this); }
+void Camera::OnEnable() {
+    RenderSystem::Add(RenderSystem::Get().cameras, this);
+}
+void Camera::OnDisable() {
+    RenderSystem::Remove(RenderSystem::Get().cameras, this);
+}
 
 Camera* Camera::main() {
     for (Camera* c : RenderSystem::Get().cameras)
@@ -34,11 +38,15 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-std::vector<Camera*> Camera::allCameras() { return RenderSystem::Get().SortedCameras(); }
+std::vector<Camera*> Camera::allCameras() {
+    return RenderSystem::Get().SortedCameras();
+}
 
 Vector2 Camera::targetSize() const {
-    if (targetTexture) return {static_cast<float>(targetTexture->width()), static_cast<float>(targetTexture->height())};
-    return {static_cast<float>(std::max(1, Screen::width())), static_cast<float>(std::max(1, Screen::height()))};
+    if (targetTexture)
+        return {static_cast<float>(targetTexture->width()), static_cast<float>(targetTexture->height())};
+    return {static_cast<float>(std::max(1, Screen::width())),
+            static_cast<float>(std::max(1, Screen::height()))};
 }
 
 Rect Camera::pixelRect() const {
@@ -64,7 +72,8 @@ Matrix4 Camera::projectionMatrix() const {
 
 Matrix4 Camera::worldToCameraMatrix() const {
     // The camera's frame without scale; z mirrored so it looks down -z as OpenGL expects.
-    Matrix4 frame = glm::translate(Matrix4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
+    Matrix4 frame =
+        glm::translate(Matrix4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
     return glm::scale(Matrix4(1.0f), Vector3{1, 1, -1}) * glm::inverse(frame);
 }
 

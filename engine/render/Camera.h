@@ -1,6 +1,7 @@
 #pragma once
-// A camera draws the renderers on the layers of its culling mask into its viewport rectangle of the window (or
-// of its target texture), in depth order. Screen points are pixels from the bottom-left of the window (or target).
+// A camera draws the renderers on the layers of its culling mask into its viewport rectangle of the window
+// (or of its target texture), in depth order. Screen points are pixels from the bottom-left of the window (or
+// target).
 #include <memory>
 #include <vector>
 
@@ -15,17 +16,17 @@ class RenderTexture;
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
 class Camera : public Component {
-public:
+  public:
     bool orthographic = false;
-    float fieldOfView = 60;       // vertical, degrees
-    float orthographicSize = 5;   // half the visible height, world units
+    float fieldOfView = 60;      // vertical, degrees
+    float orthographicSize = 5;  // half the visible height, world units
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    Rect rect{0, 0, 1, 1};        // normalised viewport
+    Rect rect{0, 0, 1, 1};                                       // normalised viewport
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;  // Skybox clears like SolidColor
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
-    int cullingMask = -1;         // bit n: layer n is drawn
-    float depth = 0;              // lower draws first
+    int cullingMask = -1;  // bit n: layer n is drawn
+    float depth = 0;       // lower draws first
     std::shared_ptr<RenderTexture> targetTexture;
 
     // The first enabled camera tagged "MainCamera", or null.
@@ -37,7 +38,7 @@ public:
     Rect pixelRect() const;  // rect in pixels of the target, clamped to it
     float aspect() const;
 
-    Matrix4 projectionMatrix() const;  // OpenGL clip space
+    Matrix4 projectionMatrix() const;     // OpenGL clip space
     Matrix4 worldToCameraMatrix() const;  // the view: camera at the origin looking down -z
     Matrix4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
 

@@ -22,9 +22,13 @@ CanvasState& state() {
 
 }  // namespace
 
-Event<>& Canvas2D::onDraw() { return state().onDraw; }
+Event<>& Canvas2D::onDraw() {
+    return state().onDraw;
+}
 
-bool Canvas2D::accepting() { return state().recording || RenderSystem::Get().accepting(); }
+bool Canvas2D::accepting() {
+    return state().recording || RenderSystem::Get().accepting();
+}
 
 void Canvas2D::DrawQuad(const QuadDraw& quad) {
     if (!accepting()) return;
@@ -43,16 +47,24 @@ void Canvas2D::DrawText(std::string_view utf8, const TextDraw& text) {
     state().pending.push_back(std::move(c));
 }
 
-TextSize Canvas2D::MeasureText(std::string_view utf8, const std::shared_ptr<Font>& font, float size, float maxWidth,
-                               float lineSpacing) {
+TextSize Canvas2D::MeasureText(std::string_view utf8, const std::shared_ptr<Font>& font, float size,
+                               float maxWidth, float lineSpacing) {
     TextLayout layout = TextLayout::Make(utf8, font, size, maxWidth, lineSpacing);
     return {layout.width, layout.height, static_cast<int>(layout.lines.size())};
 }
 
-void Canvas2D::SetRecording(bool on) { state().recording = on; }
-bool Canvas2D::recording() { return state().recording; }
-const std::vector<Canvas2D::Command>& Canvas2D::commands() { return state().pending; }
-const std::vector<Canvas2D::Command>& Canvas2D::lastFrameCommands() { return state().last; }
+void Canvas2D::SetRecording(bool on) {
+    state().recording = on;
+}
+bool Canvas2D::recording() {
+    return state().recording;
+}
+const std::vector<Canvas2D::Command>& Canvas2D::commands() {
+    return state().pending;
+}
+const std::vector<Canvas2D::Command>& Canvas2D::lastFrameCommands() {
+    return state().last;
+}
 
 std::vector<Canvas2D::Command> Canvas2D::TakeSorted() {
     auto& s = state();
@@ -68,8 +80,10 @@ std::vector<Canvas2D::Command> Canvas2D::TakeSorted() {
 
 void Canvas2D::KeepLast(std::vector<Command> drawn) {
     // Only tests read the drawn list back; otherwise it is not worth the copy.
-    if (state().recording) state().last = std::move(drawn);
-    else state().last.clear();
+    if (state().recording)
+        state().last = std::move(drawn);
+    else
+        state().last.clear();
 }
 
 void Canvas2D::Clear() {

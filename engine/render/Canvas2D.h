@@ -1,15 +1,15 @@
 #pragma once
 // Screen-space drawing for the UI: coloured or textured quads and text runs, drawn after every 3D camera in
-// (order, submission) order. Coordinates are screen pixels with the origin at the bottom-left and y up, the same
-// space as Input::mousePosition and Camera::WorldToScreenPoint.
+// (order, submission) order. Coordinates are screen pixels with the origin at the bottom-left and y up, the
+// same space as Input::mousePosition and Camera::WorldToScreenPoint.
 //
 //   Canvas2D::onDraw().Add([] {
 //       Canvas2D::DrawQuad({.rect = {10, 10, 200, 40}, .color = {0, 0, 0, 0.5f}});
 //       Canvas2D::DrawText("Xin chào", {.rect = {10, 10, 200, 40}, .size = 24, .alignX = 0.5f});
 //   });
 //
-// Headless runs draw nothing: onDraw is not raised and the Draw calls return at once (unless recording is on, for
-// tests). Measuring text works everywhere, so layout is the same with or without a window.
+// Headless runs draw nothing: onDraw is not raised and the Draw calls return at once (unless recording is on,
+// for tests). Measuring text works everywhere, so layout is the same with or without a window.
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,21 +30,22 @@ struct QuadDraw {
     Color color = Color::White();        // multiplies the texture (or is the fill without one)
     std::shared_ptr<Texture> texture{};  // null: plain colour (a Texture2D or a RenderTexture)
     Rect uv{0, 0, 1, 1};                 // texture coordinates, v up (0,0 is the image's bottom-left)
-    std::shared_ptr<Material> material{};  // null: the sprite shader; else its shader and properties ("_MainTex" = texture)
-    std::optional<Rect> clip{};          // screen pixels; parts outside are not drawn
-    int order = 0;                       // canvas order: higher draws later (on top)
+    std::shared_ptr<Material>
+        material{};  // null: the sprite shader; else its shader and properties ("_MainTex" = texture)
+    std::optional<Rect> clip{};  // screen pixels; parts outside are not drawn
+    int order = 0;               // canvas order: higher draws later (on top)
 };
 
 struct TextDraw {
-    Rect rect;                      // the box the text is laid out in (screen pixels, y up)
-    std::shared_ptr<Font> font{};   // null: the default font (DejaVu Sans with Noto fallback)
-    float size = 24;                // pixel height of the font
+    Rect rect;                     // the box the text is laid out in (screen pixels, y up)
+    std::shared_ptr<Font> font{};  // null: the default font (DejaVu Sans with Noto fallback)
+    float size = 24;               // pixel height of the font
     Color color = Color::White();
-    float alignX = 0;               // 0 left, 0.5 centre, 1 right, within rect
-    float alignY = 1;               // 0 bottom, 0.5 middle, 1 top, within rect
-    bool wrap = false;              // break lines at spaces to fit rect.width
-    float lineSpacing = 1;          // multiplies the font's line height
-    float outlineWidth = 0;         // pixels; 0 for none
+    float alignX = 0;        // 0 left, 0.5 centre, 1 right, within rect
+    float alignY = 1;        // 0 bottom, 0.5 middle, 1 top, within rect
+    bool wrap = false;       // break lines at spaces to fit rect.width
+    float lineSpacing = 1;   // multiplies the font's line height
+    float outlineWidth = 0;  // pixels; 0 for none
     Color outlineColor = Color::Black();
     std::optional<Rect> clip{};
     int order = 0;
@@ -57,7 +58,7 @@ struct TextSize {
 };
 
 class Canvas2D {
-public:
+  public:
     // Raised by the renderer after the 3D cameras of each drawn frame: submit the frame's UI here.
     static Event<>& onDraw();
 
@@ -80,8 +81,8 @@ public:
     static const std::vector<Command>& commands();           // submitted since the last drawn frame
     static const std::vector<Command>& lastFrameCommands();  // what the last frame drew, in drawing order
 
-    // Renderer internals: whether submissions are kept, taking them for drawing (sorted by order), keeping the
-    // drawn list for lastFrameCommands, and dropping everything (World::Reset).
+    // Renderer internals: whether submissions are kept, taking them for drawing (sorted by order), keeping
+    // the drawn list for lastFrameCommands, and dropping everything (World::Reset).
     static bool accepting();
     static std::vector<Command> TakeSorted();
     static void KeepLast(std::vector<Command> drawn);

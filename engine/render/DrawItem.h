@@ -1,5 +1,6 @@
 #pragma once
-// One mesh draw as renderers hand it to the backend for one camera. Pointers are valid during that camera's pass.
+// One mesh draw as renderers hand it to the backend for one camera. Pointers are valid during that camera's
+// pass.
 #include <vector>
 
 #include "engine/core/Math.h"

@@ -2,11 +2,11 @@
 
 #include <SDL_ttf.h>
 
-#include <filesystem>
-#include <map>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -95,8 +95,10 @@ std::shared_ptr<Font> Font::Load(std::string_view name) {
 std::shared_ptr<Font> Font::Default() {
     static std::shared_ptr<Font> def = [] {
         auto f = Load("DejaVuSans");
-        if (!f) f = Load("NotoSans-Regular");
-        else if (auto noto = Load("NotoSans-Regular")) f->fallbackFonts.push_back(noto);
+        if (!f)
+            f = Load("NotoSans-Regular");
+        else if (auto noto = Load("NotoSans-Regular"))
+            f->fallbackFonts.push_back(noto);
         return f;
     }();
     return def;
@@ -105,11 +107,12 @@ std::shared_ptr<Font> Font::Default() {
 const Font* Font::LastResort(char32_t cp) {
     // Script fonts are opened only when a character needs one.
     static const char* const kScripts[] = {
-        "NotoSansSymbols-Regular", "NotoSansSymbols2-Regular", "NotoSansMath-Regular", "NotoSansDevanagari-Regular",
-        "NotoSansThai-Regular", "NotoSansArabic-Regular", "NotoSansHebrew-Regular", "NotoSansBengali-Regular",
-        "NotoSansTamil-Regular", "NotoSansKhmer-Regular", "NotoSansLao-Regular", "NotoSansMyanmar-Regular",
-        "NotoSansGeorgian-Regular", "NotoSansArmenian-Regular", "NotoSansEthiopic-Regular", "NotoSansCJK-Regular",
-        "NotoSansCJKsc-Regular", "DejaVuSansMono"};
+        "NotoSansSymbols-Regular",    "NotoSansSymbols2-Regular", "NotoSansMath-Regular",
+        "NotoSansDevanagari-Regular", "NotoSansThai-Regular",     "NotoSansArabic-Regular",
+        "NotoSansHebrew-Regular",     "NotoSansBengali-Regular",  "NotoSansTamil-Regular",
+        "NotoSansKhmer-Regular",      "NotoSansLao-Regular",      "NotoSansMyanmar-Regular",
+        "NotoSansGeorgian-Regular",   "NotoSansArmenian-Regular", "NotoSansEthiopic-Regular",
+        "NotoSansCJK-Regular",        "NotoSansCJKsc-Regular",    "DejaVuSansMono"};
     static std::unordered_map<char32_t, const Font*> found;
     static std::vector<std::shared_ptr<Font>> opened;
     static size_t tried = 0;
@@ -174,7 +177,8 @@ float Font::Advance(char32_t cp, float size) const {
     auto* f = static_cast<TTF_Font*>(Handle(px));
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     float a = 0;
-    if (f && TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) a = static_cast<float>(advance);
+    if (f && TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance) == 0)
+        a = static_cast<float>(advance);
     adv[key] = a;
     return a;
 }

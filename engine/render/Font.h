@@ -1,6 +1,6 @@
 #pragma once
-// A TrueType font (SDL2_ttf) with fallbacks for glyphs it lacks. Measuring works without a display, so layout is
-// the same in headless runs; glyph images are only made when something draws.
+// A TrueType font (SDL2_ttf) with fallbacks for glyphs it lacks. Measuring works without a display, so layout
+// is the same in headless runs; glyph images are only made when something draws.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 namespace engine {
 
 class Font {
-public:
+  public:
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -39,7 +39,7 @@ public:
     void* Handle(int pixelSize, int outline = 0) const;
     uint32_t id() const { return id_; }
 
-private:
+  private:
     Font(std::string name, std::string file);
     struct Sizes;
     std::string name_, file_;

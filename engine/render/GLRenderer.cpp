@@ -114,7 +114,9 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 36);
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 struct GLMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -158,8 +160,9 @@ struct GLTarget {
 
 struct Program {
     GLuint id = 0;
-    GLint model = -1, normalMatrix = -1, viewProj = -1, shadow = -1, mainST = -1, dissolveST = -1, mainTex = -1, dissolveTex = -1,
-          color = -1, lightDir = -1, lightColor = -1, ambient = -1, amount = -1, edgeColor = -1, edgeWidth = -1;
+    GLint model = -1, normalMatrix = -1, viewProj = -1, shadow = -1, mainST = -1, dissolveST = -1,
+          mainTex = -1, dissolveTex = -1, color = -1, lightDir = -1, lightColor = -1, ambient = -1,
+          amount = -1, edgeColor = -1, edgeWidth = -1;
 };
 
 struct Batch2D {
@@ -215,10 +218,12 @@ struct GLRenderer::Impl {
         frame.Release();
     }
 
-    // ---- resources ---------------------------------------------------------------------------------------------
+    // ---- resources
+    // ---------------------------------------------------------------------------------------------
 
     Program* GetProgram(unsigned variant) {
-        if (auto it = programs.find(variant); it != programs.end()) return it->second.id ? &it->second : nullptr;
+        if (auto it = programs.find(variant); it != programs.end())
+            return it->second.id ? &it->second : nullptr;
         std::string defines = "#version 330 core\n";
         if (variant & kLit) defines += "#define LIT\n";
         if (variant & kDissolve) defines += "#define DISSOLVE\n";
@@ -271,12 +276,14 @@ struct GLRenderer::Impl {
 
     static void SetupVertexLayout() {
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, pos)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, color)));
@@ -284,7 +291,8 @@ struct GLRenderer::Impl {
 
     GLMesh* EnsureMesh(const Mesh& mesh) {
         auto data = std::static_pointer_cast<GLMesh>(mesh.gpu.data);
-        if (data && data->context == liveContext && mesh.gpu.version == mesh.version()) return data->valid ? data.get() : nullptr;
+        if (data && data->context == liveContext && mesh.gpu.version == mesh.version())
+            return data->valid ? data.get() : nullptr;
         if (!data || data->context != liveContext) {
             data = std::make_shared<GLMesh>();
             data->context = liveContext;
@@ -294,7 +302,8 @@ struct GLRenderer::Impl {
         data->valid = mesh.IsValid() && mesh.vertexCount() > 0;
         if (!data->valid) {
             if (warnedMeshes.insert(&mesh).second)
-                Log::Error("Renderer: mesh '" + mesh.name + "' is not drawn: its arrays or triangle indices do not match");
+                Log::Error("Renderer: mesh '" + mesh.name +
+                           "' is not drawn: its arrays or triangle indices do not match");
             return nullptr;
         }
         const size_t n = mesh.vertexCount();
@@ -383,7 +392,8 @@ struct GLRenderer::Impl {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Error("Renderer: cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " render target");
+            Log::Error("Renderer: cannot make a " + std::to_string(w) + "x" + std::to_string(h) +
+                       " render target");
             t.Release();
             return false;
         }
@@ -452,10 +462,11 @@ struct GLRenderer::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             int begin = tex->dirtyBegin(), end = tex->dirtyEnd();
             if (fresh || begin >= end || begin < 0 || end > tex->height()) {
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             tex->pixels().data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, tex->pixels().data());
             } else {
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, begin, tex->width(), end - begin, GL_RGBA, GL_UNSIGNED_BYTE,
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, begin, tex->width(), end - begin, GL_RGBA,
+                                GL_UNSIGNED_BYTE,
                                 tex->pixels().data() + static_cast<size_t>(begin) * tex->width() * 4);
             }
             mutableTex->ClearDirty();
@@ -464,7 +475,8 @@ struct GLRenderer::Impl {
         Sample(*tex, data->filterState, data->wrapState);
     }
 
-    // ---- materials ---------------------------------------------------------------------------------------------
+    // ---- materials
+    // ---------------------------------------------------------------------------------------------
 
     static unsigned VariantOf(const Material& m) {
         unsigned v = 0;
@@ -505,8 +517,10 @@ struct GLRenderer::Impl {
             glUniform3f(p.lightColor, lightColor.x, lightColor.y, lightColor.z);
             glUniform3f(p.ambient, ambient.x, ambient.y, ambient.z);
         }
-        if (m.doubleSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (m.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         if (m.transparent()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -517,7 +531,8 @@ struct GLRenderer::Impl {
         }
     }
 
-    // ---- 3D ----------------------------------------------------------------------------------------------------
+    // ---- 3D
+    // ----------------------------------------------------------------------------------------------------
 
     void SetupLight(RenderSystem& rs) {
         Light* light = nullptr;
@@ -532,7 +547,8 @@ struct GLRenderer::Impl {
         Color c = light ? light->color : RenderSettings::defaultLightColor;
         float k = light ? light->intensity : 1.0f;
         lightColor = {c.r * k, c.g * k, c.b * k};
-        ambient = {RenderSettings::ambientLight.r, RenderSettings::ambientLight.g, RenderSettings::ambientLight.b};
+        ambient = {RenderSettings::ambientLight.r, RenderSettings::ambientLight.g,
+                   RenderSettings::ambientLight.b};
     }
 
     struct Item {
@@ -541,10 +557,10 @@ struct GLRenderer::Impl {
         float distance = 0;  // along the camera's forward
     };
 
-    // Draws items[begin, end), which share mesh, sub-mesh, material and variant: one set-up, then one draw each.
-    // (Instancing was tried: on the software renderer it is no faster, and this keeps one shader path.)
-    void DrawGroup(const std::vector<Item>& items, size_t begin, size_t end, const Matrix4& viewProj, bool shadow,
-                   const Matrix4& shadowMatrix) {
+    // Draws items[begin, end), which share mesh, sub-mesh, material and variant: one set-up, then one draw
+    // each. (Instancing was tried: on the software renderer it is no faster, and this keeps one shader path.)
+    void DrawGroup(const std::vector<Item>& items, size_t begin, size_t end, const Matrix4& viewProj,
+                   bool shadow, const Matrix4& shadowMatrix) {
         const DrawItem& first = items[begin].draw;
         GLMesh* mesh = EnsureMesh(*first.mesh);
         if (!mesh || first.submesh >= static_cast<int>(mesh->ranges.size())) return;
@@ -569,7 +585,8 @@ struct GLRenderer::Impl {
             BindMaterial(*p, *first.material, nullptr, (variant & kLit) != 0);
         }
         glBindVertexArray(mesh->vao);
-        const void* indexOffset = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(uint32_t));
+        const void* indexOffset =
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(uint32_t));
         const bool lit = (variant & kLit) != 0;
         for (size_t i = begin; i < end; ++i) {
             const Matrix4& model = items[i].draw.model;
@@ -584,11 +601,12 @@ struct GLRenderer::Impl {
     }
 
     static bool SameGroup(const Item& a, const Item& b) {
-        return a.draw.mesh == b.draw.mesh && a.draw.submesh == b.draw.submesh && a.draw.material == b.draw.material &&
-               a.variant == b.variant;
+        return a.draw.mesh == b.draw.mesh && a.draw.submesh == b.draw.submesh &&
+               a.draw.material == b.draw.material && a.variant == b.variant;
     }
 
-    void DrawRuns(const std::vector<Item>& items, const Matrix4& viewProj, bool shadow, const Matrix4& shadowMatrix) {
+    void DrawRuns(const std::vector<Item>& items, const Matrix4& viewProj, bool shadow,
+                  const Matrix4& shadowMatrix) {
         for (size_t i = 0; i < items.size();) {
             size_t j = i + 1;
             while (j < items.size() && SameGroup(items[i], items[j])) ++j;
@@ -617,7 +635,8 @@ struct GLRenderer::Impl {
         Rect r = cam.pixelRect();
         float sx = target->width / std::max(1.0f, logical.x), sy = target->height / std::max(1.0f, logical.y);
         GLint vx = static_cast<GLint>(std::lround(r.x * sx)), vy = static_cast<GLint>(std::lround(r.y * sy));
-        GLsizei vw = static_cast<GLsizei>(std::lround(r.width * sx)), vh = static_cast<GLsizei>(std::lround(r.height * sy));
+        GLsizei vw = static_cast<GLsizei>(std::lround(r.width * sx)),
+                vh = static_cast<GLsizei>(std::lround(r.height * sy));
         if (vw <= 0 || vh <= 0) return;
         glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
         glViewport(vx, vy, vw, vh);
@@ -641,7 +660,8 @@ struct GLRenderer::Impl {
             if (cam.DrawsLayer(rend->entity().layer)) rend->Collect(cam, scratch);
         for (auto& s : rs.submissions) {
             bool sees = s.anyCamera ? cam.DrawsLayer(s.layer) : s.camera.Get() == &cam;
-            if (sees && s.mesh && s.material) scratch.push_back({s.mesh.get(), s.submesh, s.matrix, s.material.get(), 0, false});
+            if (sees && s.mesh && s.material)
+                scratch.push_back({s.mesh.get(), s.submesh, s.matrix, s.material.get(), 0, false});
         }
         Matrix4 view = cam.worldToCameraMatrix();
         Matrix4 viewProj = cam.projectionMatrix() * view;
@@ -705,7 +725,8 @@ struct GLRenderer::Impl {
         glDisable(GL_SCISSOR_TEST);
     }
 
-    // ---- copies ------------------------------------------------------------------------------------------------
+    // ---- copies
+    // ------------------------------------------------------------------------------------------------
 
     void RunBlit(const RenderSystem::BlitRequest& b) {
         GLTarget* dest = EnsureTarget(*b.dest);
@@ -741,7 +762,8 @@ struct GLRenderer::Impl {
         dest->drawn = true;
     }
 
-    // ---- 2D canvas ---------------------------------------------------------------------------------------------
+    // ---- 2D canvas
+    // ---------------------------------------------------------------------------------------------
 
     std::vector<Vertex> cverts;
     std::vector<uint32_t> cindices;
@@ -785,7 +807,8 @@ struct GLRenderer::Impl {
             for (size_t li = 0; li < layout.lines.size(); ++li) {
                 const auto& line = layout.lines[li];
                 float x0 = std::round(t.rect.x + (t.rect.width - line.width) * t.alignX);
-                float baseline = std::round(blockTop - static_cast<float>(li) * layout.lineHeight - layout.ascent);
+                float baseline =
+                    std::round(blockTop - static_cast<float>(li) * layout.lineHeight - layout.ascent);
                 for (const auto& g : line.glyphs) {
                     GlyphAtlas::Glyph img = atlas.Find(*g.font, g.codepoint, layout.pixelSize, o);
                     if (img.page < 0) continue;
@@ -831,16 +854,19 @@ struct GLRenderer::Impl {
             size_t vb = cverts.size() * sizeof(Vertex), ib = cindices.size() * sizeof(uint32_t);
             if (vb > canvasVboBytes) {
                 canvasVboBytes = std::max(vb, canvasVboBytes * 2);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(canvasVboBytes), nullptr, GL_STREAM_DRAW);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(canvasVboBytes), nullptr,
+                             GL_STREAM_DRAW);
             }
             glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), cverts.data());
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, canvasIbo);
             if (ib > canvasIboBytes) {
                 canvasIboBytes = std::max(ib, canvasIboBytes * 2);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(canvasIboBytes), nullptr, GL_STREAM_DRAW);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(canvasIboBytes), nullptr,
+                             GL_STREAM_DRAW);
             }
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), cindices.data());
-            float w = static_cast<float>(std::max(1, Screen::width())), h = static_cast<float>(std::max(1, Screen::height()));
+            float w = static_cast<float>(std::max(1, Screen::width())),
+                  h = static_cast<float>(std::max(1, Screen::height()));
             Matrix4 proj = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
             const Matrix4 identity(1.0f);
             float sx = frame.width / w, sy = frame.height / h;
@@ -864,15 +890,17 @@ struct GLRenderer::Impl {
                 glDepthMask(GL_FALSE);
                 if (b.clipped) {
                     glEnable(GL_SCISSOR_TEST);
-                    glScissor(static_cast<GLint>(std::floor(b.clip.x * sx)), static_cast<GLint>(std::floor(b.clip.y * sy)),
+                    glScissor(static_cast<GLint>(std::floor(b.clip.x * sx)),
+                              static_cast<GLint>(std::floor(b.clip.y * sy)),
                               static_cast<GLsizei>(std::ceil(std::max(0.0f, b.clip.width) * sx)),
                               static_cast<GLsizei>(std::ceil(std::max(0.0f, b.clip.height) * sy)));
                 } else {
                     glDisable(GL_SCISSOR_TEST);
                 }
                 glBindVertexArray(canvasVao);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
+                glDrawElements(
+                    GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
             }
             glDisable(GL_SCISSOR_TEST);
             glDisable(GL_BLEND);
@@ -881,7 +909,8 @@ struct GLRenderer::Impl {
         Canvas2D::KeepLast(std::move(cmds));
     }
 
-    // ---- frame -------------------------------------------------------------------------------------------------
+    // ---- frame
+    // -------------------------------------------------------------------------------------------------
 
     std::vector<Item> opaque, transparent;
     DrawList scratch;
@@ -914,8 +943,8 @@ struct GLRenderer::Impl {
         if (surface.shown()) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
+            glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             surface.Present();
         }
@@ -950,8 +979,8 @@ GLRenderer::GLRenderer(GraphicsSurface& surface) : impl_(std::make_unique<Impl>(
     glBindVertexArray(0);
     im.ok = im.GetProgram(kLit) != nullptr && im.GetProgram(0) != nullptr;
     if (im.ok) {
-        Log::Info(std::string("Renderer: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        Log::Info(std::string("Renderer: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                  " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         Backends::captureScreenshot = [this](const std::string& file) {
             int w = 0, h = 0;
             auto px = ReadFrame(w, h);
@@ -975,15 +1004,21 @@ GLRenderer::~GLRenderer() {
     Backends::captureScreenshot = nullptr;
     // When the window went first its context is gone with everything in it: delete nothing then.
     GraphicsSurface* current = GraphicsSurface::Current();
-    if (!current || current != &impl_->surface || current->generation() != liveContext) liveContext = 0;
-    else current->MakeCurrent();
+    if (!current || current != &impl_->surface || current->generation() != liveContext)
+        liveContext = 0;
+    else
+        current->MakeCurrent();
     impl_.reset();
     liveContext = 0;
 }
 
-bool GLRenderer::ok() const { return impl_->ok; }
+bool GLRenderer::ok() const {
+    return impl_->ok;
+}
 
-void GLRenderer::RenderFrame(RenderSystem& system) { impl_->Render(system); }
+void GLRenderer::RenderFrame(RenderSystem& system) {
+    impl_->Render(system);
+}
 
 std::optional<std::vector<uint8_t>> GLRenderer::ReadPixels(const RenderTexture& texture) {
     auto data = std::static_pointer_cast<GLTarget>(texture.gpu.data);
@@ -999,7 +1034,8 @@ std::optional<std::vector<uint8_t>> GLRenderer::ReadFrame(int& width, int& heigh
     // Framebuffer rows run bottom-up; images top-down.
     const size_t row = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> flipped(px->size());
-    for (int y = 0; y < height; ++y) std::copy_n(px->data() + (height - 1 - y) * row, row, flipped.data() + y * row);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(px->data() + (height - 1 - y) * row, row, flipped.data() + y * row);
     return flipped;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL 3.3 backend: draws each camera's renderers and this frame's submissions (opaque batched and
-// instanced, then flat shadows, then transparent back to front), the 2D canvas on top, into an off-screen frame
-// that is copied to the window and kept for screenshots.
+// instanced, then flat shadows, then transparent back to front), the 2D canvas on top, into an off-screen
+// frame that is copied to the window and kept for screenshots.
 #include <memory>
 
 #include "engine/render/RenderBackend.h"
@@ -11,7 +11,7 @@ namespace engine {
 class GraphicsSurface;
 
 class GLRenderer final : public RenderBackend {
-public:
+  public:
     explicit GLRenderer(GraphicsSurface& surface);
     ~GLRenderer() override;
 
@@ -23,7 +23,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

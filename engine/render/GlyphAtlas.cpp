@@ -126,10 +126,12 @@ GlyphAtlas::Glyph GlyphAtlas::Make(const Font& font, char32_t cp, int size, int 
     std::vector<uint8_t> block(static_cast<size_t>(w) * h * 4, 255);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            block[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + 3] = c.alpha[static_cast<size_t>(c.y0 + y) * c.w + c.x0 + x];
+            block[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + 3] =
+                c.alpha[static_cast<size_t>(c.y0 + y) * c.w + c.x0 + x];
     pages_[page]->SetPixels32(px, py, w, h, block.data());
 
-    // The rendered image's origin is the pen position (shifted left by a negative bearing) at the ascent line.
+    // The rendered image's origin is the pen position (shifted left by a negative bearing) at the ascent
+    // line.
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
     TTF_GlyphMetrics32(plainFont, cp, &minx, &maxx, &miny, &maxy, &adv);
     float originX = static_cast<float>(std::min(0, minx));

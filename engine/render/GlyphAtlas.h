@@ -1,6 +1,6 @@
 #pragma once
-// Glyph images packed into shared atlas pages (white, coverage in alpha), made the first time a glyph is drawn.
-// Pages are ordinary Texture2D, so any backend uploads them like other textures.
+// Glyph images packed into shared atlas pages (white, coverage in alpha), made the first time a glyph is
+// drawn. Pages are ordinary Texture2D, so any backend uploads them like other textures.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -12,7 +12,7 @@ class Font;
 class Texture2D;
 
 class GlyphAtlas {
-public:
+  public:
     static GlyphAtlas& Get();
 
     struct Glyph {
@@ -29,7 +29,7 @@ public:
 
     static constexpr int kPageSize = 1024;
 
-private:
+  private:
     GlyphAtlas();
     Glyph Make(const Font& font, char32_t codepoint, int pixelSize, int outline);
     bool Place(int w, int h, int& page, int& x, int& y);

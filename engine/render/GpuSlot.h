@@ -1,6 +1,6 @@
 #pragma once
-// Where a drawing backend keeps its copy of an asset (buffers, textures) and which version of the asset it holds.
-// Assets stay backend-agnostic; a new graphics context simply finds the slot stale and uploads again.
+// Where a drawing backend keeps its copy of an asset (buffers, textures) and which version of the asset it
+// holds. Assets stay backend-agnostic; a new graphics context simply finds the slot stale and uploads again.
 #include <cstdint>
 #include <memory>
 

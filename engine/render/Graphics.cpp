@@ -9,8 +9,8 @@
 
 namespace engine {
 
-void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4& matrix, const std::shared_ptr<Material>& material,
-                        int layer, Camera* camera, int submesh) {
+void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4& matrix,
+                        const std::shared_ptr<Material>& material, int layer, Camera* camera, int submesh) {
     RenderSystem& rs = RenderSystem::Get();
     if (!rs.accepting()) return;
     if (!mesh || !material) {
@@ -39,6 +39,8 @@ void Graphics::Blit(std::shared_ptr<Texture> source, std::shared_ptr<RenderTextu
     rs.blits.push_back({std::move(source), std::move(dest), material ? material->Snapshot() : nullptr});
 }
 
-size_t Graphics::pendingDrawCount() { return RenderSystem::Get().submissions.size(); }
+size_t Graphics::pendingDrawCount() {
+    return RenderSystem::Get().submissions.size();
+}
 
 }  // namespace engine

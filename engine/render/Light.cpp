@@ -15,7 +15,11 @@ Light* Light::main() {
     return lights.empty() ? nullptr : lights.front();
 }
 
-void Light::OnEnable() { RenderSystem::Add(RenderSystem::Get().lights, this); }
-void Light::OnDisable() { RenderSystem::Remove(RenderSystem::Get().lights, this); }
+void Light::OnEnable() {
+    RenderSystem::Add(RenderSystem::Get().lights, this);
+}
+void Light::OnDisable() {
+    RenderSystem::Remove(RenderSystem::Get().lights, this);
+}
 
 }  // namespace engine

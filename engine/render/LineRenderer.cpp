@@ -42,10 +42,14 @@ const std::shared_ptr<Material>& DefaultLineMaterial() {
 
 }  // namespace
 
-LineRenderer::LineRenderer() : strip_(std::make_shared<Mesh>()) { strip_->name = "Line"; }
+LineRenderer::LineRenderer() : strip_(std::make_shared<Mesh>()) {
+    strip_->name = "Line";
+}
 LineRenderer::~LineRenderer() = default;
 
-void LineRenderer::SetPositionCount(int n) { positions.resize(static_cast<size_t>(std::max(0, n)), Vector3{0, 0, 0}); }
+void LineRenderer::SetPositionCount(int n) {
+    positions.resize(static_cast<size_t>(std::max(0, n)), Vector3{0, 0, 0});
+}
 
 void LineRenderer::SetPosition(int index, Vector3 p) {
     if (index < 0 || index >= positionCount()) {
@@ -147,7 +151,8 @@ void LineRenderer::Collect(const Camera& camera, DrawList& out) {
     if (positions.size() < 2) return;
     BakeMesh(*strip_, &camera, false);
     const Material* m = MaterialFor(0);
-    out.push_back({strip_.get(), 0, Matrix4(1.0f), m ? m : DefaultLineMaterial().get(), sortingOrder, castShadows});
+    out.push_back(
+        {strip_.get(), 0, Matrix4(1.0f), m ? m : DefaultLineMaterial().get(), sortingOrder, castShadows});
 }
 
 }  // namespace engine

@@ -63,7 +63,9 @@ bool ReadVector(const nlohmann::json& j, Vector4& out) {
 
 }  // namespace
 
-Material::Material(std::string_view shader) : version_(NextAssetVersion()) { SetShader(shader); }
+Material::Material(std::string_view shader) : version_(NextAssetVersion()) {
+    SetShader(shader);
+}
 
 Material::Material(const Material& o)
     : name(o.name),
@@ -123,7 +125,9 @@ Material::Property& Material::Slot(std::string_view property, Property::Kind kin
     return properties_.back();
 }
 
-void Material::SetColor(std::string_view property, Color c) { Slot(property, Property::Kind::Vector).vector = {c.r, c.g, c.b, c.a}; }
+void Material::SetColor(std::string_view property, Color c) {
+    Slot(property, Property::Kind::Vector).vector = {c.r, c.g, c.b, c.a};
+}
 
 Color Material::GetColor(std::string_view property) const {
     const Property* p = Find(property);
@@ -131,14 +135,18 @@ Color Material::GetColor(std::string_view property) const {
     return {p->vector.x, p->vector.y, p->vector.z, p->vector.w};
 }
 
-void Material::SetVector(std::string_view property, Vector4 v) { Slot(property, Property::Kind::Vector).vector = v; }
+void Material::SetVector(std::string_view property, Vector4 v) {
+    Slot(property, Property::Kind::Vector).vector = v;
+}
 
 Vector4 Material::GetVector(std::string_view property) const {
     const Property* p = Find(property);
     return p && p->kind == Property::Kind::Vector ? p->vector : Vector4{0, 0, 0, 0};
 }
 
-void Material::SetFloat(std::string_view property, float v) { Slot(property, Property::Kind::Float).number = v; }
+void Material::SetFloat(std::string_view property, float v) {
+    Slot(property, Property::Kind::Float).number = v;
+}
 
 float Material::GetFloat(std::string_view property) const {
     const Property* p = Find(property);
@@ -183,7 +191,9 @@ Vector2 Material::GetTextureOffset(std::string_view property) const {
     return {v.z, v.w};
 }
 
-bool Material::HasProperty(std::string_view property) const { return Find(property) != nullptr; }
+bool Material::HasProperty(std::string_view property) const {
+    return Find(property) != nullptr;
+}
 
 void Material::EnableKeyword(std::string_view keyword) {
     if (IsKeywordEnabled(keyword)) return;
@@ -218,12 +228,15 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
     auto m = std::make_shared<Material>("Lit");
     m->name = std::string(source);
     if (auto it = j.find("shader"); it != j.end()) {
-        if (it->is_string()) m->SetShader(it->get<std::string>());
-        else Log::Error(where + ": \"shader\" must be a text");
+        if (it->is_string())
+            m->SetShader(it->get<std::string>());
+        else
+            Log::Error(where + ": \"shader\" must be a text");
     }
     // Sprites and text are see-through by nature.
     if (m->shader() == "Sprite" || m->shader() == "Text") m->renderQueue = 3000;
-    if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer()) m->renderQueue = it->get<int>();
+    if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer())
+        m->renderQueue = it->get<int>();
     if (auto it = j.find("transparent"); it != j.end() && it->is_boolean())
         m->renderQueue = it->get<bool>() ? 3000 : 2000;
     if (auto it = j.find("doubleSided"); it != j.end() && it->is_boolean()) m->doubleSided = it->get<bool>();
@@ -236,8 +249,10 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
             m->SetVector(key, vec);
         } else if (v.is_string()) {
             auto t = detail::LoadAnyTexture(v.get<std::string>());
-            if (t) m->SetTexture(key, t);
-            else Log::Error(where + ": property " + key + " names no texture '" + v.get<std::string>() + "'");
+            if (t)
+                m->SetTexture(key, t);
+            else
+                Log::Error(where + ": property " + key + " names no texture '" + v.get<std::string>() + "'");
         } else {
             Log::Error(where + ": property " + key + " must be a number, colour, vector or texture path");
         }
@@ -247,13 +262,16 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
     if (auto it = j.find("properties"); it != j.end()) {
         if (it->is_object())
             for (auto& [key, v] : it->items()) readProperty(key, v);
-        else Log::Error(where + ": \"properties\" must be an object");
+        else
+            Log::Error(where + ": \"properties\" must be an object");
     }
     if (auto it = j.find("keywords"); it != j.end()) {
         if (it->is_array()) {
             for (auto& k : *it)
-                if (k.is_string()) m->EnableKeyword(k.get<std::string>());
-                else Log::Error(where + ": keywords must be texts");
+                if (k.is_string())
+                    m->EnableKeyword(k.get<std::string>());
+                else
+                    Log::Error(where + ": keywords must be texts");
         } else {
             Log::Error(where + ": \"keywords\" must be an array");
         }

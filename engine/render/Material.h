@@ -1,6 +1,7 @@
 #pragma once
 // A shader with named properties ("_Color", "_Amount", "_DissolveTex", "_Texture_ST" ...) and keywords
-// ("ENABLE_DISSOLVE"). Materials are shared by default: a renderer's material() hands out the renderer's own copy.
+// ("ENABLE_DISSOLVE"). Materials are shared by default: a renderer's material() hands out the renderer's own
+// copy.
 //
 // Built-in shaders: "Lit" (directional light + ambient), "Unlit", "Sprite" (unlit, alpha-blended, for UI and
 // billboards) and "Text". Every one honours ENABLE_DISSOLVE with "_DissolveTex", "_Amount" (0 whole, 1 gone),
@@ -19,12 +20,13 @@ namespace engine {
 class Texture;
 
 class Material {
-public:
+  public:
     explicit Material(std::string_view shader = "Lit");
     Material(const Material& other);
     Material& operator=(const Material& other);
 
-    // "Materials/Zombie" names assets/Materials/Zombie.json; cached (shared). Null with an error line on failure.
+    // "Materials/Zombie" names assets/Materials/Zombie.json; cached (shared). Null with an error line on
+    // failure.
     static std::shared_ptr<Material> Load(std::string_view path);
     // Reads a material from its JSON text; errors are logged with source and the readable parts kept.
     static std::shared_ptr<Material> FromJson(std::string_view json, std::string_view source);
@@ -81,7 +83,7 @@ public:
     const std::vector<Property>& properties() const { return properties_; }
     const Property* Find(std::string_view property) const;
 
-private:
+  private:
     Property& Slot(std::string_view property, Property::Kind kind);
     void Touch();
 

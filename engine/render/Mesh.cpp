@@ -88,7 +88,8 @@ bool Mesh::SetTriangles(std::vector<uint32_t> triangles, int submesh) {
         return false;
     }
     if (triangles.size() % 3 != 0) {
-        Log::Error(what + "triangle list length " + std::to_string(triangles.size()) + " is not a multiple of 3");
+        Log::Error(what + "triangle list length " + std::to_string(triangles.size()) +
+                   " is not a multiple of 3");
         return false;
     }
     for (uint32_t i : triangles)
@@ -195,12 +196,16 @@ std::shared_ptr<Mesh> Mesh::Load(std::string_view nameOrPath) {
     }
     m->SetVertices(v3);
     if (j.contains("normals")) {
-        if (ReadArray<Vector3, 3>(j["normals"], v3) && v3.size() == m->vertexCount()) m->SetNormals(v3);
-        else Log::Error(what + "\"normals\" ignored: one [x, y, z] per vertex expected");
+        if (ReadArray<Vector3, 3>(j["normals"], v3) && v3.size() == m->vertexCount())
+            m->SetNormals(v3);
+        else
+            Log::Error(what + "\"normals\" ignored: one [x, y, z] per vertex expected");
     }
     if (j.contains("uv")) {
-        if (ReadArray<Vector2, 2>(j["uv"], v2) && v2.size() == m->vertexCount()) m->SetUVs(v2);
-        else Log::Error(what + "\"uv\" ignored: one [u, v] per vertex expected");
+        if (ReadArray<Vector2, 2>(j["uv"], v2) && v2.size() == m->vertexCount())
+            m->SetUVs(v2);
+        else
+            Log::Error(what + "\"uv\" ignored: one [u, v] per vertex expected");
     }
     if (j.contains("colors")) {
         if (ReadArray<Vector4, 4>(j["colors"], v4) && v4.size() == m->vertexCount()) {

@@ -1,7 +1,7 @@
 #pragma once
 // Triangles with per-vertex positions, normals, texture coordinates and colours, built by code or generated
-// (Primitives). Triangles are clockwise seen from the front, as the level data was authored; several index lists
-// (sub-meshes) let one renderer use one material each.
+// (Primitives). Triangles are clockwise seen from the front, as the level data was authored; several index
+// lists (sub-meshes) let one renderer use one material each.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@
 namespace engine {
 
 class Mesh {
-public:
+  public:
     Mesh();
     Mesh(const Mesh& other);
     Mesh& operator=(const Mesh& other);
@@ -31,8 +31,8 @@ public:
     void SetNormals(std::vector<Vector3> n);  // one per vertex, or empty
     void SetUVs(std::vector<Vector2> uv);     // one per vertex, or empty
     void SetColors(std::vector<Color> c);     // one per vertex, or empty (white)
-    // Indices into the vertices, three per triangle. Refused with an error line (returns false) when the count
-    // is not a multiple of three or an index is out of range.
+    // Indices into the vertices, three per triangle. Refused with an error line (returns false) when the
+    // count is not a multiple of three or an index is out of range.
     bool SetTriangles(std::vector<uint32_t> triangles, int submesh = 0);
     void SetSubMeshCount(int count);
     void Clear();
@@ -56,7 +56,7 @@ public:
     uint64_t version() const { return version_; }
     mutable GpuSlot gpu;  // backend internals
 
-private:
+  private:
     void Touch() { version_ = NextAssetVersion(); }
 
     std::vector<Vector3> vertices_, normals_;

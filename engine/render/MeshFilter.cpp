@@ -5,7 +5,9 @@
 
 namespace engine {
 
-ZP_COMPONENT(MeshFilter, "MeshFilter") { type.Field("mesh", &MeshFilter::sharedMesh); }
+ZP_COMPONENT(MeshFilter, "MeshFilter") {
+    type.Field("mesh", &MeshFilter::sharedMesh);
+}
 
 std::shared_ptr<Mesh> MeshFilter::mesh() {
     if (!sharedMesh) {

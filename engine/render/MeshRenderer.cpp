@@ -7,7 +7,9 @@
 
 namespace engine {
 
-ZP_COMPONENT(MeshRenderer, "MeshRenderer") { type.Base<Renderer>(); }
+ZP_COMPONENT(MeshRenderer, "MeshRenderer") {
+    type.Base<Renderer>();
+}
 
 Bounds MeshRenderer::bounds() const {
     auto* filter = entity().GetComponent<MeshFilter>();

@@ -65,11 +65,13 @@ struct Builder {
 };
 
 // A sphere-like surface of revolution around y: radius and height along a meridian parameter.
-void Revolve(Builder& b, int segments, int rings, float radius, float yOffset, float fromPolar, float toPolar) {
+void Revolve(Builder& b, int segments, int rings, float radius, float yOffset, float fromPolar,
+             float toPolar) {
     b.Grid(segments, rings, [&](float u, float w) {
         float polar = fromPolar + (toPolar - fromPolar) * w;  // 0 at the top pole, pi at the bottom
         float azimuth = u * 2 * kPi;
-        Vector3 dir{std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth)};
+        Vector3 dir{std::sin(polar) * std::cos(azimuth), std::cos(polar),
+                    std::sin(polar) * std::sin(azimuth)};
         return std::pair{dir * radius + Vector3{0, yOffset, 0}, dir};
     });
 }
@@ -91,12 +93,18 @@ std::optional<PrimitiveType> Primitives::Parse(std::string_view name) {
 
 std::shared_ptr<Mesh> Primitives::Create(PrimitiveType type) {
     switch (type) {
-        case PrimitiveType::Cube: return Box(1, 1, 1);
-        case PrimitiveType::Sphere: return Sphere(0.5f);
-        case PrimitiveType::Capsule: return Capsule(0.5f, 2);
-        case PrimitiveType::Cylinder: return Cylinder(0.5f, 2);
-        case PrimitiveType::Plane: return Plane(10);
-        case PrimitiveType::Quad: return Quad(1);
+        case PrimitiveType::Cube:
+            return Box(1, 1, 1);
+        case PrimitiveType::Sphere:
+            return Sphere(0.5f);
+        case PrimitiveType::Capsule:
+            return Capsule(0.5f, 2);
+        case PrimitiveType::Cylinder:
+            return Cylinder(0.5f, 2);
+        case PrimitiveType::Plane:
+            return Plane(10);
+        case PrimitiveType::Quad:
+            return Quad(1);
     }
     return Box(1, 1, 1);
 }

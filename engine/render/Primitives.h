@@ -1,6 +1,6 @@
 #pragma once
-// Generated meshes with the level editor's sizes: a unit cube, a sphere of diameter 1, a capsule and a cylinder
-// 2 high and 1 wide (along y), a 10 x 10 plane facing up (xz) and a 1 x 1 quad facing -z (xy).
+// Generated meshes with the level editor's sizes: a unit cube, a sphere of diameter 1, a capsule and a
+// cylinder 2 high and 1 wide (along y), a 10 x 10 plane facing up (xz) and a 1 x 1 quad facing -z (xy).
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -12,7 +12,7 @@ class Mesh;
 enum class PrimitiveType { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plane = 4, Quad = 5 };
 
 class Primitives {
-public:
+  public:
     // A new mesh each call (safe to edit).
     static std::shared_ptr<Mesh> Create(PrimitiveType type);
     // One shared mesh per type (do not edit).

@@ -11,7 +11,7 @@ class RenderSystem;
 class RenderTexture;
 
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     // Draws the frame: copies, cameras, the 2D canvas, then presents.
     virtual void RenderFrame(RenderSystem& system) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class NullRenderBackend final : public RenderBackend {
-public:
+  public:
     void RenderFrame(RenderSystem& system) override;
     bool drawing() const override { return false; }
     std::optional<std::vector<uint8_t>> ReadPixels(const RenderTexture&) override { return std::nullopt; }

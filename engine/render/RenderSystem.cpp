@@ -28,7 +28,9 @@ RenderSystem::RenderSystem() {
     World::Get().onReset.Add([this] { Reset(); });
 }
 
-bool RenderSystem::accepting() const { return !Backends::headless; }
+bool RenderSystem::accepting() const {
+    return !Backends::headless;
+}
 
 RenderBackend& RenderSystem::backend() {
     GraphicsSurface* surface = Backends::headless ? nullptr : GraphicsSurface::Current();
@@ -37,8 +39,10 @@ RenderBackend& RenderSystem::backend() {
         backendSurface_ = surface;
         if (surface) {
             auto gl = std::make_unique<GLRenderer>(*surface);
-            if (gl->ok()) backend_ = std::move(gl);
-            else Log::Error("Renderer: OpenGL set-up failed, nothing will be drawn");
+            if (gl->ok())
+                backend_ = std::move(gl);
+            else
+                Log::Error("Renderer: OpenGL set-up failed, nothing will be drawn");
         } else if (!Backends::headless && !warnedNoSurface_) {
             warnedNoSurface_ = true;
             Log::Error("Renderer: no window to draw in, nothing will be drawn");
@@ -56,7 +60,9 @@ std::vector<Camera*> RenderSystem::SortedCameras() const {
     return out;
 }
 
-void RenderSystem::Render() { backend().RenderFrame(*this); }
+void RenderSystem::Render() {
+    backend().RenderFrame(*this);
+}
 
 void RenderSystem::Reset() {
     backend_.reset();
@@ -72,7 +78,8 @@ void RenderSystem::Reset() {
 }
 
 void NullRenderBackend::RenderFrame(RenderSystem& system) {
-    // Nothing to draw on; requests of this frame are dropped. Tests that record the UI still see its commands.
+    // Nothing to draw on; requests of this frame are dropped. Tests that record the UI still see its
+    // commands.
     system.submissions.clear();
     system.blits.clear();
     if (Canvas2D::recording()) Canvas2D::onDraw().Raise();

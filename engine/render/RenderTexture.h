@@ -11,18 +11,18 @@
 namespace engine {
 
 class RenderTexture final : public Texture {
-public:
+  public:
     RenderTexture(int width, int height, int depth = 24);
 
-    // "RenderTextures/Canvas" names assets/RenderTextures/Canvas.json ({"width": 512, "height": 512, "depth": 24});
-    // cached, so a camera and the material that shows its picture share one texture.
+    // "RenderTextures/Canvas" names assets/RenderTextures/Canvas.json ({"width": 512, "height": 512, "depth":
+    // 24}); cached, so a camera and the material that shows its picture share one texture.
     static std::shared_ptr<RenderTexture> Load(std::string_view path);
 
     int depth() const { return depth_; }
     // RGBA bytes, rows bottom-up; nothing when no renderer runs (headless) or it was never drawn.
     std::optional<std::vector<uint8_t>> ReadPixels() const;
 
-private:
+  private:
     int depth_;
 };
 

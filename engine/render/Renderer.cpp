@@ -13,19 +13,27 @@ ZP_COMPONENT(Renderer, "Renderer") {
     type.Field("sortingOrder", &Renderer::sortingOrder);
 }
 
-void Renderer::OnEnable() { RenderSystem::Add(RenderSystem::Get().renderers, this); }
-void Renderer::OnDisable() { RenderSystem::Remove(RenderSystem::Get().renderers, this); }
+void Renderer::OnEnable() {
+    RenderSystem::Add(RenderSystem::Get().renderers, this);
+}
+void Renderer::OnDisable() {
+    RenderSystem::Remove(RenderSystem::Get().renderers, this);
+}
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
     return sharedMaterials.empty() ? nullptr : sharedMaterials.front();
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
-    if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(m));
-    else sharedMaterials.front() = std::move(m);
+    if (sharedMaterials.empty())
+        sharedMaterials.push_back(std::move(m));
+    else
+        sharedMaterials.front() = std::move(m);
 }
 
-void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) { sharedMaterials = std::move(m); }
+void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) {
+    sharedMaterials = std::move(m);
+}
 
 std::shared_ptr<Material> Renderer::material() {
     if (sharedMaterials.empty()) return nullptr;

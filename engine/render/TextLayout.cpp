@@ -18,8 +18,10 @@ std::u32string TextLayout::DecodeUtf8(std::string_view s) {
         bool ok = len > 0 && i + len <= s.size();
         for (int k = 1; ok && k < len; ++k) {
             auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c >> 6) != 2) ok = false;
-            else cp = (cp << 6) | (c & 0x3f);
+            if ((c >> 6) != 2)
+                ok = false;
+            else
+                cp = (cp << 6) | (c & 0x3f);
         }
         // Overlong forms, surrogates and values past U+10FFFF are malformed too.
         static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
@@ -48,8 +50,8 @@ const Font* TextLayout::FontFor(const Font& font, char32_t cp) {
     return &font;
 }
 
-TextLayout TextLayout::Make(std::string_view utf8, const std::shared_ptr<Font>& fontIn, float size, float maxWidth,
-                            float lineSpacing) {
+TextLayout TextLayout::Make(std::string_view utf8, const std::shared_ptr<Font>& fontIn, float size,
+                            float maxWidth, float lineSpacing) {
     TextLayout out;
     std::shared_ptr<Font> font = fontIn ? fontIn : Font::Default();
     out.pixelSize = std::clamp(static_cast<int>(std::lround(size)), 1, 1000);

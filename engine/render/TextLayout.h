@@ -29,8 +29,8 @@ struct TextLayout {
     int pixelSize = 0;
 
     // maxWidth <= 0: no wrapping; otherwise lines break at spaces (or inside a word longer than a line).
-    static TextLayout Make(std::string_view utf8, const std::shared_ptr<Font>& font, float size, float maxWidth = 0,
-                           float lineSpacing = 1);
+    static TextLayout Make(std::string_view utf8, const std::shared_ptr<Font>& font, float size,
+                           float maxWidth = 0, float lineSpacing = 1);
     // Malformed bytes become U+FFFD.
     static std::u32string DecodeUtf8(std::string_view utf8);
     // The first of font, its fallbacks and the default chain that has the character (font when none has).

@@ -26,7 +26,9 @@ namespace {
 constexpr int kPixels = 64;
 }  // namespace
 
-TextRenderer::TextRenderer() : mesh_(std::make_shared<Mesh>()) { mesh_->name = "Text"; }
+TextRenderer::TextRenderer() : mesh_(std::make_shared<Mesh>()) {
+    mesh_->name = "Text";
+}
 TextRenderer::~TextRenderer() = default;
 
 Vector2 TextRenderer::Measure() const {
@@ -41,9 +43,9 @@ void TextRenderer::Rebuild() {
                (std::hash<float>()(c.a) << 3);
     };
     uint64_t key = std::hash<std::string>()(text) ^ (std::hash<const void*>()(font.get()) << 1) ^
-                   (std::hash<float>()(size) << 2) ^ (hashColor(color) << 3) ^ (hashColor(outlineColor) << 4) ^
-                   (std::hash<float>()(outlineWidth) << 5) ^ (std::hash<float>()(anchor.x) << 6) ^
-                   (std::hash<float>()(anchor.y) << 7);
+                   (std::hash<float>()(size) << 2) ^ (hashColor(color) << 3) ^
+                   (hashColor(outlineColor) << 4) ^ (std::hash<float>()(outlineWidth) << 5) ^
+                   (std::hash<float>()(anchor.x) << 6) ^ (std::hash<float>()(anchor.y) << 7);
     if (key == builtKey_ && text == builtText_ && !mesh_->vertices().empty()) return;
     builtKey_ = key;
     builtText_ = text;
@@ -80,7 +82,8 @@ void TextRenderer::Rebuild() {
                     col.push_back(c);
                 }
                 // Facing -z, like a quad: clockwise from the front.
-                perPage[img.page].insert(perPage[img.page].end(), {base, base + 3, base + 2, base, base + 2, base + 1});
+                perPage[img.page].insert(perPage[img.page].end(),
+                                         {base, base + 3, base + 2, base, base + 2, base + 1});
             }
         }
     }
@@ -113,7 +116,8 @@ void TextRenderer::Collect(const Camera&, DrawList& out) {
     Rebuild();
     Matrix4 model = transform().localToWorldMatrix();
     for (int i = 0; i < mesh_->subMeshCount() && i < static_cast<int>(pageMaterials_.size()); ++i)
-        if (!mesh_->GetTriangles(i).empty()) out.push_back({mesh_.get(), i, model, pageMaterials_[i].get(), sortingOrder, false});
+        if (!mesh_->GetTriangles(i).empty())
+            out.push_back({mesh_.get(), i, model, pageMaterials_[i].get(), sortingOrder, false});
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// Text placed in the world (a digit over a soldier, a label in a level): laid out in the entity's xy plane, read
-// from a camera looking along +z, one line height being `size` world units.
+// Text placed in the world (a digit over a soldier, a label in a level): laid out in the entity's xy plane,
+// read from a camera looking along +z, one line height being `size` world units.
 #include <memory>
 #include <string>
 
@@ -14,7 +14,7 @@ class Mesh;
 class Material;
 
 class TextRenderer : public Renderer {
-public:
+  public:
     TextRenderer();
     ~TextRenderer() override;
 
@@ -32,7 +32,7 @@ public:
     Bounds bounds() const override;
     void Collect(const Camera& camera, DrawList& out) override;
 
-private:
+  private:
     void Rebuild();
     std::shared_ptr<Mesh> mesh_;
     std::vector<std::shared_ptr<Material>> pageMaterials_;

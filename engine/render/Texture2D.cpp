@@ -20,10 +20,15 @@ AssetCache<Texture2D>& cache() {
     return c;
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+constexpr int kMaxSide = 8192;
+
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 float Hash(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff);
@@ -33,7 +38,9 @@ float Hash(int x, int y, uint32_t seed) {
 float ValueNoise(float x, float y, int cells, uint32_t seed) {
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float fx = x - x0, fy = y - y0;
-    auto at = [&](int i, int j) { return Hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+    auto at = [&](int i, int j) {
+        return Hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed);
+    };
     auto smooth = [](float t) { return t * t * (3 - 2 * t); };
     float sx = smooth(fx), sy = smooth(fy);
     float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
@@ -45,8 +52,9 @@ float ValueNoise(float x, float y, int cells, uint32_t seed) {
 
 std::string ResolveAssetFile(std::string_view path, std::initializer_list<const char*> extensions) {
     namespace fs = std::filesystem;
-    fs::path base = fs::path(std::string(path)).is_absolute() ? fs::path(std::string(path))
-                                                              : fs::path(Application::dataPath()) / std::string(path);
+    fs::path base = fs::path(std::string(path)).is_absolute()
+                        ? fs::path(std::string(path))
+                        : fs::path(Application::dataPath()) / std::string(path);
     std::error_code ec;
     if (fs::is_regular_file(base, ec)) return base.string();
     for (const char* ext : extensions) {
@@ -58,7 +66,7 @@ std::string ResolveAssetFile(std::string_view path, std::initializer_list<const 
 }
 
 Texture2D::Texture2D(int width, int height, Color fill)
-    : Texture(std::max(1, width), std::max(1, height)), version_(NextAssetVersion()) {
+    : Texture(std::clamp(width, 1, kMaxSide), std::clamp(height, 1, kMaxSide)), version_(NextAssetVersion()) {
     pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
     Fill(fill);
 }
@@ -69,7 +77,17 @@ std::shared_ptr<Texture2D> Texture2D::FromImageBytes(const void* data, size_t si
         if (error) *error = "no image data";
         return nullptr;
     }
-    stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &n, 4);
+    // Look at the size first: a small file can claim a huge image.
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &n)) {
+        if (error) *error = std::string("not a PNG or JPEG image (") + stbi_failure_reason() + ")";
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        if (error) *error = "image of " + std::to_string(w) + "x" + std::to_string(h) + " is too large";
+        return nullptr;
+    }
+    stbi_uc* decoded =
+        stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &n, 4);
     if (!decoded) {
         if (error) *error = std::string("not a PNG or JPEG image (") + stbi_failure_reason() + ")";
         return nullptr;
@@ -100,7 +118,8 @@ std::shared_ptr<Texture2D> Texture2D::Noise(int size, uint32_t seed, float cells
         for (int x = 0; x < size; ++x) {
             float u = static_cast<float>(x) / size * cells, v = static_cast<float>(y) / size * cells;
             // Two octaves: broad blobs with a ragged edge.
-            float n = 0.7f * ValueNoise(u, v, cells, seed) + 0.3f * ValueNoise(u * 2, v * 2, cells * 2, seed + 17);
+            float n =
+                0.7f * ValueNoise(u, v, cells, seed) + 0.3f * ValueNoise(u * 2, v * 2, cells * 2, seed + 17);
             uint8_t b = ToByte(n);
             uint8_t* p = &t->pixels_[(static_cast<size_t>(y) * size + x) * 4];
             p[0] = p[1] = p[2] = b;
@@ -208,7 +227,9 @@ void Texture2D::Apply() {
     version_ = NextAssetVersion();
 }
 
-void Texture2D::ClearDirty() { dirtyBegin_ = dirtyEnd_ = 0; }
+void Texture2D::ClearDirty() {
+    dirtyBegin_ = dirtyEnd_ = 0;
+}
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     std::vector<uint8_t> out;

@@ -13,15 +13,17 @@
 namespace engine {
 
 class Texture2D final : public Texture {
-public:
-    Texture2D(int width, int height, Color fill = Color::Clear());
+  public:
+    Texture2D(int width, int height, Color fill = Color::Clear());  // sides clamped to 1..8192
 
     // "Textures/Zombie" (assets folder, extension optional), or a built-in ("Builtin/White", "Builtin/Black",
-    // "Builtin/Noise", "Builtin/BlobShadow"). Cached by path; null with an error line when missing or unreadable.
+    // "Builtin/Noise", "Builtin/BlobShadow"). Cached by path; null with an error line when missing or
+    // unreadable.
     static std::shared_ptr<Texture2D> Load(std::string_view path);
     static std::shared_ptr<Texture2D> FromFile(const std::string& file, std::string* error = nullptr);
     // Decodes PNG or JPEG bytes (downloaded images); null with *error set when they are not an image.
-    static std::shared_ptr<Texture2D> FromImageBytes(const void* data, size_t size, std::string* error = nullptr);
+    static std::shared_ptr<Texture2D> FromImageBytes(const void* data, size_t size,
+                                                     std::string* error = nullptr);
     static std::shared_ptr<Texture2D> Builtin(std::string_view name);
 
     // Smooth value noise in [0, 1] (grey, opaque), tileable; the dissolve effect's default.
@@ -43,7 +45,7 @@ public:
 
     std::vector<uint8_t> EncodeToPNG() const;
 
-private:
+  private:
     std::vector<uint8_t> pixels_;
     uint64_t version_;
     int dirtyBegin_ = 0, dirtyEnd_ = 0;

@@ -148,7 +148,6 @@ TEST_F(ParticleTest, SameSeedSameParticlesAndMaxParticlesCaps) {
         World::Get().scenes().CreateScene("Test");
         ParticleSystem* p = OneShot(Entity::Create("FX"));
         p->randomSeed = seed;
-        p->Awake();  // reseed after setting the field, as loading a scene does before waking
         p->startSpeed = MinMaxFloat(1, 5);
         p->shape = ParticleShape::Sphere;
         p->maxParticles = 12;

@@ -53,7 +53,7 @@ TEST_P(ContactBeginEnd, ReportTheOtherBodysLayerOnce) {
     GetParam().part(zombie, floor);
     Steps(30);
     EXPECT_EQ(rec->events, (Events{"enter2D Floor", "exit2D Floor"}));
-    EXPECT_EQ(rec->lastExit2D.layer(), ground);
+    EXPECT_EQ(rec->exitLayer2D, ground);
     if (GetParam().falls) {
         EXPECT_LT(zombie->transform().position().y, 0.0f);
     }

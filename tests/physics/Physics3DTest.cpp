@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "PhysicsFixture.h"
 #include "engine/core/FileSystem.h"
@@ -428,6 +429,25 @@ TEST_F(Physics3D, PausedSimulationFreezesBodiesAndResumesWithTheirVelocity) {
     Physics::autoSimulation = true;
     Steps(100);
     EXPECT_EQ(rec->events, Events{"enter Ground"});
+}
+
+TEST_F(Physics3D, BrokenNumbersAreRefusedWithAWarningAndHarmNothingElse) {
+    Ground();
+    Entity* box = Box("Box", {0, 2, 0}, {1, 1, 1}, true);
+    Entity* broken = Box("Broken", {3, 1, 0}, {1, 1, 1}, false);
+    Steps(1);
+    LogCapture log;
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    broken->transform().SetPosition({nan, 0, 0});
+    box->GetComponent<Rigidbody>()->SetVelocity({nan, 0, 0});
+    box->GetComponent<Rigidbody>()->AddForce({0, nan, 0});
+    Steps(100);
+    EXPECT_TRUE(log.Contains("Broken"));
+    EXPECT_TRUE(log.Contains("velocity is not a number"));
+    EXPECT_NEAR(box->transform().position().y, 0.5f, 0.03f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({3, 5, 0}, {0, -1, 0}), hit));  // the broken one stays where it was
+    EXPECT_EQ(hit.entity, broken);
 }
 
 TEST_F(Physics3D, LayerNamesAndMasks) {

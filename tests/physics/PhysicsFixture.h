@@ -18,7 +18,8 @@
 struct Recorder : engine::Component, engine::CollisionListener {
     std::vector<std::string> events;
     engine::Collision lastEnter;
-    engine::Collision2D lastEnter2D, lastExit2D;
+    engine::Collision2D lastEnter2D;  // (its pointers are only good while the other side lives)
+    int exitLayer2D = -1;
     std::function<void(engine::Collider*)> onTriggerEnter;
 
     void OnCollisionEnter(const engine::Collision& c) override {
@@ -41,7 +42,7 @@ struct Recorder : engine::Component, engine::CollisionListener {
     }
     void OnCollisionExit2D(const engine::Collision2D& c) override {
         events.push_back("exit2D " + c.entity->name());
-        lastExit2D = c;
+        exitLayer2D = c.layer();
     }
     void OnTriggerEnter2D(engine::Collider2D* other) override {
         events.push_back("trigger-enter2D " + other->entity().name());

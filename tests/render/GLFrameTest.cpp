@@ -24,7 +24,8 @@ struct Frame {
     int w = 0, h = 0;
     // Screen coordinates: y up from the bottom-left.
     Color At(float x, float y) const {
-        int ix = std::clamp(static_cast<int>(x), 0, w - 1), iy = std::clamp(h - 1 - static_cast<int>(y), 0, h - 1);
+        int ix = std::clamp(static_cast<int>(x), 0, w - 1),
+            iy = std::clamp(h - 1 - static_cast<int>(y), 0, h - 1);
         const uint8_t* p = &px[(static_cast<size_t>(iy) * w + ix) * 4];
         return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
     }
@@ -50,8 +51,9 @@ bool Near(Color a, Color b, float tol = 0.06f) {
 
 ::testing::AssertionResult IsColor(Color actual, Color expected, float tol = 0.06f) {
     if (Near(actual, expected, tol)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ") expected ("
-                                         << expected.r << ", " << expected.g << ", " << expected.b << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ") expected (" << expected.r
+           << ", " << expected.g << ", " << expected.b << ")";
 }
 
 // Handlers on the canvas outlive a test's world; each test takes its own away again.
@@ -92,7 +94,8 @@ TEST_F(RenderTest, LitSceneScreenshotIsAVariedPngOfTheWindow) {
     ASSERT_EQ(f.h, 1170);
     // ZP_RENDER_TEST_OUT keeps the picture (a CI artefact); otherwise it goes with the test's folder.
     const char* keep = std::getenv("ZP_RENDER_TEST_OUT");
-    std::string file = keep && *keep ? std::string(keep) + "/render_test_scene.png" : (dataDir / "shot.png").string();
+    std::string file =
+        keep && *keep ? std::string(keep) + "/render_test_scene.png" : (dataDir / "shot.png").string();
     ASSERT_TRUE(Backends::captureScreenshot);
     ASSERT_TRUE(Backends::captureScreenshot(file));
     auto png = Texture2D::FromFile(file);

@@ -11,7 +11,7 @@
 using namespace engine;
 
 class Lines : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Lines");
@@ -44,7 +44,8 @@ TEST_F(Lines, BakesAStripFacingTheCameraWithWidthAndColourAlongIt) {
     EXPECT_NEAR(m.vertices()[0].z, 0, 1e-5f);
     for (size_t i = 0; i < m.GetTriangles().size(); i += 3) {
         const auto& t = m.GetTriangles();
-        Vector3 face = glm::cross(m.vertices()[t[i + 1]] - m.vertices()[t[i]], m.vertices()[t[i + 2]] - m.vertices()[t[i]]);
+        Vector3 face = glm::cross(m.vertices()[t[i + 1]] - m.vertices()[t[i]],
+                                  m.vertices()[t[i + 2]] - m.vertices()[t[i]]);
         EXPECT_LT(face.z, 0) << "triangle " << i / 3 << " faces away";
     }
 }

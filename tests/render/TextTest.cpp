@@ -14,9 +14,11 @@ using namespace engine;
 
 TEST(TextLayoutTest, DecodesUtf8AndReplacesMalformedBytes) {
     EXPECT_EQ(TextLayout::DecodeUtf8("Việt"), U"Việt");
-    EXPECT_EQ(TextLayout::DecodeUtf8("a\xff" "b"), U"a\uFFFDb");
-    EXPECT_EQ(TextLayout::DecodeUtf8("\xe1\xbb"), U"\uFFFD\uFFFD");       // cut short
-    EXPECT_EQ(TextLayout::DecodeUtf8("\xc0\xaf"), U"\uFFFD\uFFFD");       // overlong "/"
+    EXPECT_EQ(TextLayout::DecodeUtf8("a\xff"
+                                     "b"),
+              U"a\uFFFDb");
+    EXPECT_EQ(TextLayout::DecodeUtf8("\xe1\xbb"), U"\uFFFD\uFFFD");            // cut short
+    EXPECT_EQ(TextLayout::DecodeUtf8("\xc0\xaf"), U"\uFFFD\uFFFD");            // overlong "/"
     EXPECT_EQ(TextLayout::DecodeUtf8("\xed\xa0\x80"), U"\uFFFD\uFFFD\uFFFD");  // a surrogate
     EXPECT_EQ(TextLayout::DecodeUtf8("\xf0\x9f\x98\x80"), U"\U0001F600");
 }
@@ -50,7 +52,8 @@ TEST(TextLayoutTest, MeasuresWithoutADisplayAndWrapsAtSpaces) {
 TEST(TextLayoutTest, VietnameseIsDrawnByTheFontAndMissingGlyphsByAFallback) {
     auto font = Font::Default();
     ASSERT_TRUE(font);
-    for (char32_t cp : TextLayout::DecodeUtf8("Chào mừng bạn đến với Zombie")) EXPECT_TRUE(font->HasGlyph(cp));
+    for (char32_t cp : TextLayout::DecodeUtf8("Chào mừng bạn đến với Zombie"))
+        EXPECT_TRUE(font->HasGlyph(cp));
     // Devanagari is not in DejaVu Sans; Noto Sans (fonts-noto-core) has it.
     char32_t ka = U'\u0915';
     ASSERT_FALSE(font->HasGlyph(ka));
@@ -85,7 +88,8 @@ TEST_F(HeadlessCanvas, DrawsNothingUnlessRecordingAndMeasuresAlike) {
     Frames(1);
     EXPECT_EQ(raised, 1);
     ASSERT_EQ(Canvas2D::lastFrameCommands().size(), 2u);
-    EXPECT_EQ(Canvas2D::lastFrameCommands()[0].kind, Canvas2D::Command::Kind::Text) << "order 0 before order 5";
+    EXPECT_EQ(Canvas2D::lastFrameCommands()[0].kind, Canvas2D::Command::Kind::Text)
+        << "order 0 before order 5";
     EXPECT_EQ(Canvas2D::lastFrameCommands()[1].quad.order, 5);
     Canvas2D::onDraw().Remove(token);
 }
