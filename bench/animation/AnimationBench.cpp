@@ -7,14 +7,17 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorTriggerCycle.h"
+#include "engine/animation/SkinnedMeshRenderer.h"
 #include "engine/core/Backends.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefabs.h"
 #include "engine/core/Query.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/Mesh.h"
 
 namespace {
 
@@ -30,7 +33,8 @@ struct Crowd {
 
 // The moves every model answers; each character starts at another step so the crowd is always mid-transition.
 const char* const kModels[] = {"Zombie", "HumanA", "HumanB", "HumanC", "HumanD", "Soldier", "Gunner"};
-const std::vector<std::string> kSteps = {"walk", "run", "idle", "win", "die;~1.5", "play:Idle", "walk", "idle"};
+const std::vector<std::string> kSteps = {"walk",     "run",       "idle", "win",
+                                         "die;~1.5", "play:Idle", "walk", "idle"};
 
 Crowd Build(int characters, int emitters) {
     World::Reset();
@@ -41,7 +45,8 @@ Crowd Build(int characters, int emitters) {
     for (int i = 0; i < characters; ++i) {
         Entity* original = Prefabs::Load(std::string("Prefabs/Characters/") + kModels[i % 7]);
         if (!original) return crowd;
-        Entity* e = Entity::Instantiate(*original, {float(i % 20) - 10, 0, float(i / 20)}, Quaternion(1, 0, 0, 0));
+        Entity* e =
+            Entity::Instantiate(*original, {float(i % 20) - 10, 0, float(i / 20)}, Quaternion(1, 0, 0, 0));
         auto* cycle = e->AddComponent<AnimatorTriggerCycle>();
         cycle->steps = kSteps;
         cycle->interval = 0.9f + 0.05f * float(i % 7);
@@ -95,13 +100,39 @@ void Run(benchmark::State& state, int characters, int emitters) {
     World::Reset();
 }
 
-void BM_CrowdFrame(benchmark::State& state) { Run(state, 200, 20); }
-void BM_CharactersOnly(benchmark::State& state) { Run(state, 200, 0); }
-void BM_EmittersOnly(benchmark::State& state) { Run(state, 0, 20); }
+void BM_CrowdFrame(benchmark::State& state) {
+    Run(state, 200, 20);
+}
+void BM_CharactersOnly(benchmark::State& state) {
+    Run(state, 200, 0);
+}
+void BM_EmittersOnly(benchmark::State& state) {
+    Run(state, 0, 20);
+}
+
+// What drawing adds on top: rebuilding the 200 posed bodies as meshes (done per drawn frame, never headless).
+void BM_BakeCrowdBodies(benchmark::State& state) {
+    Crowd crowd = Build(200, 0);
+    auto bodies = FindObjectsOfType<SkinnedMeshRenderer>();
+    if (bodies.size() != 200) {
+        state.SkipWithError("the character prefabs did not load");
+        return;
+    }
+    size_t vertices = 0;
+    for (auto _ : state) {
+        ++Time::frameCount;  // a new frame: every body bakes again
+        vertices = 0;
+        for (SkinnedMeshRenderer* b : bodies) vertices += b->BakeMesh().vertexCount();
+    }
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["characters"] = crowd.characters;
+    World::Reset();
+}
 
 BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_CharactersOnly)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_EmittersOnly)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BakeCrowdBodies)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 

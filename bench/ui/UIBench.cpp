@@ -1,6 +1,7 @@
-// Cost of the UI on a HUD-sized layout (3 canvases, 160 widgets: panels, images, texts, a radial ring,
-// buttons): listing the widgets in drawing order, one pointer ray cast, a frame with a press and a release,
-// and the submissions of a drawn frame. Printed per operation and as a share of a 60 Hz frame.
+// Cost of the UI on a busy layout (3 canvases, 156 widgets: 12 panels, 48 texts, 48 radial rings and
+// 48 buttons): listing the widgets in drawing order, one pointer ray cast, a frame with a press and a
+// release, and the submissions of a drawn frame (rings go as one quad per pixel column). Printed per
+// operation and as a share of a 60 Hz frame.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ void BM_DrawSubmissions(benchmark::State& state) {
 
 // A console reporter that also prints each operation's share of a 60 Hz frame.
 class Reporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {

@@ -69,7 +69,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
     clip->loop = j.value("loop", false);
     float lastKey = 0;
     if (j.contains("tracks")) {
-        if (!j["tracks"].is_array()) fail("\"tracks\" is not an array");
+        if (!j["tracks"].is_array())
+            fail("\"tracks\" is not an array");
         else
             for (const json& tj : j["tracks"]) {
                 AnimationTrack track;
@@ -79,44 +80,56 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
                 }
                 track.path = tj.value("path", std::string());
                 std::string property = tj.value("property", std::string("position"));
-                if (property == "position") track.property = AnimatedProperty::Position;
-                else if (property == "rotation") track.property = AnimatedProperty::Rotation;
-                else if (property == "scale") track.property = AnimatedProperty::Scale;
+                if (property == "position")
+                    track.property = AnimatedProperty::Position;
+                else if (property == "rotation")
+                    track.property = AnimatedProperty::Rotation;
+                else if (property == "scale")
+                    track.property = AnimatedProperty::Scale;
                 else {
                     fail("track " + track.path + " animates unknown property \"" + property + "\"");
                     continue;
                 }
                 std::string interp = tj.value("interpolation", std::string("linear"));
-                if (interp == "smooth") track.interpolation = KeyInterpolation::Smooth;
-                else if (interp == "step") track.interpolation = KeyInterpolation::Step;
-                else if (interp != "linear") fail("track " + track.path + ": unknown interpolation " + interp);
+                if (interp == "smooth")
+                    track.interpolation = KeyInterpolation::Smooth;
+                else if (interp == "step")
+                    track.interpolation = KeyInterpolation::Step;
+                else if (interp != "linear")
+                    fail("track " + track.path + ": unknown interpolation " + interp);
                 for (const json& kj : tj["keys"]) {
                     AnimationKey key;
-                    if (ReadKey(kj, key) && std::isfinite(key.time)) track.keys.push_back(key);
-                    else fail("track " + track.path + " has a malformed key (expected [time, [x, y, z]])");
+                    if (ReadKey(kj, key) && std::isfinite(key.time))
+                        track.keys.push_back(key);
+                    else
+                        fail("track " + track.path + " has a malformed key (expected [time, [x, y, z]])");
                 }
                 if (track.keys.empty()) {
                     fail("track " + track.path + " has no keys");
                     continue;
                 }
-                std::stable_sort(track.keys.begin(), track.keys.end(),
-                                 [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
+                std::stable_sort(
+                    track.keys.begin(), track.keys.end(),
+                    [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
                 lastKey = std::max(lastKey, track.keys.back().time);
                 clip->tracks.push_back(std::move(track));
             }
     }
-    if (j.contains("length") && j["length"].is_number()) clip->length = j["length"].get<float>();
-    else clip->length = lastKey;
+    if (j.contains("length") && j["length"].is_number())
+        clip->length = j["length"].get<float>();
+    else
+        clip->length = lastKey;
     if (!(clip->length > 0) || !std::isfinite(clip->length)) {
         if (j.contains("length")) fail("\"length\" must be a positive number of seconds; using 1");
         clip->length = lastKey > 0 ? lastKey : 1.0f;
     }
     if (j.contains("events")) {
-        if (!j["events"].is_array()) fail("\"events\" is not an array");
+        if (!j["events"].is_array())
+            fail("\"events\" is not an array");
         else
             for (const json& ej : j["events"]) {
-                if (!ej.is_object() || !ej.contains("time") || !ej["time"].is_number() || !ej.contains("function") ||
-                    !ej["function"].is_string()) {
+                if (!ej.is_object() || !ej.contains("time") || !ej["time"].is_number() ||
+                    !ej.contains("function") || !ej["function"].is_string()) {
                     fail("an event needs a \"time\" and a \"function\"");
                     continue;
                 }
@@ -124,15 +137,20 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
                 ev.time = ej["time"].get<float>();
                 ev.function = ej["function"].get<std::string>();
                 if (ev.time < 0 || ev.time > clip->length) {
-                    fail("event " + ev.function + " at " + std::to_string(ev.time) + " s lies outside the clip; clamped");
+                    fail("event " + ev.function + " at " + std::to_string(ev.time) +
+                         " s lies outside the clip; clamped");
                     ev.time = std::clamp(ev.time, 0.0f, clip->length);
                 }
                 if (ej.contains("arg")) {
                     const json& a = ej["arg"];
-                    if (a.is_string()) ev.arg = {a.get<std::string>(), 0, true};
-                    else if (a.is_number()) ev.arg = {std::string(), a.get<double>(), true};
-                    else if (a.is_boolean()) ev.arg = {std::string(), a.get<bool>() ? 1.0 : 0.0, true};
-                    else fail("event " + ev.function + ": \"arg\" must be a text or a number");
+                    if (a.is_string())
+                        ev.arg = {a.get<std::string>(), 0, true};
+                    else if (a.is_number())
+                        ev.arg = {std::string(), a.get<double>(), true};
+                    else if (a.is_boolean())
+                        ev.arg = {std::string(), a.get<bool>() ? 1.0 : 0.0, true};
+                    else
+                        fail("event " + ev.function + ": \"arg\" must be a text or a number");
                 }
                 clip->events.push_back(std::move(ev));
             }
@@ -167,6 +185,8 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view path) 
     return clip;
 }
 
-void AnimationClip::ClearCache() { cache().clear(); }
+void AnimationClip::ClearCache() {
+    cache().clear();
+}
 
 }  // namespace engine

@@ -24,7 +24,7 @@ namespace {
 // The animators that run this frame, in the order they were enabled. Slots of disabled ones are emptied and
 // the list is compacted after the frame's pass, so enabling and disabling from an event is safe.
 class AnimatorRegistry {
-public:
+  public:
     static AnimatorRegistry& Get() {
         static AnimatorRegistry* r = new AnimatorRegistry();
         return *r;
@@ -41,7 +41,7 @@ public:
         a->registryIndex_ = SIZE_MAX;
     }
 
-private:
+  private:
     AnimatorRegistry() {
         World::Get().onAfterUpdate.Add([this] { Run(); });
         World::Get().onReset.Add([this] {
@@ -56,7 +56,8 @@ private:
     void Run() {
         size_t count = list_.size();
         for (size_t i = 0; i < count; ++i)
-            if (Animator* a = list_[i]) a->Advance(a->unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+            if (Animator* a = list_[i])
+                a->Advance(a->unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
         if (!holes_) return;
         list_.erase(std::remove(list_.begin(), list_.end(), nullptr), list_.end());
         for (size_t i = 0; i < list_.size(); ++i) list_[i]->registryIndex_ = i;
@@ -66,11 +67,14 @@ private:
     bool holes_ = false;
 };
 
-Quaternion FromEuler(Vector3 degrees) { return math::Euler(degrees); }
+Quaternion FromEuler(Vector3 degrees) {
+    return math::Euler(degrees);
+}
 
 }  // namespace
 
-// ---- binding -------------------------------------------------------------------------------------------------
+// ---- binding
+// -------------------------------------------------------------------------------------------------
 
 bool Animator::EnsureBound() const {
     if (dirty_ || bound_ != runtimeAnimatorController) const_cast<Animator*>(this)->Bind();
@@ -89,9 +93,15 @@ void Animator::RestoreRestPose() {
         if (!e) continue;
         Transform& t = e->transform();
         switch (bound_->bindings[b].property) {
-            case AnimatedProperty::Position: t.localPosition = parts_[b].restPosition; break;
-            case AnimatedProperty::Rotation: t.localRotation = parts_[b].restRotation; break;
-            case AnimatedProperty::Scale: t.localScale = parts_[b].restScale; break;
+            case AnimatedProperty::Position:
+                t.localPosition = parts_[b].restPosition;
+                break;
+            case AnimatedProperty::Rotation:
+                t.localRotation = parts_[b].restRotation;
+                break;
+            case AnimatedProperty::Scale:
+                t.localScale = parts_[b].restScale;
+                break;
         }
     }
 }
@@ -116,7 +126,8 @@ void Animator::Bind() {
                                      " animates a part \"" + path + "\" the model does not have");
             continue;
         }
-        parts_[b] = {e, e->transform().localPosition, e->transform().localRotation, e->transform().localScale};
+        parts_[b] = {e, e->transform().localPosition, e->transform().localRotation,
+                     e->transform().localScale};
     }
     pose_.assign(parts_.size(), Pose{});
     scratchA_.assign(parts_.size(), Pose{});
@@ -164,7 +175,9 @@ void Animator::OnDisable() {
     if (!keepAnimatorStateOnDisable) resetOnEnable_ = true;
 }
 
-void Animator::OnDestroy() { AnimatorRegistry::Get().Remove(this); }
+void Animator::OnDestroy() {
+    AnimatorRegistry::Get().Remove(this);
+}
 
 void Animator::Warn(const std::string& key, const std::string& line) const {
     if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
@@ -172,7 +185,8 @@ void Animator::Warn(const std::string& key, const std::string& line) const {
     Log::Warning(line);
 }
 
-// ---- parameters ----------------------------------------------------------------------------------------------
+// ---- parameters
+// ----------------------------------------------------------------------------------------------
 
 int Animator::Param(std::string_view name, AnimatorParameterType type, const char* op) const {
     if (!EnsureBound()) {
@@ -182,8 +196,8 @@ int Animator::Param(std::string_view name, AnimatorParameterType type, const cha
     }
     int i = bound_->FindParameter(name);
     if (i < 0) {
-        Warn("param:" + std::string(name), "Animator on " + entity().name() + ": parameter \"" + std::string(name) +
-                                               "\" does not exist in " + bound_->name);
+        Warn("param:" + std::string(name), "Animator on " + entity().name() + ": parameter \"" +
+                                               std::string(name) + "\" does not exist in " + bound_->name);
         return -1;
     }
     if (bound_->parameters[i].type != type) {
@@ -215,15 +229,19 @@ float Animator::GetFloat(std::string_view name) const {
     return i >= 0 ? params_[i] : 0.0f;
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (int i = Param(name, AnimatorParameterType::Int, "SetInteger"); i >= 0) params_[i] = static_cast<float>(value);
+    if (int i = Param(name, AnimatorParameterType::Int, "SetInteger"); i >= 0)
+        params_[i] = static_cast<float>(value);
 }
 int Animator::GetInteger(std::string_view name) const {
     int i = Param(name, AnimatorParameterType::Int, "GetInteger");
     return i >= 0 ? static_cast<int>(params_[i]) : 0;
 }
-bool Animator::HasParameter(std::string_view name) const { return EnsureBound() && bound_->FindParameter(name) >= 0; }
+bool Animator::HasParameter(std::string_view name) const {
+    return EnsureBound() && bound_->FindParameter(name) >= 0;
+}
 
-// ---- states and layers ---------------------------------------------------------------------------------------
+// ---- states and layers
+// ---------------------------------------------------------------------------------------
 
 void Animator::Enter(Playback& p, int layer, int state, float normalizedTime) const {
     const AnimatorState& s = bound_->layers[layer].states[state];
@@ -278,7 +296,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     AnimatorStateInfo info;
-    if (!EnsureBound() || layer < 0 || layer >= static_cast<int>(layers_.size()) || !layers_[layer].inTransition)
+    if (!EnsureBound() || layer < 0 || layer >= static_cast<int>(layers_.size()) ||
+        !layers_[layer].inTransition)
         return info;
     const Playback& p = layers_[layer].playing;
     const AnimatorState& s = bound_->layers[layer].states[p.state];
@@ -286,10 +305,13 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
 }
 
 bool Animator::IsInTransition(int layer) const {
-    return EnsureBound() && layer >= 0 && layer < static_cast<int>(layers_.size()) && layers_[layer].inTransition;
+    return EnsureBound() && layer >= 0 && layer < static_cast<int>(layers_.size()) &&
+           layers_[layer].inTransition;
 }
 
-int Animator::layerCount() const { return EnsureBound() ? static_cast<int>(layers_.size()) : 0; }
+int Animator::layerCount() const {
+    return EnsureBound() ? static_cast<int>(layers_.size()) : 0;
+}
 
 float Animator::GetLayerWeight(int layer) const {
     if (!EnsureBound() || layer < 0 || layer >= static_cast<int>(layers_.size())) return 0;
@@ -297,23 +319,37 @@ float Animator::GetLayerWeight(int layer) const {
 }
 
 void Animator::SetLayerWeight(int layer, float weight) {
-    if (!EnsureBound() || layer <= 0 || layer >= static_cast<int>(layers_.size())) return;  // the base counts fully
+    if (!EnsureBound() || layer <= 0 || layer >= static_cast<int>(layers_.size()))
+        return;  // the base counts fully
     layers_[layer].weight = std::clamp(weight, 0.0f, 1.0f);
 }
 
-// ---- the machine -------------------------------------------------------------------------------------------
+// ---- the machine
+// -------------------------------------------------------------------------------------------
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
         float v = params_[c.parameter];
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: ok = v != 0; break;
-            case AnimatorConditionMode::IfNot: ok = v == 0; break;
-            case AnimatorConditionMode::Greater: ok = v > c.threshold; break;
-            case AnimatorConditionMode::Less: ok = v < c.threshold; break;
-            case AnimatorConditionMode::Equals: ok = v == c.threshold; break;
-            case AnimatorConditionMode::NotEqual: ok = v != c.threshold; break;
+            case AnimatorConditionMode::If:
+                ok = v != 0;
+                break;
+            case AnimatorConditionMode::IfNot:
+                ok = v == 0;
+                break;
+            case AnimatorConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = v < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                ok = v == c.threshold;
+                break;
+            case AnimatorConditionMode::NotEqual:
+                ok = v != c.threshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -396,10 +432,13 @@ void Animator::CollectEvents(const AnimatorState& s, const Playback& p, int laye
     long c0 = static_cast<long>(std::floor(std::min(t0, t1) / L));
     long c1 = static_cast<long>(std::floor(std::max(t0, t1) / L));
     if (c1 - c0 > kMaxCycles) {
-        Warn("cycles", "Animator on " + entity().name() + ": one frame spans more than " + std::to_string(kMaxCycles) +
-                           " loops of " + s.name + "; later events of that frame are dropped");
-        if (forward) c1 = c0 + kMaxCycles;
-        else c0 = c1 - kMaxCycles;
+        Warn("cycles", "Animator on " + entity().name() + ": one frame spans more than " +
+                           std::to_string(kMaxCycles) + " loops of " + s.name +
+                           "; later events of that frame are dropped");
+        if (forward)
+            c1 = c0 + kMaxCycles;
+        else
+            c0 = c1 - kMaxCycles;
     }
     if (forward) {
         for (long c = c0; c <= c1; ++c)
@@ -415,9 +454,12 @@ void Animator::CollectEvents(const AnimatorState& s, const Playback& p, int laye
 Animator::Pose Animator::Rest(int b) const {
     const Part& part = parts_[b];
     switch (bound_->bindings[b].property) {
-        case AnimatedProperty::Position: return {part.restPosition, {}};
-        case AnimatedProperty::Rotation: return {Vector3{0}, part.restRotation};
-        case AnimatedProperty::Scale: return {part.restScale, {}};
+        case AnimatedProperty::Position:
+            return {part.restPosition, {}};
+        case AnimatedProperty::Rotation:
+            return {Vector3{0}, part.restRotation};
+        case AnimatedProperty::Scale:
+            return {part.restScale, {}};
     }
     return {};
 }
@@ -435,14 +477,18 @@ void Animator::Sample(const AnimatorState& s, double time, std::vector<Pose>& ou
     for (size_t i = 0; i < tracks.size(); ++i) {
         int b = s.trackBindings[i];
         Vector3 v = tracks[i].Sample(static_cast<float>(t));
-        if (tracks[i].property == AnimatedProperty::Rotation) out[b].q = FromEuler(v);
-        else out[b].v = v;
+        if (tracks[i].property == AnimatedProperty::Rotation)
+            out[b].q = FromEuler(v);
+        else
+            out[b].v = v;
     }
 }
 
 void Animator::Blend(Pose& into, const Pose& from, int b, float w) const {
-    if (bound_->bindings[b].property == AnimatedProperty::Rotation) into.q = glm::slerp(into.q, from.q, w);
-    else into.v = into.v + (from.v - into.v) * w;
+    if (bound_->bindings[b].property == AnimatedProperty::Rotation)
+        into.q = glm::slerp(into.q, from.q, w);
+    else
+        into.v = into.v + (from.v - into.v) * w;
 }
 
 void Animator::ApplyPose() {
@@ -452,7 +498,8 @@ void Animator::ApplyPose() {
         const LayerRun& run = layers_[l];
         const float weight = l == 0 ? 1.0f : run.weight;
         if (weight <= 0) continue;
-        // Values a state does not animate fall back to the rest pose, so nothing sticks from an earlier state.
+        // Values a state does not animate fall back to the rest pose, so nothing sticks from an earlier
+        // state.
         const std::vector<int>* touched = &L.bindings;
         if (l == 0) {
             for (int b = 0; b < n; ++b) scratchA_[b] = Rest(b);
@@ -488,9 +535,15 @@ void Animator::ApplyPose() {
         if (!e) continue;
         Transform& t = e->transform();
         switch (bound_->bindings[b].property) {
-            case AnimatedProperty::Position: t.localPosition = pose_[b].v; break;
-            case AnimatedProperty::Rotation: t.localRotation = pose_[b].q; break;
-            case AnimatedProperty::Scale: t.localScale = pose_[b].v; break;
+            case AnimatedProperty::Position:
+                t.localPosition = pose_[b].v;
+                break;
+            case AnimatedProperty::Rotation:
+                t.localRotation = pose_[b].q;
+                break;
+            case AnimatedProperty::Scale:
+                t.localScale = pose_[b].v;
+                break;
         }
     }
 }
@@ -508,7 +561,8 @@ void Animator::DispatchEvents() {
         if (layers_[pe.layer].epoch != pe.epoch) continue;
         if (owner.SendMessage(pe.event->function, pe.event->arg) == 0)
             Warn("event:" + pe.event->function, "Animation event " + pe.event->function + " of clip " +
-                                                     pe.clip->name + " on " + owner.name() + " has no receiver");
+                                                    pe.clip->name + " on " + owner.name() +
+                                                    " has no receiver");
     }
 }
 

@@ -23,13 +23,13 @@ struct AnimatorStateInfo {
 };
 
 class Animator : public Component {
-public:
+  public:
     // The controller asset; assigning another one (here or with SetController) restarts the machine on it.
     AnimatorControllerAsset runtimeAnimatorController;
-    float speed = 1;                          // playback speed of every layer; 0 freezes the pose and the clock
+    float speed = 1;  // playback speed of every layer; 0 freezes the pose and the clock
     bool keepAnimatorStateOnDisable = false;  // otherwise re-enabling starts again from the default states
     bool fireEvents = true;
-    bool unscaledTime = false;                // follow the real clock instead of the game's time scale
+    bool unscaledTime = false;  // follow the real clock instead of the game's time scale
 
     void SetController(AnimatorControllerAsset controller);
 
@@ -44,8 +44,8 @@ public:
     bool HasParameter(std::string_view name) const;
 
     static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
-    // Jumps to a state at once (no cross-fade). layer -1 takes the first layer that has the state; the default
-    // time starts the state from the beginning unless it is already playing, where it continues.
+    // Jumps to a state at once (no cross-fade). layer -1 takes the first layer that has the state; the
+    // default time starts the state from the beginning unless it is already playing, where it continues.
     void Play(std::string_view state, int layer = -1, float normalizedTime = kKeepTime);
     bool HasState(int layer, std::string_view state) const;
 
@@ -69,11 +69,11 @@ public:
 
     size_t registryIndex_ = SIZE_MAX;  // engine internals: slot in the frame loop's list
 
-private:
+  private:
     struct Playback {
         int state = -1;
-        double time = 0;      // seconds into the state, unwrapped
-        double prevTime = 0;  // before the last advance (exit times look at the crossing)
+        double time = 0;         // seconds into the state, unwrapped
+        double prevTime = 0;     // before the last advance (exit times look at the crossing)
         bool fromStart = false;  // an event at time 0 fires on the first advance
     };
     struct LayerRun {

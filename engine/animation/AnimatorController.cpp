@@ -22,13 +22,14 @@ std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>>& c
 
 int BindingIndex(AnimatorController& c, const AnimationTrack& track) {
     for (size_t i = 0; i < c.bindings.size(); ++i)
-        if (c.bindings[i].property == track.property && c.bindings[i].path == track.path) return static_cast<int>(i);
+        if (c.bindings[i].property == track.property && c.bindings[i].path == track.path)
+            return static_cast<int>(i);
     c.bindings.push_back({track.path, track.property});
     return static_cast<int>(c.bindings.size() - 1);
 }
 
 class Reader {
-public:
+  public:
     Reader(AnimatorController& c, std::string_view source) : c_(c), source_(source) {}
 
     void Fail(const std::string& what) const { Log::Error("Animator controller " + source_ + ": " + what); }
@@ -46,19 +47,26 @@ public:
             AnimatorParameter p;
             p.name = pj["name"].get<std::string>();
             std::string type = pj.value("type", std::string("trigger"));
-            if (type == "trigger") p.type = AnimatorParameterType::Trigger;
-            else if (type == "bool") p.type = AnimatorParameterType::Bool;
-            else if (type == "float") p.type = AnimatorParameterType::Float;
-            else if (type == "int") p.type = AnimatorParameterType::Int;
+            if (type == "trigger")
+                p.type = AnimatorParameterType::Trigger;
+            else if (type == "bool")
+                p.type = AnimatorParameterType::Bool;
+            else if (type == "float")
+                p.type = AnimatorParameterType::Float;
+            else if (type == "int")
+                p.type = AnimatorParameterType::Int;
             else {
                 Fail("parameter " + p.name + " has unknown type \"" + type + "\"");
                 continue;
             }
             if (pj.contains("default")) {
                 const json& d = pj["default"];
-                if (d.is_boolean()) p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-                else if (d.is_number()) p.defaultValue = d.get<float>();
-                else Fail("parameter " + p.name + ": \"default\" must be a bool or a number");
+                if (d.is_boolean())
+                    p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
+                else if (d.is_number())
+                    p.defaultValue = d.get<float>();
+                else
+                    Fail("parameter " + p.name + ": \"default\" must be a bool or a number");
             }
             if (c_.FindParameter(p.name) >= 0) {
                 Fail("parameter " + p.name + " is declared twice");
@@ -101,15 +109,18 @@ public:
                 AnimatorCondition cond;
                 cond.parameter = c_.FindParameter(param);
                 if (cond.parameter < 0) {
-                    Fail("transition " + from + " -> " + tj["to"].get<std::string>() + " tests undeclared parameter " +
-                         param);
+                    Fail("transition " + from + " -> " + tj["to"].get<std::string>() +
+                         " tests undeclared parameter " + param);
                     return false;
                 }
                 std::string mode = cj.value("mode", std::string("if"));
                 static const std::pair<const char*, AnimatorConditionMode> modes[] = {
-                    {"if", AnimatorConditionMode::If},          {"ifNot", AnimatorConditionMode::IfNot},
-                    {"greater", AnimatorConditionMode::Greater}, {"less", AnimatorConditionMode::Less},
-                    {"equals", AnimatorConditionMode::Equals},   {"notEqual", AnimatorConditionMode::NotEqual}};
+                    {"if", AnimatorConditionMode::If},
+                    {"ifNot", AnimatorConditionMode::IfNot},
+                    {"greater", AnimatorConditionMode::Greater},
+                    {"less", AnimatorConditionMode::Less},
+                    {"equals", AnimatorConditionMode::Equals},
+                    {"notEqual", AnimatorConditionMode::NotEqual}};
                 bool known = false;
                 for (auto& [n, m] : modes)
                     if (mode == n) cond.mode = m, known = true;
@@ -119,8 +130,10 @@ public:
                 }
                 auto type = c_.parameters[cond.parameter].type;
                 bool numeric = type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
-                bool flag = cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
-                if (numeric == flag || (type == AnimatorParameterType::Trigger && cond.mode != AnimatorConditionMode::If)) {
+                bool flag =
+                    cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
+                if (numeric == flag ||
+                    (type == AnimatorParameterType::Trigger && cond.mode != AnimatorConditionMode::If)) {
                     Fail("condition mode \"" + mode + "\" does not suit parameter " + param);
                     return false;
                 }
@@ -175,15 +188,19 @@ public:
             }
             if (sj.contains("clip")) {
                 const json& cj = sj["clip"];
-                if (cj.is_string()) s.clip = AnimationClip::Load(cj.get<std::string>());
-                else if (cj.is_object()) s.clip = AnimationClip::FromJson(cj, source_ + ":" + s.name);
-                else if (!cj.is_null()) Fail("state " + s.name + ": \"clip\" must be a path or a clip object");
+                if (cj.is_string())
+                    s.clip = AnimationClip::Load(cj.get<std::string>());
+                else if (cj.is_object())
+                    s.clip = AnimationClip::FromJson(cj, source_ + ":" + s.name);
+                else if (!cj.is_null())
+                    Fail("state " + s.name + ": \"clip\" must be a path or a clip object");
             }
             s.speed = sj.value("speed", 1.0f);
             s.loop = sj.value("loop", s.clip ? s.clip->loop : false);
             s.length = s.clip ? s.clip->length : 1.0f;
             if (s.clip)
-                for (const AnimationTrack& track : s.clip->tracks) s.trackBindings.push_back(BindingIndex(c_, track));
+                for (const AnimationTrack& track : s.clip->tracks)
+                    s.trackBindings.push_back(BindingIndex(c_, track));
             layer.states.push_back(std::move(s));
         }
         if (layer.states.empty()) return;
@@ -202,15 +219,22 @@ public:
         }
         if (lj.contains("anyStateTransitions")) {
             if (lj["anyStateTransitions"].is_array())
-                for (const json& tj : lj["anyStateTransitions"]) Transition(tj, layer.anyStateTransitions, "Any State");
-            else Fail("\"anyStateTransitions\" of layer " + layer.name + " is not an array");
+                for (const json& tj : lj["anyStateTransitions"])
+                    Transition(tj, layer.anyStateTransitions, "Any State");
+            else
+                Fail("\"anyStateTransitions\" of layer " + layer.name + " is not an array");
         }
         ResolvePending(layer, layerIndex);
         layer.defaultState = 0;
         if (lj.contains("defaultState")) {
-            int d = lj["defaultState"].is_string() ? c_.FindState(layerIndex, lj["defaultState"].get<std::string>()) : -1;
-            if (d < 0) Fail("default state of layer " + layer.name + " names no state; using " + layer.states[0].name);
-            else layer.defaultState = d;
+            int d = lj["defaultState"].is_string()
+                        ? c_.FindState(layerIndex, lj["defaultState"].get<std::string>())
+                        : -1;
+            if (d < 0)
+                Fail("default state of layer " + layer.name + " names no state; using " +
+                     layer.states[0].name);
+            else
+                layer.defaultState = d;
         }
         for (const AnimatorState& s : layer.states)
             for (int b : s.trackBindings)
@@ -218,7 +242,7 @@ public:
                     layer.bindings.push_back(b);
     }
 
-private:
+  private:
     AnimatorController& c_;
     std::string source_;
     std::vector<Pending> pending_;
@@ -270,7 +294,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
     return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_view text, std::string_view source) {
+std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_view text,
+                                                                 std::string_view source) {
     json doc = json::parse(text, nullptr, false, true);
     if (doc.is_discarded()) {
         Log::Error("Animator controller " + std::string(source) + ": not valid JSON");
@@ -296,9 +321,12 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
     return controller;
 }
 
-void AnimatorController::ClearCache() { cache().clear(); }
+void AnimatorController::ClearCache() {
+    cache().clear();
+}
 
-void FieldCodec<AnimatorControllerAsset>::Read(const json& j, AnimatorControllerAsset& out, LoadContext& ctx) {
+void FieldCodec<AnimatorControllerAsset>::Read(const json& j, AnimatorControllerAsset& out,
+                                               LoadContext& ctx) {
     if (j.is_null()) {
         out = nullptr;
     } else if (j.is_string()) {
@@ -310,8 +338,10 @@ void FieldCodec<AnimatorControllerAsset>::Read(const json& j, AnimatorController
 }
 
 void FieldCodec<AnimatorControllerAsset>::Write(const AnimatorControllerAsset& v, json& j) {
-    if (v) j = v->path;
-    else j = nullptr;
+    if (v)
+        j = v->path;
+    else
+        j = nullptr;
 }
 
 }  // namespace engine

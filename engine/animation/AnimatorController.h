@@ -1,13 +1,16 @@
 #pragma once
 // An animation state machine as data (assets/Animations/<Name>.json): parameters, layers of states that play
-// clips, and transitions on named triggers and bools (or float/int comparisons), optionally after an exit time.
+// clips, and transitions on named triggers and bools (or float/int comparisons), optionally after an exit
+// time.
 //
-//   {"parameters": [{"name": "walk", "type": "trigger"}, {"name": "HitGround", "type": "bool", "default": true}],
+//   {"parameters": [{"name": "walk", "type": "trigger"}, {"name": "HitGround", "type": "bool", "default":
+//   true}],
 //    "layers": [{"name": "Base", "defaultState": "Idle",
 //      "states": [{"name": "Idle", "clip": "Animations/Clips/Zombie/Idle"},
 //                 {"name": "Bite", "clip": {...inline clip...}, "speed": 1.5,
 //                  "transitions": [{"to": "Idle", "hasExitTime": true, "exitTime": 1, "duration": 0.1}]}],
-//      "anyStateTransitions": [{"to": "Walk", "conditions": [{"param": "walk", "mode": "if"}], "duration": 0.1}]}]}
+//      "anyStateTransitions": [{"to": "Walk", "conditions": [{"param": "walk", "mode": "if"}], "duration":
+//      0.1}]}]}
 //
 // Condition modes: "if" (trigger set / bool true), "ifNot" (bool false), "greater", "less", "equals",
 // "notEqual" (float and int parameters, against "threshold"). A transition's "duration" is a cross-fade in
@@ -44,9 +47,9 @@ struct AnimatorTransition {
     int destination = -1;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;   // normalised; below 1 on a looping state it is tried on every cycle
-    float duration = 0;   // seconds of cross-fade
-    float offset = 0;     // normalised start time of the destination
+    float exitTime = 1;               // normalised; below 1 on a looping state it is tried on every cycle
+    float duration = 0;               // seconds of cross-fade
+    float offset = 0;                 // normalised start time of the destination
     bool canTransitionToSelf = true;  // any-state transitions only
 };
 
@@ -61,8 +64,8 @@ struct AnimatorState {
     std::shared_ptr<const AnimationClip> clip;  // null: an empty state that holds the rest pose
     float speed = 1;
     bool loop = false;
-    float length = 1;                 // seconds of one pass
-    std::vector<int> trackBindings;   // per clip track: index into the controller's bindings
+    float length = 1;                // seconds of one pass
+    std::vector<int> trackBindings;  // per clip track: index into the controller's bindings
     std::vector<AnimatorTransition> transitions;
 };
 
@@ -76,7 +79,7 @@ struct AnimatorLayer {
 };
 
 class AnimatorController {
-public:
+  public:
     std::string name;
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorLayer> layers;

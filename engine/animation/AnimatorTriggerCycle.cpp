@@ -61,8 +61,10 @@ void AnimatorTriggerCycle::RunStep(const std::string& step) {
         };
         if (action[0] == '~') {
             double seconds = 0;
-            if (ParseNumber(action.substr(1), seconds) && seconds >= 0) hold_ = static_cast<float>(seconds);
-            else warn("has a bad hold time");
+            if (ParseNumber(action.substr(1), seconds) && seconds >= 0)
+                hold_ = static_cast<float>(seconds);
+            else
+                warn("has a bad hold time");
             continue;
         }
         size_t colon = action.find(':');
@@ -83,8 +85,10 @@ void AnimatorTriggerCycle::RunStep(const std::string& step) {
             double number = 0;
             if (!value.empty()) {
                 m.hasArg = true;
-                if (ParseNumber(value, number)) m.number = number;
-                else m.text = value;
+                if (ParseNumber(value, number))
+                    m.number = number;
+                else
+                    m.text = value;
             }
             if (!target || target->SendMessage(name, m) == 0) warn("reached no receiver");
             continue;
@@ -94,11 +98,16 @@ void AnimatorTriggerCycle::RunStep(const std::string& step) {
             continue;
         }
         double number = 0;
-        if (verb.empty()) a->SetTrigger(name);
-        else if (verb == "play") a->Play(name, -1, 0);
-        else if (verb == "bool" && ParseNumber(value, number)) a->SetBool(name, number != 0);
-        else if (verb == "float" && ParseNumber(value, number)) a->SetFloat(name, static_cast<float>(number));
-        else warn("is not understood");
+        if (verb.empty())
+            a->SetTrigger(name);
+        else if (verb == "play")
+            a->Play(name, -1, 0);
+        else if (verb == "bool" && ParseNumber(value, number))
+            a->SetBool(name, number != 0);
+        else if (verb == "float" && ParseNumber(value, number))
+            a->SetFloat(name, static_cast<float>(number));
+        else
+            warn("is not understood");
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Plays a list of steps on an animator, one every interval seconds, for showcase scenes and the sandbox. A step
-// is one or more actions separated by ";", optionally ending in "~seconds" to hold it longer:
+// Plays a list of steps on an animator, one every interval seconds, for showcase scenes and the sandbox. A
+// step is one or more actions separated by ";", optionally ending in "~seconds" to hold it longer:
 //   "walk"                         fire the trigger
 //   "play:Idle"                    jump to a state at its start
 //   "bool:HitGround=0"             set a bool (or "float:Speed=2")
@@ -16,7 +16,7 @@ namespace engine {
 class Animator;
 
 class AnimatorTriggerCycle : public Component {
-public:
+  public:
     Ref<Animator> animator;  // null: the one on this entity
     std::vector<std::string> steps;
     float interval = 1.5f;
@@ -27,7 +27,7 @@ public:
     // Runs one step's actions now (bad actions are logged and skipped).
     void RunStep(const std::string& step);
 
-private:
+  private:
     float ticker_ = 0;
     float hold_ = 0;
     size_t next_ = 0;

@@ -13,8 +13,8 @@ class Material;
 class Renderer;
 
 class CharacterLook : public Component {
-public:
-    Ref<Renderer> meshRenderer;                            // the body (a SkinnedMeshRenderer)
+  public:
+    Ref<Renderer> meshRenderer;                              // the body (a SkinnedMeshRenderer)
     std::vector<std::shared_ptr<Material>> zombieMaterials;  // one per material slot of the body
     Ref<Entity> shadowObj;
     bool isZombie = false;
@@ -25,7 +25,7 @@ public:
     void SetShadow(bool visible);
     void TurnOffShadow() { SetShadow(false); }
 
-private:
+  private:
     std::vector<std::shared_ptr<Material>> normalMaterials_;
 };
 

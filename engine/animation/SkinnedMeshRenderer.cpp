@@ -1,5 +1,8 @@
 #include "engine/animation/SkinnedMeshRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
@@ -7,57 +10,100 @@
 
 namespace engine {
 
-ZP_COMPONENT(SkinnedMeshRenderer, "SkinnedMeshRenderer") { type.Base<MeshRenderer>(); }
-
-SkinnedMeshRenderer::SkinnedMeshRenderer() : baked_(std::make_shared<Mesh>()) { baked_->name = "SkinnedMesh"; }
-SkinnedMeshRenderer::~SkinnedMeshRenderer() = default;
-
-void SkinnedMeshRenderer::RefreshParts() {
-    parts_.clear();
-    for (BodyPart* p : entity().GetComponentsInChildren<BodyPart>(true)) parts_.push_back(p);
-    found_ = true;
-    bakedFrame_ = -1;
+ZP_COMPONENT(SkinnedMeshRenderer, "SkinnedMeshRenderer") {
+    type.Base<MeshRenderer>();
 }
 
+struct SkinnedMeshRenderer::Scratch {
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uv;
+    std::vector<std::vector<uint32_t>> slots;
+    size_t parts = 0;
+};
+
+SkinnedMeshRenderer::SkinnedMeshRenderer() : baked_(std::make_shared<Mesh>()) {
+    baked_->name = "SkinnedMesh";
+}
+SkinnedMeshRenderer::~SkinnedMeshRenderer() = default;
+
 size_t SkinnedMeshRenderer::partCount() {
-    if (!found_) RefreshParts();
-    return parts_.size();
+    BakeMesh();
+    return lastPartCount_;
+}
+
+void SkinnedMeshRenderer::Visit(Entity& e, const Matrix4& parentToRoot, Scratch& s, bool root) {
+    // One pass down the tree: each node's matrix is its parent's times its own, not a walk up per part.
+    const Transform& t = e.transform();
+    const Matrix4 toRoot =
+        root ? Matrix4(1.0f)
+             : parentToRoot * (glm::translate(Matrix4(1.0f), t.localPosition) *
+                               glm::mat4_cast(t.localRotation) * glm::scale(Matrix4(1.0f), t.localScale));
+    for (const auto& c : e.components()) {
+        auto* part = dynamic_cast<BodyPart*>(c.get());
+        if (!part || !part->enabled() || c->destroyed_ || !part->mesh) continue;
+        const Mesh& m = *part->mesh;
+        const size_t n = m.vertexCount();
+        const size_t base = s.vertices.size();
+        s.vertices.resize(base + n);
+        s.normals.resize(base + n, Vector3{0, 1, 0});
+        s.uv.resize(base + n, Vector2{0});
+        // Plain loops over the part's arrays: this runs for every vertex of the crowd on each drawn frame.
+        const Vector3* src = m.vertices().data();
+        Vector3* dst = s.vertices.data() + base;
+        const glm::mat4& M = toRoot;
+        for (size_t i = 0; i < n; ++i) {
+            const float x = src[i].x, y = src[i].y, z = src[i].z;
+            dst[i] = {M[0][0] * x + M[1][0] * y + M[2][0] * z + M[3][0],
+                      M[0][1] * x + M[1][1] * y + M[2][1] * z + M[3][1],
+                      M[0][2] * x + M[1][2] * y + M[2][2] * z + M[3][2]};
+        }
+        if (m.normals().size() == n) {
+            const glm::mat3 N = glm::transpose(glm::inverse(glm::mat3(toRoot)));
+            const Vector3* ns = m.normals().data();
+            Vector3* nd = s.normals.data() + base;
+            for (size_t i = 0; i < n; ++i) {
+                const float x = ns[i].x, y = ns[i].y, z = ns[i].z;
+                Vector3 v{N[0][0] * x + N[1][0] * y + N[2][0] * z, N[0][1] * x + N[1][1] * y + N[2][1] * z,
+                          N[0][2] * x + N[1][2] * y + N[2][2] * z};
+                const float len2 = v.x * v.x + v.y * v.y + v.z * v.z;
+                nd[i] = len2 > 0 ? v * (1.0f / std::sqrt(len2)) : Vector3{0, 1, 0};
+            }
+        }
+        if (m.uv().size() == n)
+            std::copy(m.uv().begin(), m.uv().end(), s.uv.begin() + static_cast<long>(base));
+        size_t slot = static_cast<size_t>(std::max(0, part->slot));
+        if (slot >= s.slots.size()) s.slots.resize(slot + 1);
+        auto& tris = s.slots[slot];
+        for (int sub = 0; sub < m.subMeshCount(); ++sub)
+            for (uint32_t i : m.GetTriangles(sub))
+                if (i < n) tris.push_back(static_cast<uint32_t>(base) + i);
+        ++s.parts;
+    }
+    for (Entity* child : e.children()) {
+        if (!child->activeSelf() || child->pendingDestroy_) continue;
+        if (child->GetComponent<SkinnedMeshRenderer>()) continue;  // another body draws its own parts
+        Visit(*child, toRoot, s, false);
+    }
 }
 
 const Mesh& SkinnedMeshRenderer::BakeMesh() {
-    if (!found_) RefreshParts();
     if (bakedFrame_ == Time::frameCount) return *baked_;
     bakedFrame_ = Time::frameCount;
-    const Matrix4 toLocal = transform().worldToLocalMatrix();
-    std::vector<Vector3> vertices, normals;
-    std::vector<Vector2> uv;
-    std::vector<std::vector<uint32_t>> slots(std::max<size_t>(1, sharedMaterials.size()));
-    for (const Ref<BodyPart>& ref : parts_) {
-        BodyPart* part = ref.Get();
-        if (!part || !part->mesh || !part->isActiveAndEnabled()) continue;
-        const Mesh& m = *part->mesh;
-        if (!m.IsValid()) continue;
-        const Matrix4 M = toLocal * part->transform().localToWorldMatrix();
-        const glm::mat3 N = glm::transpose(glm::inverse(glm::mat3(M)));
-        const uint32_t base = static_cast<uint32_t>(vertices.size());
-        for (const Vector3& v : m.vertices()) vertices.push_back(Vector3(M * Vector4(v, 1)));
-        if (m.normals().size() == m.vertexCount())
-            for (const Vector3& n : m.normals()) normals.push_back(glm::normalize(N * n));
-        else
-            normals.resize(vertices.size(), Vector3{0, 1, 0});
-        if (m.uv().size() == m.vertexCount()) uv.insert(uv.end(), m.uv().begin(), m.uv().end());
-        else uv.resize(vertices.size(), Vector2{0});
-        size_t slot = static_cast<size_t>(std::max(0, part->slot));
-        if (slot >= slots.size()) slots.resize(slot + 1);
-        for (int s = 0; s < m.subMeshCount(); ++s)
-            for (uint32_t i : m.GetTriangles(s)) slots[slot].push_back(base + i);
-    }
+    Scratch s;
+    s.vertices.reserve(lastVertexCount_);
+    s.normals.reserve(lastVertexCount_);
+    s.uv.reserve(lastVertexCount_);
+    s.slots.resize(std::max<size_t>(1, sharedMaterials.size()));
+    Visit(entity(), Matrix4(1.0f), s, true);
+    lastVertexCount_ = s.vertices.size();
+    lastPartCount_ = s.parts;
     baked_->Clear();
-    baked_->SetVertices(std::move(vertices));
-    baked_->SetNormals(std::move(normals));
-    baked_->SetUVs(std::move(uv));
-    baked_->SetSubMeshCount(static_cast<int>(slots.size()));
-    for (size_t s = 0; s < slots.size(); ++s) baked_->SetTriangles(std::move(slots[s]), static_cast<int>(s));
+    baked_->SetVertices(std::move(s.vertices));
+    baked_->SetNormals(std::move(s.normals));
+    baked_->SetUVs(std::move(s.uv));
+    baked_->SetSubMeshCount(static_cast<int>(s.slots.size()));
+    for (size_t i = 0; i < s.slots.size(); ++i)
+        baked_->SetTriangles(std::move(s.slots[i]), static_cast<int>(i));
     baked_->RecalculateBounds();
     return *baked_;
 }

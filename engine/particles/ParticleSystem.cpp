@@ -50,7 +50,7 @@ constexpr float kGravity = 9.81f;
 
 // Every system that simulates this frame, in the order they were enabled.
 class ParticleRegistry {
-public:
+  public:
     static ParticleRegistry& Get() {
         static ParticleRegistry* r = new ParticleRegistry();
         return *r;
@@ -59,6 +59,8 @@ public:
         p->registryIndex_ = list_.size();
         list_.push_back(p);
     }
+    // Systems woken since the last reset: the same count in every run of the same script.
+    uint64_t NextSerial() { return ++serial_; }
     void Remove(ParticleSystem* p) {
         if (p->registryIndex_ < list_.size() && list_[p->registryIndex_] == p) {
             list_[p->registryIndex_] = nullptr;
@@ -67,7 +69,7 @@ public:
         p->registryIndex_ = SIZE_MAX;
     }
 
-private:
+  private:
     ParticleRegistry() {
         World::Get().onAfterUpdate.Add([this] { Run(); });
         World::Get().onReset.Add([this] {
@@ -75,12 +77,14 @@ private:
                 if (p) p->registryIndex_ = SIZE_MAX;
             list_.clear();
             holes_ = false;
+            serial_ = 0;
         });
     }
     void Run() {
         size_t count = list_.size();
         for (size_t i = 0; i < count; ++i)
-            if (ParticleSystem* p = list_[i]) p->Simulate(p->useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+            if (ParticleSystem* p = list_[i])
+                p->Simulate(p->useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
         if (!holes_) return;
         list_.erase(std::remove(list_.begin(), list_.end(), nullptr), list_.end());
         for (size_t i = 0; i < list_.size(); ++i) list_[i]->registryIndex_ = i;
@@ -88,22 +92,30 @@ private:
     }
     std::vector<ParticleSystem*> list_;
     bool holes_ = false;
+    uint64_t serial_ = 0;
 };
 
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Mul(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 }  // namespace
 
-// ---- lifecycle -------------------------------------------------------------------------------------------------
+// ---- lifecycle
+// -------------------------------------------------------------------------------------------------
 
-void ParticleSystem::Awake() { Reseed(); }
+void ParticleSystem::Awake() {
+    serial_ = ParticleRegistry::Get().NextSerial();
+    Reseed();
+}
 
 void ParticleSystem::Reseed() {
-    // Repeatable without a seed: the instance slot is the same in every run of the same script.
-    rng_ = randomSeed ? randomSeed : 0x9E3779B97F4A7C15ull ^ (uint64_t(GetInstanceId().index) << 17);
+    // Without a seed each system still draws its own repeatable sequence: the order systems wake in is the
+    // same in every run of the same script.
+    rng_ = randomSeed ? randomSeed : 0x9E3779B97F4A7C15ull * serial_;
     seededWith_ = randomSeed;
 }
 
@@ -115,8 +127,12 @@ void ParticleSystem::OnEnable() {
     }
 }
 
-void ParticleSystem::OnDisable() { ParticleRegistry::Get().Remove(this); }
-void ParticleSystem::OnDestroy() { ParticleRegistry::Get().Remove(this); }
+void ParticleSystem::OnDisable() {
+    ParticleRegistry::Get().Remove(this);
+}
+void ParticleSystem::OnDestroy() {
+    ParticleRegistry::Get().Remove(this);
+}
 
 template <class F>
 void ParticleSystem::ForTree(bool withChildren, F&& f) {
@@ -142,8 +158,10 @@ void ParticleSystem::Restart() {
 
 void ParticleSystem::Play(bool withChildren) {
     ForTree(withChildren, [](ParticleSystem& p) {
-        if (p.paused_) p.paused_ = false;
-        else if (!(p.playing_ && p.emitting_)) p.Restart();
+        if (p.paused_)
+            p.paused_ = false;
+        else if (!(p.playing_ && p.emitting_))
+            p.Restart();
     });
 }
 
@@ -194,7 +212,8 @@ float ParticleSystem::time() const {
     return static_cast<float>(std::fmod(time_, static_cast<double>(duration)));
 }
 
-// ---- sampling --------------------------------------------------------------------------------------------------
+// ---- sampling
+// --------------------------------------------------------------------------------------------------
 
 Color ParticleSystem::ColorOf(const Particle& p) const {
     Color c = p.startColor;
@@ -229,7 +248,8 @@ Matrix4 ParticleSystem::SimulationToWorld() const {
     return transform().localToWorldMatrix();
 }
 
-// ---- simulation ------------------------------------------------------------------------------------------------
+// ---- simulation
+// ------------------------------------------------------------------------------------------------
 
 float ParticleSystem::Random01() {
     // splitmix64: small, fast and the same on every platform.
@@ -252,7 +272,9 @@ void ParticleSystem::EmitOne(const Matrix4& toWorld, const Quaternion& rotation)
         return Vector3{r * std::cos(a), r * std::sin(a), z};
     };
     switch (shape) {
-        case ParticleShape::Point: dir = unit(); break;
+        case ParticleShape::Point:
+            dir = unit();
+            break;
         case ParticleShape::Sphere:
         case ParticleShape::Hemisphere:
             dir = unit();
@@ -268,7 +290,8 @@ void ParticleSystem::EmitOne(const Matrix4& toWorld, const Quaternion& rotation)
             break;
         }
         case ParticleShape::Box:
-            pos = {(Random01() - 0.5f) * boxSize.x, (Random01() - 0.5f) * boxSize.y, (Random01() - 0.5f) * boxSize.z};
+            pos = {(Random01() - 0.5f) * boxSize.x, (Random01() - 0.5f) * boxSize.y,
+                   (Random01() - 0.5f) * boxSize.z};
             break;
         case ParticleShape::Circle: {
             float a = 2 * kPi * Random01(), r = std::sqrt(Random01());
@@ -282,7 +305,8 @@ void ParticleSystem::EmitOne(const Matrix4& toWorld, const Quaternion& rotation)
     p.startSize = Pick(startSize);
     p.rotation = Pick(startRotation);
     float speed = Pick(startSpeed);
-    p.startColor = startColor.min == startColor.max ? startColor.min : Mix(startColor.min, startColor.max, Random01());
+    p.startColor =
+        startColor.min == startColor.max ? startColor.min : Mix(startColor.min, startColor.max, Random01());
     if (simulationSpace == ParticleSimulationSpace::World) {
         p.position = Vector3(toWorld * Vector4(pos, 1));
         p.velocity = rotation * dir * speed;
@@ -372,22 +396,26 @@ void ParticleSystem::Simulate(float dt) {
     if (!emitting_ && particles_.empty()) playing_ = false;
 }
 
-// ---- data ------------------------------------------------------------------------------------------------------
+// ---- data
+// ------------------------------------------------------------------------------------------------------
 
 void FieldCodec<MinMaxFloat>::Read(const nlohmann::json& j, MinMaxFloat& o, LoadContext& c) {
     if (j.is_number()) {
         o = MinMaxFloat(j.get<float>());
     } else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
         o = MinMaxFloat(j[0].get<float>(), j[1].get<float>());
-    } else if (j.is_object() && j.contains("min") && j.contains("max") && j["min"].is_number() && j["max"].is_number()) {
+    } else if (j.is_object() && j.contains("min") && j.contains("max") && j["min"].is_number() &&
+               j["max"].is_number()) {
         o = MinMaxFloat(j["min"].get<float>(), j["max"].get<float>());
     } else {
         c.Error("expected a number, [min, max] or {\"min\", \"max\"}");
     }
 }
 void FieldCodec<MinMaxFloat>::Write(const MinMaxFloat& v, nlohmann::json& j) {
-    if (v.min == v.max) j = v.min;
-    else j = {v.min, v.max};
+    if (v.min == v.max)
+        j = v.min;
+    else
+        j = {v.min, v.max};
 }
 
 void FieldCodec<MinMaxColor>::Read(const nlohmann::json& j, MinMaxColor& o, LoadContext& c) {
@@ -407,8 +435,10 @@ void FieldCodec<MinMaxColor>::Write(const MinMaxColor& v, nlohmann::json& j) {
     nlohmann::json lo, hi;
     FieldCodec<Color>::Write(v.min, lo);
     FieldCodec<Color>::Write(v.max, hi);
-    if (v.min == v.max) j = lo;
-    else j = {{"min", lo}, {"max", hi}};
+    if (v.min == v.max)
+        j = lo;
+    else
+        j = {{"min", lo}, {"max", hi}};
 }
 
 void FieldCodec<GradientKey>::Read(const nlohmann::json& j, GradientKey& o, LoadContext& c) {
@@ -433,7 +463,9 @@ void FieldCodec<CurveKey>::Read(const nlohmann::json& j, CurveKey& o, LoadContex
     o.time = j[0].get<float>();
     o.value = j[1].get<float>();
 }
-void FieldCodec<CurveKey>::Write(const CurveKey& v, nlohmann::json& j) { j = {v.time, v.value}; }
+void FieldCodec<CurveKey>::Write(const CurveKey& v, nlohmann::json& j) {
+    j = {v.time, v.value};
+}
 
 void FieldCodec<ParticleBurst>::Read(const nlohmann::json& j, ParticleBurst& o, LoadContext& c) {
     if (!j.is_object()) {

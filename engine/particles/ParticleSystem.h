@@ -1,7 +1,7 @@
 #pragma once
-// A particle emitter: one-shot (bursts, not looping) or looping, with start lifetime/speed/size/colour, colour
-// and size over life, gravity and an emission shape. It simulates in every run, headless too, once per frame
-// after LateUpdate; a ParticleSystemRenderer on the same entity draws it.
+// A particle emitter: one-shot (bursts, not looping) or looping, with start lifetime/speed/size/colour,
+// colour and size over life, gravity and an emission shape. It simulates in every run, headless too, once per
+// frame after LateUpdate; a ParticleSystemRenderer on the same entity draws it.
 #include <cstdint>
 #include <vector>
 
@@ -60,7 +60,7 @@ struct Particle {
 };
 
 class ParticleSystem : public Component {
-public:
+  public:
     // Main.
     float duration = 5;  // seconds of one emission cycle
     bool looping = true;
@@ -77,7 +77,7 @@ public:
     float simulationSpeed = 1;
     bool useUnscaledTime = false;
     int maxParticles = 1000;
-    uint32_t randomSeed = 0;  // 0: derived from the entity, so runs stay repeatable
+    uint32_t randomSeed = 0;  // 0: its own sequence, the same in every run of the same script
     // Emission.
     float rateOverTime = 10;
     float rateOverDistance = 0;  // per world unit the emitter moves (trails behind a finger)
@@ -92,7 +92,8 @@ public:
     std::vector<CurveKey> sizeOverLifetime;
 
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true,
+              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     void Pause(bool withChildren = true);
     void Clear(bool withChildren = true);
     void Emit(int count);
@@ -128,7 +129,7 @@ public:
 
     size_t registryIndex_ = SIZE_MAX;  // engine internals
 
-private:
+  private:
     template <class F>
     void ForTree(bool withChildren, F&& f);
     void Restart();
@@ -150,6 +151,7 @@ private:
     Vector3 lastEmitterPosition_{0};
     uint64_t rng_ = 0;
     uint32_t seededWith_ = 0;
+    uint64_t serial_ = 0;
 };
 
 template <>

@@ -43,7 +43,8 @@ void ParticleSystemRenderer::BuildMesh(Vector3 camPos, Quaternion camRot, Mesh& 
     const auto& particles = ps->particles();
     const Matrix4 toWorld = ps->SimulationToWorld();
     const glm::mat3 dirToWorld(toWorld);
-    const Vector3 camRight = camRot * math::right, camUp = camRot * math::up, camForward = camRot * math::forward;
+    const Vector3 camRight = camRot * math::right, camUp = camRot * math::up,
+                  camForward = camRot * math::forward;
 
     // Far ones first, so blending reads right.
     std::vector<Vector3> centres(particles.size());

@@ -1,7 +1,7 @@
 #pragma once
-// Draws the live particles of the ParticleSystem on the same entity as quads facing each camera (or lying flat,
-// or stretched along their motion), sorted back to front. Without a material: a soft white spot, tinted by
-// each particle's colour.
+// Draws the live particles of the ParticleSystem on the same entity as quads facing each camera (or lying
+// flat, or stretched along their motion), sorted back to front. Without a material: a soft white spot, tinted
+// by each particle's colour.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,7 +16,7 @@ class ParticleSystem;
 enum class ParticleRenderMode { Billboard = 0, Stretch = 1, HorizontalBillboard = 2 };
 
 class ParticleSystemRenderer : public Renderer {
-public:
+  public:
     ParticleSystemRenderer();
     ~ParticleSystemRenderer() override;
 
@@ -32,8 +32,9 @@ public:
 
     static std::shared_ptr<Material> DefaultMaterial();
 
-private:
-    std::vector<std::pair<const Camera*, std::shared_ptr<Mesh>>> meshes_;  // one per camera: each faces its own
+  private:
+    std::vector<std::pair<const Camera*, std::shared_ptr<Mesh>>>
+        meshes_;  // one per camera: each faces its own
 };
 
 }  // namespace engine

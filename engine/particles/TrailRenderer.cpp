@@ -25,7 +25,9 @@ ZP_COMPONENT(TrailRenderer, "TrailRenderer") {
     type.Method("Clear", &TrailRenderer::Clear);
 }
 
-TrailRenderer::TrailRenderer() : strip_(std::make_shared<Mesh>()) { strip_->name = "Trail"; }
+TrailRenderer::TrailRenderer() : strip_(std::make_shared<Mesh>()) {
+    strip_->name = "Trail";
+}
 TrailRenderer::~TrailRenderer() = default;
 
 std::shared_ptr<Material> TrailRenderer::DefaultMaterial() {
@@ -69,7 +71,8 @@ void TrailRenderer::LateUpdate() {
     if (expired) points_.erase(points_.begin(), points_.begin() + static_cast<long>(expired));
     if (emitting) {
         Vector3 here = transform().position();
-        if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance) AddPosition(here);
+        if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance)
+            AddPosition(here);
     }
     if (autodestruct && hadPoints_ && points_.empty()) Entity::Destroy(&entity());
 }
@@ -88,7 +91,8 @@ void TrailRenderer::BuildMesh(Vector3 camPos, Mesh& out) const {
     std::vector<Color> colors;
     std::vector<uint32_t> triangles;
     auto mix = [](Color a, Color b, float t) {
-        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                     a.a + (b.a - a.a) * t};
     };
     for (size_t i = 0; i < n; ++i) {
         // t = 0 at the head (newest), 1 at the tail.

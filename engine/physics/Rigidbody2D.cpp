@@ -28,7 +28,8 @@ b2Body* BodyOf(const Rigidbody2D* r) {
 }
 bool Usable(Vector2 v, const Rigidbody2D& r, const char* what) {
     if (std::isfinite(v.x) && std::isfinite(v.y)) return true;
-    Log::Warning(std::string("Rigidbody2D on ") + r.entity().name() + ": " + what + " is not a number; ignored");
+    Log::Warning(std::string("Rigidbody2D on ") + r.entity().name() + ": " + what +
+                 " is not a number; ignored");
     return false;
 }
 }  // namespace

@@ -7,7 +7,7 @@
 namespace engine {
 
 class GraphicsSurface {
-  public:
+public:
     virtual ~GraphicsSurface() = default;
     virtual void MakeCurrent() = 0;
     // Shows the back buffer (after the renderer copied its frame there).
@@ -26,7 +26,7 @@ class GraphicsSurface {
         current() = s;
     }
 
-  private:
+private:
     static GraphicsSurface*& current() {
         static GraphicsSurface* s = nullptr;
         return s;

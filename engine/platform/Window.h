@@ -10,7 +10,7 @@
 namespace engine {
 
 class Window {
-  public:
+public:
     // The open window, or null (headless, not yet opened, or it failed to open).
     static Window* Get();
 
@@ -27,7 +27,7 @@ class Window {
     struct Impl;
     explicit Window(Impl* impl) : impl_(impl) {}
 
-  private:
+private:
     Impl* impl_;
 };
 

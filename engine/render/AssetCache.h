@@ -11,7 +11,7 @@ namespace engine {
 
 template <class T>
 class AssetCache {
-  public:
+public:
     std::shared_ptr<T> Find(std::string_view key) {
         Hook();
         auto it = items_.find(std::string(key));
@@ -23,7 +23,7 @@ class AssetCache {
     }
     void Clear() { items_.clear(); }
 
-  private:
+private:
     void Hook() {
         if (hooked_) return;
         hooked_ = true;

@@ -19,7 +19,6 @@ namespace engine {
 
 namespace detail {
 std::shared_ptr<Texture> LoadAnyTexture(const std::string& path);
-std::string AssetName(const Texture* t);
 
 template <class T, class Load>
 void ReadAsset(const nlohmann::json& j, std::shared_ptr<T>& out, LoadContext& ctx, Load load,

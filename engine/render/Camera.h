@@ -16,7 +16,7 @@ class RenderTexture;
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
 class Camera : public Component {
-  public:
+public:
     bool orthographic = false;
     float fieldOfView = 60;      // vertical, degrees
     float orthographicSize = 5;  // half the visible height, world units

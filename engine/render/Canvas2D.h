@@ -58,7 +58,7 @@ struct TextSize {
 };
 
 class Canvas2D {
-  public:
+public:
     // Raised by the renderer after the 3D cameras of each drawn frame: submit the frame's UI here.
     static Event<>& onDraw();
 

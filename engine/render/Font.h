@@ -9,7 +9,7 @@
 namespace engine {
 
 class Font {
-  public:
+public:
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -39,7 +39,7 @@ class Font {
     void* Handle(int pixelSize, int outline = 0) const;
     uint32_t id() const { return id_; }
 
-  private:
+private:
     Font(std::string name, std::string file);
     struct Sizes;
     std::string name_, file_;

@@ -11,7 +11,7 @@ namespace engine {
 class GraphicsSurface;
 
 class GLRenderer final : public RenderBackend {
-  public:
+public:
     explicit GLRenderer(GraphicsSurface& surface);
     ~GLRenderer() override;
 
@@ -23,7 +23,7 @@ class GLRenderer final : public RenderBackend {
 
     struct Impl;
 
-  private:
+private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -12,7 +12,7 @@ class Font;
 class Texture2D;
 
 class GlyphAtlas {
-  public:
+public:
     static GlyphAtlas& Get();
 
     struct Glyph {
@@ -29,7 +29,7 @@ class GlyphAtlas {
 
     static constexpr int kPageSize = 1024;
 
-  private:
+private:
     GlyphAtlas();
     Glyph Make(const Font& font, char32_t codepoint, int pixelSize, int outline);
     bool Place(int w, int h, int& page, int& x, int& y);

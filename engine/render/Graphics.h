@@ -14,7 +14,7 @@ class RenderTexture;
 class Texture;
 
 class Graphics {
-  public:
+public:
     // Drawn in this frame by every camera that sees layer (or only by camera). The material's state is taken
     // now: later edits in the same frame apply to later submissions only.
     static void DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4& matrix,

@@ -14,7 +14,7 @@ class Mesh;
 enum class LineAlignment { View = 0, TransformZ = 1 };
 
 class LineRenderer : public Renderer {
-  public:
+public:
     LineRenderer();
     ~LineRenderer() override;
 
@@ -40,7 +40,7 @@ class LineRenderer : public Renderer {
     Bounds bounds() const override;
     void Collect(const Camera& camera, DrawList& out) override;
 
-  private:
+private:
     std::shared_ptr<Mesh> strip_;
 };
 

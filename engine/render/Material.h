@@ -20,7 +20,7 @@ namespace engine {
 class Texture;
 
 class Material {
-  public:
+public:
     explicit Material(std::string_view shader = "Lit");
     Material(const Material& other);
     Material& operator=(const Material& other);
@@ -83,7 +83,7 @@ class Material {
     const std::vector<Property>& properties() const { return properties_; }
     const Property* Find(std::string_view property) const;
 
-  private:
+private:
     Property& Slot(std::string_view property, Property::Kind kind);
     void Touch();
 

@@ -15,7 +15,7 @@
 namespace engine {
 
 class Mesh {
-  public:
+public:
     Mesh();
     Mesh(const Mesh& other);
     Mesh& operator=(const Mesh& other);
@@ -56,7 +56,7 @@ class Mesh {
     uint64_t version() const { return version_; }
     mutable GpuSlot gpu;  // backend internals
 
-  private:
+private:
     void Touch() { version_ = NextAssetVersion(); }
 
     std::vector<Vector3> vertices_, normals_;

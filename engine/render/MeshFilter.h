@@ -9,12 +9,12 @@ namespace engine {
 class Mesh;
 
 class MeshFilter : public Component {
-  public:
+public:
     std::shared_ptr<Mesh> sharedMesh;  // data field "mesh": a primitive name or "Meshes/Name"
     // This filter's own copy (made on first use) for editing without touching the shared one.
     std::shared_ptr<Mesh> mesh();
 
-  private:
+private:
     const Mesh* owned_ = nullptr;
 };
 

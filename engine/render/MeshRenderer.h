@@ -5,7 +5,7 @@
 namespace engine {
 
 class MeshRenderer : public Renderer {
-  public:
+public:
     Bounds bounds() const override;
     void Collect(const Camera& camera, DrawList& out) override;
 };

@@ -12,7 +12,7 @@ class Mesh;
 enum class PrimitiveType { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plane = 4, Quad = 5 };
 
 class Primitives {
-  public:
+public:
     // A new mesh each call (safe to edit).
     static std::shared_ptr<Mesh> Create(PrimitiveType type);
     // One shared mesh per type (do not edit).

@@ -1,5 +1,6 @@
 #pragma once
-// The drawing device behind the render module: OpenGL with a window, or the null twin of headless runs.
+// The drawing device behind the render module: OpenGL with a window (GLRenderer), or the null twin of
+// headless runs (NullRenderBackend).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@ class RenderSystem;
 class RenderTexture;
 
 class RenderBackend {
-  public:
+public:
     virtual ~RenderBackend() = default;
     // Draws the frame: copies, cameras, the 2D canvas, then presents.
     virtual void RenderFrame(RenderSystem& system) = 0;
@@ -19,14 +20,6 @@ class RenderBackend {
     virtual std::optional<std::vector<uint8_t>> ReadPixels(const RenderTexture& texture) = 0;
     // RGBA bytes of the last frame, rows top-down, with its size; nothing when nothing was drawn.
     virtual std::optional<std::vector<uint8_t>> ReadFrame(int& width, int& height) = 0;
-};
-
-class NullRenderBackend final : public RenderBackend {
-  public:
-    void RenderFrame(RenderSystem& system) override;
-    bool drawing() const override { return false; }
-    std::optional<std::vector<uint8_t>> ReadPixels(const RenderTexture&) override { return std::nullopt; }
-    std::optional<std::vector<uint8_t>> ReadFrame(int&, int&) override { return std::nullopt; }
 };
 
 }  // namespace engine

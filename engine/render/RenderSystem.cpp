@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/render/GLRenderer.h"
+#include "engine/render/NullRenderBackend.h"
 #include "engine/render/RenderSettings.h"
 
 namespace engine {
@@ -43,9 +44,6 @@ RenderBackend& RenderSystem::backend() {
                 backend_ = std::move(gl);
             else
                 Log::Error("Renderer: OpenGL set-up failed, nothing will be drawn");
-        } else if (!Backends::headless && !warnedNoSurface_) {
-            warnedNoSurface_ = true;
-            Log::Error("Renderer: no window to draw in, nothing will be drawn");
         }
         if (!backend_) backend_ = std::make_unique<NullRenderBackend>();
     }
@@ -75,15 +73,6 @@ void RenderSystem::Reset() {
     blits.clear();
     Canvas2D::Clear();
     RenderSettings::Reset();
-}
-
-void NullRenderBackend::RenderFrame(RenderSystem& system) {
-    // Nothing to draw on; requests of this frame are dropped. Tests that record the UI still see its
-    // commands.
-    system.submissions.clear();
-    system.blits.clear();
-    if (Canvas2D::recording()) Canvas2D::onDraw().Raise();
-    Canvas2D::KeepLast(Canvas2D::TakeSorted());
 }
 
 }  // namespace engine

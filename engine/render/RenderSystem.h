@@ -20,7 +20,7 @@ class RenderTexture;
 class Texture;
 
 class RenderSystem {
-  public:
+public:
     static RenderSystem& Get();
 
     struct Submission {
@@ -63,7 +63,7 @@ class RenderSystem {
             }
     }
 
-  private:
+private:
     RenderSystem();
     void Render();
     void Reset();

@@ -11,7 +11,7 @@
 namespace engine {
 
 class RenderTexture final : public Texture {
-  public:
+public:
     RenderTexture(int width, int height, int depth = 24);
 
     // "RenderTextures/Canvas" names assets/RenderTextures/Canvas.json ({"width": 512, "height": 512, "depth":
@@ -22,7 +22,7 @@ class RenderTexture final : public Texture {
     // RGBA bytes, rows bottom-up; nothing when no renderer runs (headless) or it was never drawn.
     std::optional<std::vector<uint8_t>> ReadPixels() const;
 
-  private:
+private:
     int depth_;
 };
 

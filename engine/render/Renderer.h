@@ -14,7 +14,7 @@ class Camera;
 class Material;
 
 class Renderer : public Component {
-  public:
+public:
     std::vector<std::shared_ptr<Material>> sharedMaterials;  // one per sub-mesh; data field "materials"
     bool castShadows = false;  // a flat shadow on the ground plane along the light (RenderSettings)
     int sortingOrder = 0;      // among transparent draws: higher later, before distance
@@ -34,11 +34,11 @@ class Renderer : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  protected:
+protected:
     // Material i, or the last one when there are fewer materials than sub-meshes; null when none.
     const Material* MaterialFor(int submesh) const;
 
-  private:
+private:
     std::vector<const Material*> owned_;  // which sharedMaterials entries are this renderer's copies
 };
 

@@ -14,7 +14,7 @@ class Mesh;
 class Material;
 
 class TextRenderer : public Renderer {
-  public:
+public:
     TextRenderer();
     ~TextRenderer() override;
 
@@ -32,7 +32,7 @@ class TextRenderer : public Renderer {
     Bounds bounds() const override;
     void Collect(const Camera& camera, DrawList& out) override;
 
-  private:
+private:
     void Rebuild();
     std::shared_ptr<Mesh> mesh_;
     std::vector<std::shared_ptr<Material>> pageMaterials_;

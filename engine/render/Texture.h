@@ -11,7 +11,7 @@ enum class FilterMode { Point = 0, Bilinear = 1 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1 };
 
 class Texture {
-  public:
+public:
     virtual ~Texture() = default;
     int width() const { return width_; }
     int height() const { return height_; }
@@ -22,7 +22,7 @@ class Texture {
 
     mutable GpuSlot gpu;  // backend internals
 
-  protected:
+protected:
     Texture(int w, int h) : width_(w), height_(h) {}
     int width_ = 0;
     int height_ = 0;

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Texture2D final : public Texture {
-  public:
+public:
     Texture2D(int width, int height, Color fill = Color::Clear());  // sides clamped to 1..8192
 
     // "Textures/Zombie" (assets folder, extension optional), or a built-in ("Builtin/White", "Builtin/Black",
@@ -45,7 +45,7 @@ class Texture2D final : public Texture {
 
     std::vector<uint8_t> EncodeToPNG() const;
 
-  private:
+private:
     std::vector<uint8_t> pixels_;
     uint64_t version_;
     int dirtyBegin_ = 0, dirtyEnd_ = 0;

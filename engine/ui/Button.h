@@ -17,7 +17,7 @@ class Button : public Component,
                public IPointerClickHandler,
                public IPointerEnterHandler,
                public IPointerExitHandler {
-  public:
+public:
     enum class Transition : int32_t { None = 0, ColorTint = 1 };
     enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
 
@@ -49,7 +49,7 @@ class Button : public Component,
     void OnPointerEnter(PointerEventData& eventData) override;
     void OnPointerExit(PointerEventData& eventData) override;
 
-  private:
+private:
     SelectionState Evaluate() const;
     void Apply(bool instant);
 

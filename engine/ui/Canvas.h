@@ -14,8 +14,8 @@ namespace engine {
 
 enum class CanvasScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
-class Canvas : public Component {
-  public:
+class Canvas final : public Component {
+public:
     int sortingOrder = 0;
     bool overrideSorting = false;  // nested canvases only
     CanvasScaleMode uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;

@@ -1,6 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
-#include <vector>
+#include <typeinfo>
 
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
@@ -14,23 +14,36 @@ ZP_COMPONENT(CanvasGroup, "CanvasGroup") {
     type.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
+void CanvasGroup::Gather(State& own, bool& ignoreParents, const CanvasGroup& g) {
+    if (!g.enabled()) return;
+    own = own.Under({g.alpha, g.interactable, g.blocksRaycasts});
+    ignoreParents = ignoreParents || g.ignoreParentGroups;
+}
+
+CanvasGroup::State CanvasGroup::Own(const Entity& entity, bool& ignoreParents) {
+    State own;
+    ignoreParents = false;
+    // Exact type checks without collecting: buttons ask this every frame.
+    for (const auto& c : entity.components())
+        if (!c->destroyed_ && typeid(*c) == typeid(CanvasGroup))
+            Gather(own, ignoreParents, static_cast<const CanvasGroup&>(*c));
+    return own;
+}
+
 CanvasGroup::State CanvasGroup::Combine(const State& parent, const Entity& entity) {
-    State s = parent;
-    for (const CanvasGroup* g : entity.GetComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
-        if (g->ignoreParentGroups) s = State{};
-        s.alpha *= g->alpha;
-        s.interactable = s.interactable && g->interactable;
-        s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-    }
-    return s;
+    bool ignore = false;
+    State own = Own(entity, ignore);
+    return ignore ? own : parent.Under(own);
 }
 
 CanvasGroup::State CanvasGroup::Evaluate(const Entity& entity) {
-    std::vector<const Entity*> chain;
-    for (const Entity* e = &entity; e; e = e->parent()) chain.push_back(e);
+    // Alpha multiplies and the flags are ands, so the chain can be gathered bottom-up.
     State s;
-    for (size_t i = chain.size(); i-- > 0;) s = Combine(s, *chain[i]);
+    for (const Entity* e = &entity; e; e = e->parent()) {
+        bool ignore = false;
+        s = s.Under(Own(*e, ignore));
+        if (ignore) break;
+    }
     return s;
 }
 

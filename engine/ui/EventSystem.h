@@ -20,7 +20,7 @@
 namespace engine {
 
 class EventSystem {
-  public:
+public:
     static EventSystem& Get();
 
     float pixelDragThreshold = 10;  // screen pixels the pointer moves before a drag begins
@@ -40,7 +40,7 @@ class EventSystem {
     void Process();
     void Reset();
 
-  private:
+private:
     EventSystem();
     void OnDown(PointerEventData& data);
     void OnMove(PointerEventData& data);

@@ -13,50 +13,50 @@
 namespace engine {
 
 class IEventSystemHandler {
-  public:
+public:
     virtual ~IEventSystemHandler() = default;
 };
 
 class IPointerEnterHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnPointerEnter(PointerEventData& eventData) = 0;
 };
 class IPointerExitHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnPointerExit(PointerEventData& eventData) = 0;
 };
 class IPointerDownHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnPointerDown(PointerEventData& eventData) = 0;
 };
 class IPointerUpHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnPointerUp(PointerEventData& eventData) = 0;
 };
 class IPointerClickHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnPointerClick(PointerEventData& eventData) = 0;
 };
 // Called at the press on the entity that will take drag events; it may turn the drag threshold off.
 class IInitializePotentialDragHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
 };
 class IBeginDragHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnBeginDrag(PointerEventData& eventData) = 0;
 };
 class IDragHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnDrag(PointerEventData& eventData) = 0;
 };
 class IEndDragHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnEndDrag(PointerEventData& eventData) = 0;
 };
 // Called on the entity under the pointer when a drag ends over it.
 class IDropHandler : public virtual IEventSystemHandler {
-  public:
+public:
     virtual void OnDrop(PointerEventData& eventData) = 0;
 };
 

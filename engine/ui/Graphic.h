@@ -26,7 +26,7 @@ struct GraphicDrawContext {
 };
 
 class Graphic : public Component {
-  public:
+public:
     Color color = Color::White();
     std::shared_ptr<Material> material;  // null: the sprite (or text) shader
     bool raycastTarget = true;
@@ -54,7 +54,7 @@ class Graphic : public Component {
     // Whether a point inside the widget's rectangle (normalised 0..1 within it) catches the pointer.
     virtual bool HitsNormalized(Vector2 /*point*/) const { return true; }
 
-  private:
+private:
     Routine FadeAlpha(float from, float to, float duration, bool unscaled);
     Routine FadeTint(Color from, Color to, float duration, bool unscaled);
 

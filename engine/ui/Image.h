@@ -12,7 +12,7 @@ namespace engine {
 class Sprite;
 
 class Image : public Graphic {
-  public:
+public:
     enum class Type : int32_t { Simple = 0, Filled = 3 };
     enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 4 };
     // fillOrigin values: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial360 0 bottom, 1 right,

@@ -11,8 +11,8 @@ namespace engine {
 
 enum class LayoutAxis : int32_t { Horizontal = 0, Vertical = 1 };
 
-class LayoutGroup : public Component {
-  public:
+class LayoutGroup final : public Component {
+public:
     LayoutAxis axis = LayoutAxis::Vertical;
     Vector4 padding{0, 0, 0, 0};  // left, right, top, bottom
     float spacing = 0;

@@ -11,7 +11,7 @@ namespace engine {
 class Texture;
 
 class RawImage : public Graphic {
-  public:
+public:
     std::shared_ptr<Texture> texture;  // null: the material's main texture, else plain colour
     Rect uvRect{0, 0, 1, 1};
 

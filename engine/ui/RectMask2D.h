@@ -5,8 +5,8 @@
 
 namespace engine {
 
-class RectMask2D : public Component {
-  public:
+class RectMask2D final : public Component {
+public:
     static Rect Intersect(const Rect& a, const Rect& b);
 };
 

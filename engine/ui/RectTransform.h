@@ -25,8 +25,8 @@ struct RectPlacement {
     Vector2 ToLocal(Vector2 canvasPoint) const;
 };
 
-class RectTransform : public Component {
-  public:
+class RectTransform final : public Component {
+public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 anchoredPosition{0, 0};

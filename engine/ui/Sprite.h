@@ -13,7 +13,7 @@ namespace engine {
 class Texture;
 
 class Sprite {
-  public:
+public:
     // The whole texture at a path ("Textures/Logo", "Builtin/White"); cached. Null with an error line when
     // missing.
     static std::shared_ptr<Sprite> Load(std::string_view path);
@@ -28,7 +28,7 @@ class Sprite {
     Rect uv() const;                     // texture coordinates, v up
     Vector2 size() const { return {rect_.width, rect_.height}; }
 
-  private:
+private:
     std::shared_ptr<Texture> texture_;
     Rect rect_;
 };

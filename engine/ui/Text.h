@@ -27,7 +27,7 @@ enum class TextAnchor : int32_t {
 enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
 
 class Text : public Graphic {
-  public:
+public:
     std::string text;
     std::shared_ptr<Font> font;  // null: the default font (DejaVu Sans, with Noto Sans behind it)
     int fontSize = 14;

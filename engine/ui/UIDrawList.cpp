@@ -1,6 +1,7 @@
 #include "engine/ui/UIDrawList.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/Entity.h"
 #include "engine/ui/Canvas.h"
@@ -19,36 +20,64 @@ struct Batch {
 
 struct Walker {
     std::vector<Batch> batches;
+    std::vector<Graphic*> graphics;  // scratch, used as a stack by the recursion
     float pixelsPerUnit = 1;
 
     void Visit(Entity& e, const RectPlacement& parent, CanvasGroup::State group, std::optional<Rect> clip,
                size_t batch, bool isRoot) {
         if (!e.activeInHierarchy()) return;
+        // One pass over the components: the walk runs for every ray cast and drawn frame, so exact type
+        // checks stand in for repeated GetComponent scans (only graphics have subclasses).
+        const RectTransform* rt = nullptr;
+        const Canvas* canvas = nullptr;
+        bool masked = false;
+        LayoutGroup* layout = nullptr;
+        size_t firstGraphic = graphics.size();
+        CanvasGroup::State own;
+        bool ignoreParents = false;
+        for (const auto& owned : e.components()) {
+            Component* c = owned.get();
+            if (c->destroyed_) continue;
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(RectTransform)) {
+                if (!rt) rt = static_cast<const RectTransform*>(c);
+            } else if (type == typeid(CanvasGroup)) {
+                CanvasGroup::Gather(own, ignoreParents, *static_cast<const CanvasGroup*>(c));
+            } else if (type == typeid(Canvas)) {
+                if (!canvas) canvas = static_cast<const Canvas*>(c);
+            } else if (type == typeid(RectMask2D)) {
+                masked = masked || c->enabled();
+            } else if (type == typeid(LayoutGroup)) {
+                if (!layout && c->enabled()) layout = static_cast<LayoutGroup*>(c);
+            } else if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled()) {
+                graphics.push_back(g);
+            }
+        }
+
+        group = ignoreParents ? own : group.Under(own);
         RectPlacement placement = parent;
         if (isRoot) {
             placement = RectTransform::PlacementOf(e);
         } else {
-            if (const Canvas* c = e.GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) {
-                batches.push_back({c->sortingOrder, {}});
+            if (canvas && canvas->enabled() && canvas->overrideSorting) {
+                batches.push_back({canvas->sortingOrder, {}});
                 batch = batches.size() - 1;
             }
-            if (const auto* rt = e.GetComponent<RectTransform>()) placement = rt->Place(parent);
+            if (rt) placement = rt->Place(parent);
         }
-        group = CanvasGroup::Combine(group, e);
-        if (const auto* mask = e.GetComponent<RectMask2D>(); mask && mask->enabled()) {
+        if (masked) {
             Rect r = placement.ToCanvas();
             Rect px{r.x * pixelsPerUnit, r.y * pixelsPerUnit, r.width * pixelsPerUnit,
                     r.height * pixelsPerUnit};
             clip = clip ? RectMask2D::Intersect(*clip, px) : px;
         }
-        for (LayoutGroup* layout : e.GetComponents<LayoutGroup>())
-            if (layout->enabled()) layout->Arrange(placement.local);
+        if (layout) layout->Arrange(placement.local);
 
-        for (Graphic* g : e.GetComponents<Graphic>()) {
-            if (!g->enabled()) continue;
+        Rect canvasRect = placement.ToCanvas();
+        for (size_t i = firstGraphic; i < graphics.size(); ++i) {
             UIDrawItem item;
-            item.graphic = g;
-            item.canvasRect = placement.ToCanvas();
+            item.graphic = graphics[i];
+            item.canvasRect = canvasRect;
             item.pixelsPerUnit = pixelsPerUnit;
             item.groupAlpha = group.alpha;
             item.blocksRaycasts = group.blocksRaycasts;
@@ -56,6 +85,7 @@ struct Walker {
             item.order = batches[batch].order;
             batches[batch].items.push_back(item);
         }
+        graphics.resize(firstGraphic);
         // Children may be re-parented by handlers later in the frame, never during the walk: index access is
         // safe.
         for (size_t i = 0; i < e.childCount(); ++i)

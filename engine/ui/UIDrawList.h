@@ -28,7 +28,7 @@ struct UIDrawItem {
 };
 
 class UIDrawList {
-  public:
+public:
     static UIDrawList Build();
     std::vector<UIDrawItem> items;
 };

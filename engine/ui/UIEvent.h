@@ -20,7 +20,7 @@ struct PersistentCall {
 };
 
 class UIEvent : public Event<> {
-  public:
+public:
     std::vector<PersistentCall> persistentCalls;
 
     // Runs the persistent calls, then the handlers added by code. A call whose target is gone, or lacks the

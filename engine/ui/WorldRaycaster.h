@@ -25,7 +25,7 @@ struct WorldHit {
 };
 
 class WorldRaycaster {
-  public:
+public:
     using Hook = std::function<bool(Vector2 screen, WorldHit& hit)>;
     static void Set(Hook hook);
     static void Clear() { Set(nullptr); }

@@ -69,7 +69,7 @@ const char* kMachine = R"({
 })";
 
 class AnimatorTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");
@@ -106,9 +106,17 @@ TEST_F(AnimatorTest, TriggersBoolsAndExitTimesDriveTheStateMachine) {
         {[] {}, 5, "Walk", "the trigger was spent: nothing more happens"},
         {[&] { a->SetFloat("speedy", 3); }, 1, "Walk", "greater is strict"},
         {[&] { a->SetFloat("speedy", 3.5f); }, 1, "Idle", "float condition"},
-        {[&] { a->SetFloat("speedy", 0); a->SetTrigger("walk"); }, 1, "Walk", "back to walking"},
+        {[&] {
+             a->SetFloat("speedy", 0);
+             a->SetTrigger("walk");
+         },
+         1, "Walk", "back to walking"},
         {[&] { a->SetBool("moving", false); }, 1, "Idle", "bool condition"},
-        {[&] { a->SetTrigger("walk"); a->ResetTrigger("walk"); }, 2, "Idle", "a reset trigger does nothing"},
+        {[&] {
+             a->SetTrigger("walk");
+             a->ResetTrigger("walk");
+         },
+         2, "Idle", "a reset trigger does nothing"},
         {[&] { a->SetTrigger("attack"); }, 1, "Attack", "into a one-shot state"},
         {[] {}, 29, "Attack", "0.5 s at 60 fps: still inside its pass"},
         {[] {}, 2, "Idle", "exit time reached: back to idle"},
@@ -148,7 +156,9 @@ struct EventCase {
     std::vector<int64_t> expectedFrames;
 };
 
-void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EventCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AnimationEvents : public AnimatorTest, public ::testing::WithParamInterface<EventCase> {};
 
@@ -156,8 +166,8 @@ TEST_P(AnimationEvents, FireOncePerPassAtTheFrameThatReachesThem) {
     const EventCase& c = GetParam();
     std::string json = R"({"layers": [{"states": [{"name": "S", "speed": )" + std::to_string(c.stateSpeed) +
                        R"(, "clip": {"length": )" + std::to_string(c.length) + R"(, "loop": )" +
-                       (c.loop ? "true" : "false") + R"(, "events": [{"time": )" + std::to_string(c.eventTime) +
-                       R"(, "function": "Ping"}]}}]}]})";
+                       (c.loop ? "true" : "false") + R"(, "events": [{"time": )" +
+                       std::to_string(c.eventTime) + R"(, "function": "Ping"}]}}]}]})";
     MakeAnimator(json.c_str());
     Frames(c.frames, c.dt);
     EXPECT_EQ(probe->Frames("Ping"), c.expectedFrames) << c.name;
@@ -177,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"state speed doubles the clock", false, 1, 0.5f, 2, 0.125f, 6, {2}}),
     [](const ::testing::TestParamInfo<EventCase>& info) {
         std::string n;
-        for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = info.param.name; *p; ++p)
+            n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return n;
     });
 
@@ -291,7 +302,8 @@ TEST_F(AnimatorTest, SwappingTheControllerRestartsOnItAndRestoresTheRestPose) {
     Frames(10);
     EXPECT_NE(arm->transform().localScale.x, 3.0f);
     a->runtimeAnimatorController = AnimatorController::FromText(
-        R"({"parameters": [{"name": "go", "type": "trigger"}], "layers": [{"states": [{"name": "Other"}]}]})", "b");
+        R"({"parameters": [{"name": "go", "type": "trigger"}], "layers": [{"states": [{"name": "Other"}]}]})",
+        "b");
     Frames(1);
     EXPECT_EQ(State(a), "Other");
     EXPECT_FLOAT_EQ(arm->transform().localScale.x, 3.0f);

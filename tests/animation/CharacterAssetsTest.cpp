@@ -8,6 +8,8 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefabs.h"
+#include "engine/core/Query.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Material.h"
@@ -34,7 +36,7 @@ ZP_COMPONENT(CharacterEvents, "Test.CharacterEvents") {
 }
 
 class CharacterAssets : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");
@@ -158,8 +160,8 @@ TEST_F(CharacterAssets, BodyBakesAllVisiblePartsAtTheirPosePerMaterialSlot) {
     const Mesh& rest = body->BakeMesh();
     const size_t vertices = rest.vertexCount();
     EXPECT_EQ(rest.subMeshCount(), 8);
-    EXPECT_GT(rest.GetTriangles(0).size(), 0u);  // skin
-    EXPECT_GT(rest.GetTriangles(5).size(), 0u);  // eyes
+    EXPECT_GT(rest.GetTriangles(0).size(), 0u);        // skin
+    EXPECT_GT(rest.GetTriangles(5).size(), 0u);        // eyes
     EXPECT_NEAR(rest.bounds().max().y, 1.05f, 0.06f);  // about one unit tall, feet on the ground
     EXPECT_NEAR(rest.bounds().min().y, 0.0f, 0.02f);
 
@@ -183,7 +185,7 @@ TEST_F(CharacterAssets, EffectsPlayWhenShownAndOneShotsFinish) {
         bool oneShot;
     };
     // One-shots burst on their first frame; the looping smoke builds up at 8 a second.
-    const Case cases[] = {{"ZombieHit", true}, {"Infect", true},   {"SpitSplash", true},
+    const Case cases[] = {{"ZombieHit", true},   {"Infect", true},   {"SpitSplash", true},
                           {"MuzzleFlash", true}, {"Confetti", true}, {"Smoke", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefab);
@@ -211,6 +213,31 @@ TEST_F(CharacterAssets, EffectsPlayWhenShownAndOneShotsFinish) {
         Frames(1);
     }
     EXPECT_GT(ps->particleCount(), 20);  // about 30 a unit over 0.9 units
+}
+
+TEST_F(CharacterAssets, ShowcaseRunsTheSameEveryTime) {
+    // Every pose and every particle after four seconds of the showcase, twice over.
+    auto run = [&] {
+        World::Reset();
+        Scene* scene = World::Get().scenes().LoadSceneNow("DemoCharacters");
+        EXPECT_NE(scene, nullptr);
+        if (!scene) return std::vector<float>{};
+        Frames(240);
+        std::vector<float> digest;
+        for (auto& e : scene->entities()) {
+            Vector3 p = e->transform().position();
+            digest.insert(digest.end(), {p.x, p.y, p.z});
+        }
+        for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>())
+            for (const Particle& q : ps->particles())
+                digest.insert(digest.end(), {q.position.x, q.position.y});
+        return digest;
+    };
+    LogCapture log;
+    std::vector<float> first = run(), second = run();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_GT(first.size(), 500u);
+    EXPECT_EQ(first, second);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class ParticleTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");
@@ -43,7 +43,7 @@ TEST_F(ParticleTest, OneShotBurstDiesAfterItsLifetime) {
     EXPECT_EQ(p->particleCount(), 20);
     EXPECT_TRUE(p->IsAlive());
     EXPECT_FALSE(p->isEmitting());  // the 0.2 s cycle is over
-    Frames(2, 0.1f);  // born at the end of the first frame, they die 0.45 s later
+    Frames(2, 0.1f);                // born at the end of the first frame, they die 0.45 s later
     EXPECT_EQ(p->particleCount(), 0);
     EXPECT_FALSE(p->IsAlive());
     EXPECT_TRUE(p->isStopped());

@@ -15,7 +15,7 @@ using namespace engine;
 namespace {
 
 class CameraMath : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Cameras");

@@ -11,7 +11,7 @@
 using namespace engine;
 
 class Lines : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Lines");

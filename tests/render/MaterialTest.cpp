@@ -21,7 +21,7 @@ using namespace engine;
 namespace {
 
 class Materials : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Materials");

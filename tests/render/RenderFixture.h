@@ -16,7 +16,7 @@
 #include "tests/engine/EngineFixture.h"
 
 class RenderTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         engine::Backends::headless = false;

@@ -69,7 +69,8 @@ protected:
         std::filesystem::create_directories(assets / "Textures");
         std::filesystem::create_directories(assets / "RenderTextures");
         std::ofstream(assets / "Textures" / "Broken.png") << "not a png";
-        std::ofstream(assets / "RenderTextures" / "Canvas.json") << R"({"width": 512, "height": 256, "filter": "point"})";
+        std::ofstream(assets / "RenderTextures" / "Canvas.json")
+            << R"({"width": 512, "height": 256, "filter": "point"})";
         std::ofstream(assets / "RenderTextures" / "Bad.json") << R"({"width": "wide", "height": 256})";
         Application::SetDataPath(assets.string());
     }

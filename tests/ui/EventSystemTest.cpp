@@ -54,7 +54,7 @@ std::vector<std::string> Trace(std::initializer_list<std::string_view> kinds, in
 using Strings = std::vector<std::string>;
 
 class EventDispatch : public UITest {
-  protected:
+protected:
     void SetUp() override {
         UITest::SetUp();
         calls.clear();

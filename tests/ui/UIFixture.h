@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 
 class UITest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::Screen::SetBackend(std::make_shared<engine::NullScreen>(540, 1170));

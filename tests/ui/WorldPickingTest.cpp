@@ -35,7 +35,7 @@ bool CastFromMainCamera(Vector2 screen, WorldHit& hit) {
 }
 
 class WorldPicking : public UITest {
-  protected:
+protected:
     void SetUp() override {
         UITest::SetUp();
         noted.clear();
