@@ -4,6 +4,8 @@
 
 #include "core/GameApplication.h"
 #include "engine/core/Log.h"
+#include "engine/core/Query.h"
+#include "engine/ui/Button.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 
@@ -22,6 +24,15 @@ std::string SceneNameOf(const std::string& path) {
 
 void Install(ScriptHost& host) {
     host.debug = [] { GameApplication::Instance()->EnableDebugMode(); };
+    host.click = [](const std::string& name) {
+        Entity* e = FindEntity(name);
+        Button* button = e ? e->GetComponent<Button>() : nullptr;
+        if (!button) {
+            Log::Error("click: no active button named " + name);
+            return;
+        }
+        button->Press();
+    };
 }
 
 bool Start(const Options& options) {

@@ -37,13 +37,19 @@ function(zp_engine_module name)
   set_property(GLOBAL APPEND PROPERTY ZP_ENGINE_MODULES ${name})
 endfunction()
 
-# zp_test(NAME SOURCES... [LIBS ...]) : a GoogleTest executable registered with CTest.
+# zp_test(NAME [REAL_DEVICES] SOURCES... [LIBS ...]) : a GoogleTest executable registered with CTest.
+# REAL_DEVICES: the tests open GL or sound devices. Their drivers (Mesa, SDL) leak on purpose at exit and are
+# unloaded before LeakSanitizer can name them, so leak checking is off for those binaries only.
 function(zp_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "REAL_DEVICES" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zp_options ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_REAL_DEVICES AND ZP_SANITIZE)
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
 # zp_bench(NAME SOURCES... [LIBS ...]) : a Google Benchmark executable (run by scripts/bench).

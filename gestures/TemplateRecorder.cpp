@@ -1,11 +1,9 @@
 #include "gestures/TemplateRecorder.h"
 
-#include <exception>
-
 #include "engine/core/FileSystem.h"
 #include "engine/core/Log.h"
-#include "engine/nrbf/Binding.h"
 #include "gestures/TemplateText.h"
+#include "sdk/UtilsSerialization.h"
 
 DollarRecognizer& TemplateRecorder::Recognizer() {
     if (!_recognizer) _recognizer = std::make_unique<DollarRecognizer>();
@@ -59,16 +57,10 @@ bool TemplateRecorder::SavePattern(const std::string& name) {
 }
 
 bool TemplateRecorder::SaveData(const std::string& directory) {
-    const std::string path = engine::FileSystem::Join(directory, FILE_NAME);
-    std::string error;
-    try {
-        const std::vector<uint8_t> bytes = engine::nrbf::Serialize(data);
-        error = engine::FileSystem::WriteAtomic(path, bytes.data(), bytes.size());
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (!error.empty()) {
-        engine::Log::Error("[Nubrisk] template file not saved, the previous one is kept: " + error);
+    // SaveFile logs its own failure; it writes through a temporary file, so the previous file stays whole.
+    if (!Nubrisk::Utils::SaveFile(data, FILE_NAME, directory)) {
+        engine::Log::Warning("[Gestures] template file " + engine::FileSystem::Join(directory, FILE_NAME) +
+                             " not saved, the previous one is kept");
         return false;
     }
     hasChanged = false;

@@ -13,7 +13,7 @@
 // recognition text, naming strokes into templates and writing the template file. The scene component owns one
 // and feeds it pointer positions, shows `points` on its line and `SampleText()` on its label.
 class TemplateRecorder {
-  public:
+public:
     static constexpr const char* UNRECOGNIZED_TEXT = "Unrecognize!";
 
     std::string FILE_NAME = "recognizer.dat";
@@ -41,11 +41,12 @@ class TemplateRecorder {
     // read back, or a stroke that cannot be a template (none drawn, or a tap), adds nothing and returns
     // false.
     bool SavePattern(const std::string& name);
-    // Writes `data` to `directory`/FILE_NAME through a temporary file, so a failed save keeps the previous
-    // file whole. Only a successful save clears HasChanged.
+    // Writes `data` to `directory`/FILE_NAME (the persistent-data folder when blank) through Utils.SaveFile,
+    // whose temporary file keeps the previous file whole when a save fails. Only a successful save clears
+    // HasChanged.
     bool SaveData(const std::string& directory);
 
-  private:
+private:
     std::vector<glm::vec2> StrokeIn2D() const;
 
     std::unique_ptr<DollarRecognizer> _recognizer;

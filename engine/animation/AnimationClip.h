@@ -46,7 +46,7 @@ struct AnimationEvent {
 };
 
 class AnimationClip {
-  public:
+public:
     std::string name;
     float length = 1;  // seconds; the last key's time when the file gives none
     bool loop = false;

@@ -24,7 +24,7 @@ namespace {
 // The animators that run this frame, in the order they were enabled. Slots of disabled ones are emptied and
 // the list is compacted after the frame's pass, so enabling and disabling from an event is safe.
 class AnimatorRegistry {
-  public:
+public:
     static AnimatorRegistry& Get() {
         static AnimatorRegistry* r = new AnimatorRegistry();
         return *r;
@@ -41,7 +41,7 @@ class AnimatorRegistry {
         a->registryIndex_ = SIZE_MAX;
     }
 
-  private:
+private:
     AnimatorRegistry() {
         World::Get().onAfterUpdate.Add([this] { Run(); });
         World::Get().onReset.Add([this] {
@@ -73,8 +73,7 @@ Quaternion FromEuler(Vector3 degrees) {
 
 }  // namespace
 
-// ---- binding
-// -------------------------------------------------------------------------------------------------
+// ---- binding ----
 
 bool Animator::EnsureBound() const {
     if (dirty_ || bound_ != runtimeAnimatorController) const_cast<Animator*>(this)->Bind();
@@ -185,8 +184,7 @@ void Animator::Warn(const std::string& key, const std::string& line) const {
     Log::Warning(line);
 }
 
-// ---- parameters
-// ----------------------------------------------------------------------------------------------
+// ---- parameters ----
 
 int Animator::Param(std::string_view name, AnimatorParameterType type, const char* op) const {
     if (!EnsureBound()) {
@@ -240,8 +238,7 @@ bool Animator::HasParameter(std::string_view name) const {
     return EnsureBound() && bound_->FindParameter(name) >= 0;
 }
 
-// ---- states and layers
-// ---------------------------------------------------------------------------------------
+// ---- states and layers ----
 
 void Animator::Enter(Playback& p, int layer, int state, float normalizedTime) const {
     const AnimatorState& s = bound_->layers[layer].states[state];
@@ -324,8 +321,7 @@ void Animator::SetLayerWeight(int layer, float weight) {
     layers_[layer].weight = std::clamp(weight, 0.0f, 1.0f);
 }
 
-// ---- the machine
-// -------------------------------------------------------------------------------------------
+// ---- the machine ----
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {

@@ -23,7 +23,7 @@ struct AnimatorStateInfo {
 };
 
 class Animator : public Component {
-  public:
+public:
     // The controller asset; assigning another one (here or with SetController) restarts the machine on it.
     AnimatorControllerAsset runtimeAnimatorController;
     float speed = 1;  // playback speed of every layer; 0 freezes the pose and the clock
@@ -69,7 +69,7 @@ class Animator : public Component {
 
     size_t registryIndex_ = SIZE_MAX;  // engine internals: slot in the frame loop's list
 
-  private:
+private:
     struct Playback {
         int state = -1;
         double time = 0;         // seconds into the state, unwrapped

@@ -29,7 +29,7 @@ int BindingIndex(AnimatorController& c, const AnimationTrack& track) {
 }
 
 class Reader {
-  public:
+public:
     Reader(AnimatorController& c, std::string_view source) : c_(c), source_(source) {}
 
     void Fail(const std::string& what) const { Log::Error("Animator controller " + source_ + ": " + what); }
@@ -242,7 +242,7 @@ class Reader {
                     layer.bindings.push_back(b);
     }
 
-  private:
+private:
     AnimatorController& c_;
     std::string source_;
     std::vector<Pending> pending_;

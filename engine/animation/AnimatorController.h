@@ -79,7 +79,7 @@ struct AnimatorLayer {
 };
 
 class AnimatorController {
-  public:
+public:
     std::string name;
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorLayer> layers;

@@ -16,7 +16,7 @@ namespace engine {
 class Animator;
 
 class AnimatorTriggerCycle : public Component {
-  public:
+public:
     Ref<Animator> animator;  // null: the one on this entity
     std::vector<std::string> steps;
     float interval = 1.5f;
@@ -27,7 +27,7 @@ class AnimatorTriggerCycle : public Component {
     // Runs one step's actions now (bad actions are logged and skipped).
     void RunStep(const std::string& step);
 
-  private:
+private:
     float ticker_ = 0;
     float hold_ = 0;
     size_t next_ = 0;

@@ -10,7 +10,7 @@ namespace engine {
 class Mesh;
 
 class BodyPart : public Component {
-  public:
+public:
     std::shared_ptr<Mesh> mesh;  // data: a primitive name ("Cube", "Sphere", ...) or "Meshes/Name"
     int slot = 0;                // which material of the renderer paints it (skin, shirt, trousers...)
 };

@@ -13,7 +13,7 @@ class Material;
 class Renderer;
 
 class CharacterLook : public Component {
-  public:
+public:
     Ref<Renderer> meshRenderer;                              // the body (a SkinnedMeshRenderer)
     std::vector<std::shared_ptr<Material>> zombieMaterials;  // one per material slot of the body
     Ref<Entity> shadowObj;
@@ -25,7 +25,7 @@ class CharacterLook : public Component {
     void SetShadow(bool visible);
     void TurnOffShadow() { SetShadow(false); }
 
-  private:
+private:
     std::vector<std::shared_ptr<Material>> normalMaterials_;
 };
 

@@ -122,7 +122,8 @@ struct FieldCodec<Rect> {
     static void Write(const Rect& v, nlohmann::json& j) { j = {v.x, v.y, v.width, v.height}; }
 };
 
-// References: {"ref": id} to an entity or component of the same file, {"prefab": "Prefabs/Name"} to a template,
+// References: {"ref": id} to an entity or component of the same file ({"ref": id, "path": "Body/Head"} to an
+// entity below it, such as a part of a prefab copy), {"prefab": "Prefabs/Name"} to a template,
 // or null. A reference to an entity where a component is expected takes that entity's component of the type.
 template <class T>
 struct FieldCodec<Ref<T>> {
@@ -141,9 +142,20 @@ struct FieldCodec<Ref<T>> {
             out = nullptr;
         } else if (j.is_object() && j.contains("ref") && j["ref"].is_number_integer()) {
             int64_t id = j["ref"].get<int64_t>();
-            ctx.Defer([&out, id](LoadContext& c) {
-                out = From(c.Lookup(id));
-                if (!out) c.Error("reference " + std::to_string(id) + " names nothing of the expected type");
+            // "path" reaches into the tree under the referenced entity, e.g. a part of a prefab copy.
+            std::string path = j.contains("path") && j["path"].is_string() ? j["path"].get<std::string>() : "";
+            ctx.Defer([&out, id, path](LoadContext& c) {
+                Object* target = c.Lookup(id);
+                if (!path.empty()) {
+                    Entity* base = dynamic_cast<Entity*>(target);
+                    if (!base)
+                        if (auto* comp = dynamic_cast<Component*>(target)) base = &comp->entity();
+                    target = base ? base->Find(path) : nullptr;
+                }
+                out = From(target);
+                if (!out)
+                    c.Error("reference " + std::to_string(id) + (path.empty() ? "" : "/" + path) +
+                            " names nothing of the expected type");
             });
         } else if (j.is_object() && j.contains("prefab") && j["prefab"].is_string()) {
             out = From(Prefabs::Load(j["prefab"].get<std::string>()));

@@ -50,7 +50,7 @@ constexpr float kGravity = 9.81f;
 
 // Every system that simulates this frame, in the order they were enabled.
 class ParticleRegistry {
-  public:
+public:
     static ParticleRegistry& Get() {
         static ParticleRegistry* r = new ParticleRegistry();
         return *r;
@@ -69,7 +69,7 @@ class ParticleRegistry {
         p->registryIndex_ = SIZE_MAX;
     }
 
-  private:
+private:
     ParticleRegistry() {
         World::Get().onAfterUpdate.Add([this] { Run(); });
         World::Get().onReset.Add([this] {
@@ -104,8 +104,7 @@ Color Mix(Color a, Color b, float t) {
 
 }  // namespace
 
-// ---- lifecycle
-// -------------------------------------------------------------------------------------------------
+// ---- lifecycle ----
 
 void ParticleSystem::Awake() {
     serial_ = ParticleRegistry::Get().NextSerial();
@@ -212,8 +211,7 @@ float ParticleSystem::time() const {
     return static_cast<float>(std::fmod(time_, static_cast<double>(duration)));
 }
 
-// ---- sampling
-// --------------------------------------------------------------------------------------------------
+// ---- sampling ----
 
 Color ParticleSystem::ColorOf(const Particle& p) const {
     Color c = p.startColor;
@@ -248,8 +246,7 @@ Matrix4 ParticleSystem::SimulationToWorld() const {
     return transform().localToWorldMatrix();
 }
 
-// ---- simulation
-// ------------------------------------------------------------------------------------------------
+// ---- simulation ----
 
 float ParticleSystem::Random01() {
     // splitmix64: small, fast and the same on every platform.
@@ -396,8 +393,7 @@ void ParticleSystem::Simulate(float dt) {
     if (!emitting_ && particles_.empty()) playing_ = false;
 }
 
-// ---- data
-// ------------------------------------------------------------------------------------------------------
+// ---- data ----
 
 void FieldCodec<MinMaxFloat>::Read(const nlohmann::json& j, MinMaxFloat& o, LoadContext& c) {
     if (j.is_number()) {

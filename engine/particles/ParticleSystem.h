@@ -60,7 +60,7 @@ struct Particle {
 };
 
 class ParticleSystem : public Component {
-  public:
+public:
     // Main.
     float duration = 5;  // seconds of one emission cycle
     bool looping = true;
@@ -129,7 +129,7 @@ class ParticleSystem : public Component {
 
     size_t registryIndex_ = SIZE_MAX;  // engine internals
 
-  private:
+private:
     template <class F>
     void ForTree(bool withChildren, F&& f);
     void Restart();

@@ -16,7 +16,7 @@ class ParticleSystem;
 enum class ParticleRenderMode { Billboard = 0, Stretch = 1, HorizontalBillboard = 2 };
 
 class ParticleSystemRenderer : public Renderer {
-  public:
+public:
     ParticleSystemRenderer();
     ~ParticleSystemRenderer() override;
 
@@ -32,7 +32,7 @@ class ParticleSystemRenderer : public Renderer {
 
     static std::shared_ptr<Material> DefaultMaterial();
 
-  private:
+private:
     std::vector<std::pair<const Camera*, std::shared_ptr<Mesh>>>
         meshes_;  // one per camera: each faces its own
 };

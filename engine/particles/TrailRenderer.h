@@ -12,7 +12,7 @@ namespace engine {
 class Mesh;
 
 class TrailRenderer : public Renderer {
-  public:
+public:
     TrailRenderer();
     ~TrailRenderer() override;
 
@@ -39,7 +39,7 @@ class TrailRenderer : public Renderer {
 
     static std::shared_ptr<Material> DefaultMaterial();
 
-  private:
+private:
     struct Point {
         Vector3 position;
         double born;

@@ -69,7 +69,7 @@ const char* kMachine = R"({
 })";
 
 class AnimatorTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");

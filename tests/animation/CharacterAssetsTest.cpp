@@ -36,7 +36,7 @@ ZP_COMPONENT(CharacterEvents, "Test.CharacterEvents") {
 }
 
 class CharacterAssets : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");

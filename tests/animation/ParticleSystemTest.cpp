@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class ParticleTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");

@@ -103,16 +103,20 @@ TEST_F(Lifecycle, InstantiateCopiesFieldsAndRemapsInnerReferences) {
 TEST_F(Lifecycle, SceneFromJsonResolvesReferencesAndQueriesFindActiveOnly) {
     const char* json = R"({"entities": [
         {"name": "A", "id": 1, "components": [{"type": "Test.Probe", "id": 2, "tagName": "a", "peer": {"ref": 4}}]},
-        {"name": "B", "id": 3, "active": false, "components": [{"type": "Test.Probe", "id": 4, "tagName": "b"}]}
+        {"name": "B", "id": 3, "active": false, "components": [{"type": "Test.Probe", "id": 4, "tagName": "b"}],
+         "children": [{"name": "Arm", "children": [{"name": "Hand", "components": [{"type": "Test.Probe", "tagName": "h"}]}]}]},
+        {"name": "C", "components": [{"type": "Test.Probe", "tagName": "c", "peer": {"ref": 3, "path": "Arm/Hand"}}]}
     ]})";
     Scene* s = World::Get().scenes().LoadSceneFromText("J", json, LoadSceneMode::Additive);
     ASSERT_NE(s, nullptr);
     auto probes = FindObjectsOfType<Probe>();
-    ASSERT_EQ(probes.size(), 1u);
+    ASSERT_EQ(probes.size(), 2u);
     EXPECT_EQ(probes[0]->tagName, "a");
     ASSERT_TRUE(probes[0]->peer);
     EXPECT_EQ(probes[0]->peer->tagName, "b");
-    EXPECT_EQ(FindObjectsOfType<Probe>(true).size(), 2u);
+    ASSERT_TRUE(probes[1]->peer);
+    EXPECT_EQ(probes[1]->peer->tagName, "h");  // reached through the path
+    EXPECT_EQ(FindObjectsOfType<Probe>(true).size(), 4u);
 }
 
 TEST_F(Lifecycle, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
