@@ -38,6 +38,7 @@ std::string Plural(size_t n, const char* word) {
 
 // Full paths do not fit the status line; the log has them.
 std::string FromWhere(const std::string& path) {
+    if (path.empty()) return "";
     return path.starts_with(engine::Application::persistentDataPath()) ? " (save folder)" : " (shipped)";
 }
 
@@ -77,12 +78,12 @@ void RegconizerGenerator::Start() {
 engine::Routine RegconizerGenerator::LoadTemplates(std::string path) {
     bool loaded = false;
     engine::Ref<RegconizerGenerator> self(this);
-    co_await Nubrisk::Utils::GetStreamingAssetData<RecognizerData>(path,
-                                                                   [self, &loaded](const RecognizerData& d) {
-                                                                       if (!self) return;
-                                                                       self->OnDataLoaded(d);
-                                                                       loaded = true;
-                                                                   });
+    auto onLoaded = [self, &loaded](const RecognizerData& d) {
+        if (!self) return;
+        self->OnDataLoaded(d);
+        loaded = true;
+    };
+    co_await Nubrisk::Utils::GetStreamingAssetData<RecognizerData>(path, onLoaded);
     if (!self || loaded) co_return;
     // The loader has logged why. Saving stays off so the unreadable file is not replaced by a new one.
     self->loadingFrom.clear();
