@@ -5,9 +5,9 @@
 #include "core/GameApplication.h"
 #include "engine/core/Log.h"
 #include "engine/core/Query.h"
-#include "engine/ui/Button.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 
 namespace GameHooks {
 
@@ -37,14 +37,16 @@ void Install(ScriptHost& host) {
 
 bool Start(const Options& options) {
     auto& scenes = World::Get().scenes();
-    std::string first = options.scene.empty() && !scenes.buildList().empty() ? SceneNameOf(scenes.buildList()[0])
-                                                                               : options.scene;
+    std::string first = options.scene.empty() && !scenes.buildList().empty()
+                            ? SceneNameOf(scenes.buildList()[0])
+                            : options.scene;
     if (first.empty() || !scenes.LoadSceneNow(first)) {
         if (!options.scene.empty()) {
             Log::Error("Cannot open scene " + options.scene);
             return false;
         }
-        if (!first.empty()) Log::Error("Cannot open the start-up scene " + first + "; starting with an empty scene");
+        if (!first.empty())
+            Log::Error("Cannot open the start-up scene " + first + "; starting with an empty scene");
         scenes.CreateScene("Main");
     }
     // The level progression lives for the whole run; its save file is read before anything asks for a level.

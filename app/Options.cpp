@@ -36,22 +36,27 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App app{"Zombie Party: seven zombie mini-games in an endless run of short levels."};
     app.set_help_flag("-h,--help", "Show this help and exit");
-    app.add_flag("--headless", o.headlessForced, "Run on the null window, renderer and audio (no display needed)");
+    app.add_flag("--headless", o.headlessForced,
+                 "Run on the null window, renderer and audio (no display needed)");
     long frames = 0;
     double seconds = 0;
-    auto* framesOpt = app.add_option("--frames", frames, "Run this many frames, then exit")->check(CLI::PositiveNumber);
-    auto* secondsOpt =
-        app.add_option("--seconds", seconds, "Run this many seconds of game time, then exit")->check(CLI::PositiveNumber);
+    auto* framesOpt =
+        app.add_option("--frames", frames, "Run this many frames, then exit")->check(CLI::PositiveNumber);
+    auto* secondsOpt = app.add_option("--seconds", seconds, "Run this many seconds of game time, then exit")
+                           ->check(CLI::PositiveNumber);
     auto* dtOpt = app.add_option("--dt", o.dt, "Fixed frame time in seconds (default 1/60)")
                       ->check(CLI::Range(0.0001, 1.0));
     app.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber);
-    app.add_option("--data-dir", o.dataDir, "Folder for save files and preferences (default: the XDG data folder)");
-    app.add_option("--script", o.scriptFile, "Replay a script of timed commands (see README)")->check(CLI::ExistingFile);
+    app.add_option("--data-dir", o.dataDir,
+                   "Folder for save files and preferences (default: the XDG data folder)");
+    app.add_option("--script", o.scriptFile, "Replay a script of timed commands (see README)")
+        ->check(CLI::ExistingFile);
     std::string levels;
     app.add_option("--levels", levels, "Comma-separated level list handed to the level progression");
     app.add_option("--scene", o.scene, "Open one scene of assets/Scenes by name (development)");
     std::vector<std::string> shots;
-    app.add_option("--screenshot", shots, "SECONDS:FILE, write a PNG of the frame at that game time (repeatable)")
+    app.add_option("--screenshot", shots,
+                   "SECONDS:FILE, write a PNG of the frame at that game time (repeatable)")
         ->allow_extra_args(false);
     framesOpt->excludes(secondsOpt);
 

@@ -33,8 +33,10 @@ void TakeScreenshot(const std::string& file) {
         Log::Warning("screenshot " + file + " skipped: nothing is drawn in a headless run");
         return;
     }
-    if (Backends::captureScreenshot(file)) Log::Info("screenshot written: " + file);
-    else Log::Error("screenshot " + file + " could not be written");
+    if (Backends::captureScreenshot(file))
+        Log::Info("screenshot written: " + file);
+    else
+        Log::Error("screenshot " + file + " could not be written");
 }
 
 }  // namespace
@@ -43,13 +45,17 @@ int RunGame(const Options& options) {
     Backends::headless = options.headlessForced || !DisplayAvailable();
     if (!options.headlessForced && Backends::headless) Log::Info("No display found: running headless");
     Random::InitState(options.seed);
-    if (!options.dataDir.empty()) Application::SetPersistentDataPath(options.dataDir);
-    else Application::SetPersistentDataPath(Application::DefaultPersistentDataPath());
+    if (!options.dataDir.empty())
+        Application::SetPersistentDataPath(options.dataDir);
+    else
+        Application::SetPersistentDataPath(Application::DefaultPersistentDataPath());
 
     ScriptHost host;
     host.console = [](const std::string& line) {
-        if (DevConsole* console = DevConsole::Active()) console->Execute(line);
-        else Log::Error("console: there is no developer console (debug mode is off)");
+        if (DevConsole* console = DevConsole::Active())
+            console->Execute(line);
+        else
+            Log::Error("console: there is no developer console (debug mode is off)");
     };
     host.screenshot = TakeScreenshot;
     host.quit = [] { World::Get().RequestQuit(); };
@@ -85,11 +91,13 @@ int RunGame(const Options& options) {
         if (options.seconds && Time::time + 1e-9 >= *options.seconds) break;
         float step = dt;
         if (!fixedStep) {
-            // A window paces to the target frame rate and uses the real frame time, capped so a stall is not a leap.
+            // A window paces to the target frame rate and uses the real frame time, capped so a stall is not
+            // a leap.
             double target = 1.0 / std::max(1, Time::targetFrameRate);
             auto now = std::chrono::steady_clock::now();
             double elapsed = std::chrono::duration<double>(now - last).count();
-            if (elapsed < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - elapsed));
+            if (elapsed < target)
+                std::this_thread::sleep_for(std::chrono::duration<double>(target - elapsed));
             now = std::chrono::steady_clock::now();
             step = static_cast<float>(std::min(0.1, std::chrono::duration<double>(now - last).count()));
             last = now;
@@ -106,7 +114,9 @@ int RunGame(const Options& options) {
             }
         }
     }
-    for (auto& s : shots) Log::Warning("screenshot " + s.file + " at " + std::to_string(s.seconds) + " s not taken: the run ended first");
+    for (auto& s : shots)
+        Log::Warning("screenshot " + s.file + " at " + std::to_string(s.seconds) +
+                     " s not taken: the run ended first");
     Log::Info("Run ended after " + std::to_string(frame) + " frames, " + std::to_string(Time::time) + " s");
     GameHooks::Stop();
     World::Reset();

@@ -48,7 +48,8 @@ ScriptParseResult ParseScript(const std::string& text, const std::string& source
         if (words.empty()) continue;
         ScriptLine line;
         line.lineNumber = number;
-        if (!ParseNumber(words[0], line.time) || line.time < 0) return fail("'" + words[0] + "' is not a time in seconds");
+        if (!ParseNumber(words[0], line.time) || line.time < 0)
+            return fail("'" + words[0] + "' is not a time in seconds");
         if (words.size() < 2) return fail("a command must follow the time");
         line.command = words[1];
         auto it = Commands().find(line.command);
@@ -76,8 +77,11 @@ void ScriptPlayer::RunUntil(double now) {
 void ScriptPlayer::Run(const ScriptLine& line) {
     const std::string& c = line.command;
     auto call = [&](auto& fn, auto&&... args) {
-        if (fn) fn(args...);
-        else engine::Log::Warning("script line " + std::to_string(line.lineNumber) + ": '" + c + "' is not available in this build");
+        if (fn)
+            fn(args...);
+        else
+            engine::Log::Warning("script line " + std::to_string(line.lineNumber) + ": '" + c +
+                                 "' is not available in this build");
     };
     if (c == "console") {
         std::string joined;
@@ -89,7 +93,7 @@ void ScriptPlayer::Run(const ScriptLine& line) {
         engine::PointerEvent e;
         e.pointerId = 0;
         e.windowPosition = {std::stof(line.args[0]), std::stof(line.args[1])};
-        e.type = c == "down" ? engine::PointerEvent::Type::Down
+        e.type = c == "down"   ? engine::PointerEvent::Type::Down
                  : c == "move" ? engine::PointerEvent::Type::Move
                                : engine::PointerEvent::Type::Up;
         engine::Input::Queue(e);

@@ -1,6 +1,6 @@
 #pragma once
-// Timed scripts for headless runs and demos. One command per line: `TIME COMMAND ARGS...`, TIME in seconds of game
-// time since start; `#` starts a comment.
+// Timed scripts for headless runs and demos. One command per line: `TIME COMMAND ARGS...`, TIME in seconds of
+// game time since start; `#` starts a comment.
 //   console WORDS...   a developer-console line (the console exists once debug mode is on)
 //   debug              turns debug mode on, as the settings view's code does
 //   down X Y | move X Y | up X Y    the first finger, window pixels from the top left
@@ -37,7 +37,8 @@ struct ScriptHost {
 
 class ScriptPlayer {
 public:
-    ScriptPlayer(std::vector<ScriptLine> lines, ScriptHost host) : lines_(std::move(lines)), host_(std::move(host)) {}
+    ScriptPlayer(std::vector<ScriptLine> lines, ScriptHost host)
+        : lines_(std::move(lines)), host_(std::move(host)) {}
     // Runs every line due at game time `now` (before the frame that reaches it).
     void RunUntil(double now);
     bool finished() const { return next_ >= lines_.size(); }

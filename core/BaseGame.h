@@ -12,7 +12,7 @@
 namespace BaseGame {
 
 class BaseGame : public engine::Component {
-  public:
+public:
     enum class RunState : int32_t { IDLE = -2, RUNNING = -1, WIN = 0, LOSE = 1 };
 
     float deltaTime = 0;
@@ -43,7 +43,7 @@ class BaseGame : public engine::Component {
     void FixedUpdate() override;
     void LateUpdate() override;
 
-  protected:
+protected:
     BaseGame() = default;  // abstract: a level holds a concrete game
 
     // Set by every BeginGame: a game begun before its entity's first frame keeps running when Start comes.

@@ -5,7 +5,7 @@
 namespace BaseGame {
 
 class BaseGameItem : public engine::Component {
-  protected:
+protected:
     BaseGameItem() = default;
 };
 

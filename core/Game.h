@@ -20,7 +20,7 @@ namespace BaseGame {
 
 template <class P, class C>
 class Game : public BaseGame {
-  public:
+public:
     // In the order of first addition. An item destroyed while listed leaves a null entry, dropped by the next
     // walk.
     std::vector<C*> gameItems;
@@ -129,10 +129,10 @@ class Game : public BaseGame {
         if (item->listedIn_ == GetInstanceId()) Release(*item);
     }
 
-  protected:
+protected:
     Game() = default;
 
-  private:
+private:
     friend class GameItem<P, C>;
 
     static Game* ListOf(const GameItem<P, C>& item) {

@@ -22,7 +22,7 @@ struct evp_md_ctx_st;
 class BasicEvent;
 
 class GameApplication : public Nubrisk::Utilities::SingletonPersistentAutoCreate<GameApplication> {
-  public:
+public:
     // The 16 bytes of a name's MD5 digest as two little-endian halves, ordered by high then low.
     struct LevelHash {
         uint64_t low = 0;
@@ -112,7 +112,7 @@ class GameApplication : public Nubrisk::Utilities::SingletonPersistentAutoCreate
     static std::string KindOf(std::string_view name);
     static std::string SavePath();
 
-  private:
+private:
     int Count() const { return static_cast<int>(levelIndices.size()); }
     void RememberScreen();
     void RestoreScreen();

@@ -12,7 +12,7 @@ class Game;
 
 template <class P, class C>
 class GameItem : public BaseGameItem {
-  public:
+public:
     engine::Ref<P> game;
     bool isDeleted = false;
 
@@ -41,12 +41,12 @@ class GameItem : public BaseGameItem {
         if (isDeleted) engine::Entity::Destroy(&entity());
     }
 
-  protected:
+protected:
     GameItem() = default;
     // The game's list holds plain pointers, for a walk without look-ups; a destroyed item takes itself out.
     ~GameItem() override;
 
-  private:
+private:
     friend class Game<P, C>;
     engine::ObjectId listedIn_;  // the game whose list holds this item
     size_t listIndex_ = 0;       // where, in that list

@@ -18,13 +18,13 @@ class AudioClip;
 }  // namespace engine
 
 class EventChannelBase {
-  public:
+public:
     virtual ~EventChannelBase() = default;
     const std::string& path() const { return path_; }
     virtual size_t ListenerCount() const = 0;
     virtual void ClearListeners() = 0;
 
-  private:
+private:
     friend class EventChannels;
     std::string path_;
 };
@@ -32,7 +32,7 @@ class EventChannelBase {
 // Listener is the channel's listener component; Args is empty or the one payload.
 template <class Listener, class... Args>
 class EventChannel : public EventChannelBase {
-  public:
+public:
     std::vector<engine::Ref<Listener>> eventListeners;
 
     // The last registered listener first. A listener that leaves (or is disabled, or destroyed) during the
@@ -65,7 +65,7 @@ class EventChannel : public EventChannelBase {
 };
 
 class EventChannels {
-  public:
+public:
     // The channel of that path, made on first use; null (with an error line) when the path already names a
     // channel of another payload, or is empty.
     template <class C>
@@ -84,7 +84,7 @@ class EventChannels {
     }
     static EventChannelBase* Find(std::string_view path);
 
-  private:
+private:
     static EventChannelBase* Add(std::string_view path, std::unique_ptr<EventChannelBase> channel);
     static void ReportClash(std::string_view path);
 };

@@ -6,7 +6,7 @@
 
 template <class Self, class Channel, class... Args>
 class EventChannelListener : public engine::Component {
-  public:
+public:
     Channel* Event = nullptr;
     EventResponse<Args...> Response;
 
@@ -21,6 +21,6 @@ class EventChannelListener : public engine::Component {
     }
     virtual void OnEventRaised(Args... value) { Response.Invoke(value...); }
 
-  private:
+private:
     Channel* registeredWith_ = nullptr;
 };

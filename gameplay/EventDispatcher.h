@@ -5,7 +5,7 @@
 
 template <class Channel, class... Args>
 class EventDispatcher : public engine::Component {
-  public:
+public:
     Channel* RaiseEvent = nullptr;
 
     void OnTriggerEvent(Args... value) {

@@ -7,7 +7,7 @@
 #include "sdk/SingletonBehavior.h"
 
 class EventListener : public Nubrisk::Utilities::SingletonBehavior<EventListener> {
-  public:
+public:
     using Token = engine::Event<>::Token;
 
     engine::Event<> ResetButtonEvents;

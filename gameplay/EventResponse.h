@@ -47,7 +47,7 @@ engine::MethodArg PayloadArg(const T& value) {
 
 template <class... Args>
 class EventResponse {
-  public:
+public:
     using Callback = std::function<void(Args...)>;
     using Token = typename engine::Event<Args...>::Token;
 
@@ -69,7 +69,7 @@ class EventResponse {
         subscribers_.Raise(value...);
     }
 
-  private:
+private:
     engine::Event<Args...> subscribers_;
 };
 

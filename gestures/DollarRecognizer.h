@@ -13,7 +13,7 @@
 // matching (unit vectors compared by the closed-form optimal cosine distance). A plain object, main thread
 // only.
 class DollarRecognizer {
-  public:
+public:
     using Point = glm::vec2;
 
     struct Rect {
@@ -25,7 +25,7 @@ class DollarRecognizer {
 
     // One prepared template.
     class Unistroke {
-      public:
+    public:
         // A stroke that cannot be prepared (zero or non-finite length) is left with empty points and vector
         // before any resampling; SavePattern and Recognize turn it away.
         Unistroke(std::string name, std::span<const Point> points);
@@ -43,7 +43,7 @@ class DollarRecognizer {
         std::string ToDataString() const { return {}; }
         std::string ToString() const;
 
-      private:
+    private:
         std::vector<Point> _points;
     };
 
@@ -92,7 +92,7 @@ class DollarRecognizer {
     static float optimalCosineDistance(std::span<const float> v1, std::span<const float> v2);
     static float pathLength(std::span<const Point> points);
 
-  private:
+private:
     // A deque, so that Result::Match and the pointers SavePattern returns survive later additions.
     std::deque<Unistroke> _library;
     std::unordered_map<std::string, std::vector<int>> _libraryIndex;

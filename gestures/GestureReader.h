@@ -12,7 +12,7 @@ class DollarRecognizer;
 // Reads a drawn stroke the way the drawing games do, and takes strokes in the form pointer events give them
 // (window pixels, y growing downwards) for the tools and tests that replay recorded input.
 class GestureReader {
-  public:
+public:
     // A stroke needs more than this many points to be recognised; shorter ones read as the empty name.
     static constexpr size_t MIN_CHECK_POINTS = 10;
 

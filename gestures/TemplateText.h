@@ -11,7 +11,7 @@
 // Numbers are always written and read in the "C" format (shortest round-trip, '.' as decimal point), whatever
 // the process locale, so a file recorded on one machine reads the same on every other.
 class TemplateText {
-  public:
+public:
     struct Entry {
         std::string name;
         std::vector<glm::vec2> points;

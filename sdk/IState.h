@@ -13,7 +13,7 @@ class IState;
 
 template <>
 class IState<void> : public engine::Component {
-  public:
+public:
     engine::Ref<engine::Entity> guiMain;
 
     virtual void onSuspend() { Show(false); }
@@ -21,7 +21,7 @@ class IState<void> : public engine::Component {
     virtual void onEnter() { Show(true); }
     virtual void onExit() { Show(false); }
 
-  private:
+private:
     void Show(bool value) {
         if (engine::Entity* root = guiMain.Get()) root->SetActive(value);
     }
@@ -29,13 +29,13 @@ class IState<void> : public engine::Component {
 
 template <class T>
 class IState : public IState<void> {
-  public:
+public:
     static T* Instance() { return _instance.Get(); }
 
     // A destroyed state reads as none through the handle, so nothing needs clearing on destruction.
     void Awake() override { _instance = entity().GetComponent<T>(); }
 
-  protected:
+protected:
     static inline engine::Ref<T> _instance;
 };
 

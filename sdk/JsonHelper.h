@@ -10,7 +10,7 @@
 namespace Nubrisk {
 
 class JsonHelper {
-  public:
+public:
     template <class T>
     struct Wrapper {
         std::vector<T> array;

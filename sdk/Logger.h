@@ -16,7 +16,7 @@ class Object;
 namespace Nubrisk {
 
 class Logger {
-  public:
+public:
     static constexpr std::string_view TAG = "[Nubrisk]";
     static constexpr bool _isDebug = NUBRISK_DEBUG_LOG;
 

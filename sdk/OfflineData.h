@@ -7,7 +7,7 @@
 namespace Nubrisk {
 
 class OfflineData {
-  public:
+public:
     static bool ContainsKey(std::string_view key);
     static void ClearKey(std::string_view key);
 

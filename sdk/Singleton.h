@@ -8,7 +8,7 @@ namespace Nubrisk::Utilities {
 
 template <class T>
 class Singleton {
-  public:
+public:
     static T* Instance() {
         if (!_instance) {
             static const bool hooked = [] {
@@ -21,7 +21,7 @@ class Singleton {
         return _instance.get();
     }
 
-  protected:
+protected:
     Singleton() = default;
     static inline std::unique_ptr<T> _instance;
 };

@@ -29,7 +29,7 @@ T* FindOrCreateInstance() {
 
 template <class T>
 class SingletonAutoCreate : public engine::Component {
-  public:
+public:
     static T* Instance() {
         if (T* live = _instance.Get()) return live;
         T* made = FindOrCreateInstance<T>();
@@ -37,7 +37,7 @@ class SingletonAutoCreate : public engine::Component {
         return made;
     }
 
-  protected:
+protected:
     static inline engine::Ref<T> _instance;
 };
 

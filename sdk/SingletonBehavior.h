@@ -9,7 +9,7 @@ namespace Nubrisk::Utilities {
 
 template <class T>
 class SingletonBehavior : public engine::Component {
-  public:
+public:
     static T* Instance() { return _instance.Get(); }
     static void SetInstance(T* instance) { _instance = instance; }
 
@@ -27,10 +27,10 @@ class SingletonBehavior : public engine::Component {
 
     bool IsDuplicate() const { return duplicate_; }
 
-  protected:
+protected:
     static inline engine::Ref<T> _instance;
 
-  private:
+private:
     bool duplicate_ = false;
 };
 

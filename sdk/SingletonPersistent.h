@@ -10,7 +10,7 @@ namespace Nubrisk::Utilities {
 
 template <class T>
 class SingletonPersistent : public engine::Component {
-  public:
+public:
     static T* Instance() { return _instance.Get(); }
     static void SetInstance(T* instance) { _instance = instance; }
 
@@ -29,10 +29,10 @@ class SingletonPersistent : public engine::Component {
 
     bool IsDuplicate() const { return duplicate_; }
 
-  protected:
+protected:
     static inline engine::Ref<T> _instance;
 
-  private:
+private:
     bool duplicate_ = false;
 };
 

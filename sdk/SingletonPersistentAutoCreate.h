@@ -11,7 +11,7 @@ namespace Nubrisk::Utilities {
 
 template <class T>
 class SingletonPersistentAutoCreate : public engine::Component {
-  public:
+public:
     static T* Instance() {
         if (T* live = _instance.Get()) return live;
         T* made = FindOrCreateInstance<T>();
@@ -31,10 +31,10 @@ class SingletonPersistentAutoCreate : public engine::Component {
 
     bool IsDuplicate() const { return duplicate_; }
 
-  protected:
+protected:
     static inline engine::Ref<T> _instance;
 
-  private:
+private:
     bool duplicate_ = false;
 };
 

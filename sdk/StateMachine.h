@@ -9,7 +9,7 @@
 namespace Nubrisk {
 
 class StateMachine : public Utilities::SingletonBehavior<StateMachine> {
-  public:
+public:
     std::vector<engine::Ref<IState<>>> stateStack;
 
     int Count() const { return static_cast<int>(stateStack.size()); }
@@ -21,7 +21,7 @@ class StateMachine : public Utilities::SingletonBehavior<StateMachine> {
     void ReplaceState(IState<>* state);
     void RefreshWithState(IState<>* state);
 
-  private:
+private:
     void Enter(IState<>* state);
 };
 

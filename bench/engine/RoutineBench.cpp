@@ -39,7 +39,8 @@ void BM_ResumeRoutinesWaitingOneFrame(benchmark::State& state) {
         Routines::Instance().ResumeFrame();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    double nsPerRoutine = seconds * 1e9 / (static_cast<double>(count) * static_cast<double>(state.iterations()));
+    double nsPerRoutine =
+        seconds * 1e9 / (static_cast<double>(count) * static_cast<double>(state.iterations()));
     state.counters["ns_per_routine"] = nsPerRoutine;
     // The goal is under 1 us per routine: this ratio must stay below 1.
     state.counters["ratio_to_1us"] = nsPerRoutine / 1000.0;

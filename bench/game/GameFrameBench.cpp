@@ -20,7 +20,7 @@ namespace BenchGame {
 class GameItem;
 class Game : public ::BaseGame::Game<Game, GameItem> {};
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {
-  public:
+public:
     int64_t updates = 0;
     void UpdateGame(float) override { ++updates; }
     void FixedUpdateGame(float) override { ++updates; }

@@ -105,7 +105,7 @@ BENCHMARK(JsonParse)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's time per iteration (the median when repeated) for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     SummaryReporter() : ConsoleReporter(::isatty(::fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {

@@ -126,7 +126,7 @@ BENCHMARK(BM_Raycast3D)->Unit(benchmark::kMicrosecond);
 
 // A console reporter that also prints each step's share of a 60 Hz frame.
 class Reporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {

@@ -11,8 +11,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Backends.h"
 #include "engine/core/Entity.h"
-#include "engine/core/Prefabs.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefabs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -40,7 +40,8 @@ void AddCrowd() {
     }
     for (int i = 0; i < 50; ++i) {
         if (Entity* crate = Prefabs::Load("Prefabs/Bench/Crate"))
-            Entity::Instantiate(*crate, {-2.0f + (i % 10) * 0.45f, 2.0f + (i / 10) * 0.8f, 3.0f}, math::Euler({0, i * 7.0f, 0}));
+            Entity::Instantiate(*crate, {-2.0f + (i % 10) * 0.45f, 2.0f + (i / 10) * 0.8f, 3.0f},
+                                math::Euler({0, i * 7.0f, 0}));
     }
     for (int i = 0; i < 20; ++i) {
         if (Entity* smoke = Prefabs::Load("Prefabs/Effects/Smoke"))
@@ -59,9 +60,12 @@ int main(int argc, char** argv) {
     std::string scene = "Sandbox";
     bool render = false, crowd = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--render") == 0) render = true;
-        else if (std::strcmp(argv[i], "--crowd") == 0) crowd = true;
-        else scene = argv[i];
+        if (std::strcmp(argv[i], "--render") == 0)
+            render = true;
+        else if (std::strcmp(argv[i], "--crowd") == 0)
+            crowd = true;
+        else
+            scene = argv[i];
     }
     using namespace engine;
     Log::SetStdoutEnabled(false);
@@ -78,7 +82,9 @@ int main(int argc, char** argv) {
     Timing t;
     std::chrono::steady_clock::time_point renderStart;
     world.onAfterUpdate.Add([&] { renderStart = std::chrono::steady_clock::now(); });
-    world.onFrameEnd.Add([&] { t.render += std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count(); });
+    world.onFrameEnd.Add([&] {
+        t.render += std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
+    });
 
     auto run = [&](int frames) {
         Timing before = t;
@@ -97,11 +103,14 @@ int main(int argc, char** argv) {
     long rss6000 = ResidentKiB();
     std::printf("scene %s%s (%s)\n", scene.c_str(), crowd ? " + 200 characters, 50 bodies, 20 emitters" : "",
                 render ? "real renderer, off-screen" : "headless");
-    std::printf("update per frame: %.3f ms (frames 60-600), %.3f ms (frames 600-6000); goal <= 2 ms, ratio %.2f\n",
-                update600 * 1e3, updateLong * 1e3, updateLong * 1e3 / 2.0);
-    if (render) std::printf("render per frame: %.3f ms at %dx%d\n", renderLong * 1e3, Backends::windowWidth, Backends::windowHeight);
-    std::printf("resident memory: %ld KiB after 600 frames, %ld KiB after 6000 frames, growth %ld KiB\n", rss600, rss6000,
-                rss6000 - rss600);
+    std::printf(
+        "update per frame: %.3f ms (frames 60-600), %.3f ms (frames 600-6000); goal <= 2 ms, ratio %.2f\n",
+        update600 * 1e3, updateLong * 1e3, updateLong * 1e3 / 2.0);
+    if (render)
+        std::printf("render per frame: %.3f ms at %dx%d\n", renderLong * 1e3, Backends::windowWidth,
+                    Backends::windowHeight);
+    std::printf("resident memory: %ld KiB after 600 frames, %ld KiB after 6000 frames, growth %ld KiB\n",
+                rss600, rss6000, rss6000 - rss600);
     World::Reset();
     return 0;
 }

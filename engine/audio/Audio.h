@@ -16,7 +16,7 @@ class AudioBackend;
 class AudioSource;
 
 class Audio {
-  public:
+public:
     // "null" or "SDL_mixer"; opens the device if nothing has yet.
     static std::string_view backendName();
     // Voices the device holds now, and voices started since the last World::Reset (including those the device

@@ -9,7 +9,7 @@ namespace engine {
 class AudioClip;
 
 class AudioBackend {
-  public:
+public:
     static constexpr int kNoVoice = -1;
 
     virtual ~AudioBackend() = default;

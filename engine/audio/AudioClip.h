@@ -10,7 +10,7 @@
 namespace engine {
 
 class AudioClip {
-  public:
+public:
     enum class Format { Wav, Ogg };
 
     // assets/<path> (or an absolute path); without an extension ".ogg" then ".wav" is tried. Loaded clips are
@@ -38,7 +38,7 @@ class AudioClip {
     // Never reused within a run: devices key their decoded copies by it.
     uint64_t uid() const { return uid_; }
 
-  private:
+private:
     AudioClip() = default;
 
     std::string name_;

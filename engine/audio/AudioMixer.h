@@ -21,7 +21,7 @@
 namespace engine {
 
 class AudioMixer {
-  public:
+public:
     static constexpr float kSilentDb = -80.0f;  // at or below: no sound at all
     static constexpr float kMaxDb = 20.0f;      // a group never amplifies more than this
 
@@ -51,7 +51,7 @@ class AudioMixer {
     std::shared_ptr<AudioMixerGroup> FindGroup(std::string_view name);
     const std::vector<std::unique_ptr<AudioMixerGroup>>& groups() const { return groups_; }
 
-  private:
+private:
     AudioMixer() = default;
     AudioMixerGroup* Exposed(std::string_view name) const;
 

@@ -8,7 +8,7 @@ namespace engine {
 class AudioMixer;
 
 class AudioMixerGroup {
-  public:
+public:
     const std::string& name() const { return name_; }
     AudioMixerGroup* parent() const { return parent_; }
     AudioMixer& audioMixer() const { return *mixer_; }
@@ -20,7 +20,7 @@ class AudioMixerGroup {
     bool streamed() const { return streamed_; }
     bool IsUnder(const AudioMixerGroup& ancestor) const;  // true for the group itself too
 
-  private:
+private:
     friend class AudioMixer;
     std::string name_;
     AudioMixerGroup* parent_ = nullptr;

@@ -16,7 +16,7 @@ class AudioClip;
 class AudioMixerGroup;
 
 class AudioSource : public Component {
-  public:
+public:
     std::shared_ptr<AudioClip> clip;
     std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;  // null: straight to the speakers
     float volume = 1.0f;                                     // 0..1
@@ -48,7 +48,7 @@ class AudioSource : public Component {
     void Forget();  // drops the voices without touching the device (it is going away)
     bool tracked_ = false;
 
-  private:
+private:
     struct Voice {
         std::shared_ptr<AudioClip> clip;
         double position = 0;

@@ -15,7 +15,7 @@ typedef struct _Mix_Music Mix_Music;
 namespace engine {
 
 class MixerAudioBackend final : public AudioBackend {
-  public:
+public:
     // Opens the default output device (SDL_AUDIODRIVER picks the driver); null with *error when it cannot.
     static std::unique_ptr<MixerAudioBackend> Open(std::string* error);
     ~MixerAudioBackend() override;
@@ -32,7 +32,7 @@ class MixerAudioBackend final : public AudioBackend {
     const std::string& driver() const { return driver_; }
     int channelCount() const { return static_cast<int>(owned_.size()); }
 
-  private:
+private:
     static constexpr int kMusicVoice = 1 << 20;
     static constexpr int kFirstChannels = 32;
     static constexpr int kMaxChannels = 256;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class NullAudioBackend final : public AudioBackend {
-  public:
+public:
     std::string_view name() const override { return "null"; }
     int Start(const std::shared_ptr<AudioClip>&, bool, float, bool) override {
         ++live_;
@@ -20,7 +20,7 @@ class NullAudioBackend final : public AudioBackend {
     void SetGain(int, float) override {}
     int PlayingCount() const override { return live_; }
 
-  private:
+private:
     int next_ = 0;
     int live_ = 0;
 };

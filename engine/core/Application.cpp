@@ -35,14 +35,19 @@ std::string Application::DefaultDataPath() {
 }
 
 std::string Application::DefaultPersistentDataPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "zombie-party").string();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "zombie-party").string();
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local" / "share" / "zombie-party").string();
     return "zombie-party-data";
 }
 
-const std::string& Application::dataPath() { return dataPathRef(); }
-std::string Application::streamingAssetsPath() { return (fs::path(dataPathRef()) / "StreamingAssets").string(); }
+const std::string& Application::dataPath() {
+    return dataPathRef();
+}
+std::string Application::streamingAssetsPath() {
+    return (fs::path(dataPathRef()) / "StreamingAssets").string();
+}
 
 const std::string& Application::persistentDataPath() {
     std::string& p = persistentRef();
@@ -50,7 +55,9 @@ const std::string& Application::persistentDataPath() {
     return p;
 }
 
-void Application::SetDataPath(std::string path) { dataPathRef() = std::move(path); }
+void Application::SetDataPath(std::string path) {
+    dataPathRef() = std::move(path);
+}
 
 void Application::SetPersistentDataPath(std::string path) {
     std::error_code ec;

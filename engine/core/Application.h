@@ -1,6 +1,6 @@
 #pragma once
-// Where the app's files live: the assets folder (read-only data, scenes, templates), its StreamingAssets subfolder
-// (the shipped-data folder) and the persistent-data folder (save files, preferences).
+// Where the app's files live: the assets folder (read-only data, scenes, templates), its StreamingAssets
+// subfolder (the shipped-data folder) and the persistent-data folder (save files, preferences).
 #include <string>
 
 namespace engine {

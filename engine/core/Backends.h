@@ -7,8 +7,8 @@
 namespace engine {
 
 struct Backends {
-    static inline bool headless = true;   // null window, renderer and audio
-    static inline bool hidden = false;    // real renderer into an off-screen window (screenshots in CI)
+    static inline bool headless = true;  // null window, renderer and audio
+    static inline bool hidden = false;   // real renderer into an off-screen window (screenshots in CI)
     static inline int windowWidth = 540;
     static inline int windowHeight = 1170;
     static inline std::string windowTitle = "Zombie Party";

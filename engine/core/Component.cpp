@@ -6,12 +6,20 @@
 
 namespace engine {
 
-Component::~Component() { Routines::Instance().StopOwnedBy(this); }
+Component::~Component() {
+    Routines::Instance().StopOwnedBy(this);
+}
 
-Transform& Component::transform() const { return entity_->transform(); }
-const std::string& Component::name() const { return entity_->name(); }
+Transform& Component::transform() const {
+    return entity_->transform();
+}
+const std::string& Component::name() const {
+    return entity_->name();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && entity_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && entity_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
@@ -34,9 +42,15 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return Routines::Instance().Start(std::move(routine), this);
 }
 
-void Component::StopRoutine(RoutineHandle handle) { Routines::Instance().Stop(handle); }
-void Component::StopAllRoutines() { Routines::Instance().StopOwnedBy(this); }
+void Component::StopRoutine(RoutineHandle handle) {
+    Routines::Instance().Stop(handle);
+}
+void Component::StopAllRoutines() {
+    Routines::Instance().StopOwnedBy(this);
+}
 
-const TypeInfo* Component::GetTypeInfo() const { return TypeRegistry::Find(typeid(*this)); }
+const TypeInfo* Component::GetTypeInfo() const {
+    return TypeRegistry::Find(typeid(*this));
+}
 
 }  // namespace engine

@@ -35,7 +35,8 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDestroy() {}
 
-    // Runs the routine at once up to its first wait; it dies with this component's entity (deactivated or destroyed).
+    // Runs the routine at once up to its first wait; it dies with this component's entity (deactivated or
+    // destroyed).
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();

@@ -61,16 +61,20 @@ void DevConsole::Awake() {
     RegisterCommand("help", 0, 1, "List the commands", [this](const std::vector<CommandArg>& args) {
         for (auto& [name, c] : commands_)
             if (args.empty() || args[0].String() == name)
-                Print(name + " (" + std::to_string(c.minArgs) + "-" + std::to_string(c.maxArgs) + "): " + c.help);
+                Print(name + " (" + std::to_string(c.minArgs) + "-" + std::to_string(c.maxArgs) +
+                      "): " + c.help);
     });
 }
 
-void DevConsole::RegisterCommand(std::string name, int minArgs, int maxArgs, std::string help, Handler handler) {
+void DevConsole::RegisterCommand(std::string name, int minArgs, int maxArgs, std::string help,
+                                 Handler handler) {
     Command c{name, minArgs, maxArgs, std::move(help), std::move(handler)};
     commands_[name] = std::move(c);
 }
 
-bool DevConsole::HasCommand(std::string_view name) const { return commands_.find(name) != commands_.end(); }
+bool DevConsole::HasCommand(std::string_view name) const {
+    return commands_.find(name) != commands_.end();
+}
 
 bool DevConsole::Execute(std::string_view line) {
     auto words = SplitWords(line);
@@ -84,8 +88,8 @@ bool DevConsole::Execute(std::string_view line) {
     const Command& c = it->second;
     int count = static_cast<int>(words.size()) - 1;
     if (count < c.minArgs || count > c.maxArgs) {
-        Print(c.name + " takes " + std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs) + " arguments, got " +
-              std::to_string(count));
+        Print(c.name + " takes " + std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs) +
+              " arguments, got " + std::to_string(count));
         return false;
     }
     std::vector<CommandArg> args;
@@ -105,6 +109,8 @@ void DevConsole::SetState(bool isOpen, bool isSmall) {
     small = isSmall;
 }
 
-DevConsole* DevConsole::Active() { return FindObjectOfType<DevConsole>(); }
+DevConsole* DevConsole::Active() {
+    return FindObjectOfType<DevConsole>();
+}
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
-// The developer console: named commands with argument-count limits and help texts. It checks the counts itself
-// and hands the words over readable as text, integer or float. Lines reach it from the window's console box or
-// from a headless script.
+// The developer console: named commands with argument-count limits and help texts. It checks the counts
+// itself and hands the words over readable as text, integer or float. Lines reach it from the window's
+// console box or from a headless script.
 #include <functional>
 #include <map>
 #include <string>

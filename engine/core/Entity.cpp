@@ -18,8 +18,10 @@ Entity* Entity::Create(std::string_view name, Entity* parent) {
     Scene* scene = parent ? parent->scene_ : World::Get().scenes().activeScene();
     if (!scene) scene = World::Get().scenes().persistentScene();
     Entity* e = scene->CreateEntity(name);
-    if (parent) e->SetParent(parent, false);
-    else e->RefreshActive(true);
+    if (parent)
+        e->SetParent(parent, false);
+    else
+        e->RefreshActive(true);
     return e;
 }
 
@@ -198,8 +200,10 @@ void Entity::SetParent(Entity* newParent, bool worldPositionStays) {
         }
     }
     parent_ = newParent;
-    if (newParent) newParent->children_.push_back(this);
-    else scene_->AddRoot(this);
+    if (newParent)
+        newParent->children_.push_back(this);
+    else
+        scene_->AddRoot(this);
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);
         transform_.SetRotation(worldRot);

@@ -1,6 +1,6 @@
 #pragma once
-// An entity: a named node of the scene tree with a transform and components. Entities belong to a scene (or to
-// the scene that survives loads); destroy them through Entity::Destroy, never with delete.
+// An entity: a named node of the scene tree with a transform and components. Entities belong to a scene (or
+// to the scene that survives loads); destroy them through Entity::Destroy, never with delete.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +29,8 @@ public:
     static void DestroyImmediate(Component* component);
     // Deep copy of the tree with its components; references inside the tree point into the copy.
     static Entity* Instantiate(const Entity& original, Entity* parent = nullptr);
-    static Entity* Instantiate(const Entity& original, Vector3 position, Quaternion rotation, Entity* parent = nullptr);
+    static Entity* Instantiate(const Entity& original, Vector3 position, Quaternion rotation,
+                               Entity* parent = nullptr);
     // The same, into a given scene (which may not be live yet: loading builds scenes this way).
     static Entity* InstantiateInto(const Entity& original, Scene& scene, Entity* parent);
     // Keeps a root entity alive across scene loads.
@@ -111,8 +112,8 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Calls the named operation on every active, enabled component of this entity that declares it; returns how
-    // many received it. (Animation events and data bindings arrive this way.)
+    // Calls the named operation on every active, enabled component of this entity that declares it; returns
+    // how many received it. (Animation events and data bindings arrive this way.)
     int SendMessage(std::string_view method, const MethodArg& arg = {});
 
     // Pre-order walk of the subtree; the visitor returns true to stop. Inactive subtrees are still visited.

@@ -28,30 +28,42 @@ template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> || std::is_enum_v<M>>> {
     static void Read(const nlohmann::json& j, M& out, LoadContext& ctx) {
         if constexpr (std::is_same_v<M, bool>) {
-            if (j.is_boolean()) out = j.get<bool>();
-            else if (j.is_number()) out = j.get<double>() != 0;
-            else ctx.Error("expected a bool");
+            if (j.is_boolean())
+                out = j.get<bool>();
+            else if (j.is_number())
+                out = j.get<double>() != 0;
+            else
+                ctx.Error("expected a bool");
         } else if constexpr (std::is_enum_v<M>) {
-            if (j.is_number()) out = static_cast<M>(j.get<int64_t>());
-            else ctx.Error("expected an enumeration value");
+            if (j.is_number())
+                out = static_cast<M>(j.get<int64_t>());
+            else
+                ctx.Error("expected an enumeration value");
         } else {
-            if (j.is_number()) out = static_cast<M>(j.get<double>());
-            else ctx.Error("expected a number");
+            if (j.is_number())
+                out = static_cast<M>(j.get<double>());
+            else
+                ctx.Error("expected a number");
         }
     }
     static void Copy(const M& src, M& dst, CloneContext&) { dst = src; }
     static void Write(const M& v, nlohmann::json& j) {
-        if constexpr (std::is_enum_v<M>) j = static_cast<int64_t>(v);
-        else j = v;
+        if constexpr (std::is_enum_v<M>)
+            j = static_cast<int64_t>(v);
+        else
+            j = v;
     }
 };
 
 template <>
 struct FieldCodec<std::string> {
     static void Read(const nlohmann::json& j, std::string& out, LoadContext& ctx) {
-        if (j.is_string()) out = j.get<std::string>();
-        else if (j.is_null()) out.clear();
-        else ctx.Error("expected a text");
+        if (j.is_string())
+            out = j.get<std::string>();
+        else if (j.is_null())
+            out.clear();
+        else
+            ctx.Error("expected a text");
     }
     static void Copy(const std::string& src, std::string& dst, CloneContext&) { dst = src; }
     static void Write(const std::string& v, nlohmann::json& j) { j = v; }
@@ -71,19 +83,25 @@ void ReadFloats(const nlohmann::json& j, V& out, LoadContext& ctx) {
 
 template <>
 struct FieldCodec<Vector2> {
-    static void Read(const nlohmann::json& j, Vector2& o, LoadContext& c) { detail::ReadFloats<Vector2, 2>(j, o, c); }
+    static void Read(const nlohmann::json& j, Vector2& o, LoadContext& c) {
+        detail::ReadFloats<Vector2, 2>(j, o, c);
+    }
     static void Copy(const Vector2& s, Vector2& d, CloneContext&) { d = s; }
     static void Write(const Vector2& v, nlohmann::json& j) { j = {v.x, v.y}; }
 };
 template <>
 struct FieldCodec<Vector3> {
-    static void Read(const nlohmann::json& j, Vector3& o, LoadContext& c) { detail::ReadFloats<Vector3, 3>(j, o, c); }
+    static void Read(const nlohmann::json& j, Vector3& o, LoadContext& c) {
+        detail::ReadFloats<Vector3, 3>(j, o, c);
+    }
     static void Copy(const Vector3& s, Vector3& d, CloneContext&) { d = s; }
     static void Write(const Vector3& v, nlohmann::json& j) { j = {v.x, v.y, v.z}; }
 };
 template <>
 struct FieldCodec<Vector4> {
-    static void Read(const nlohmann::json& j, Vector4& o, LoadContext& c) { detail::ReadFloats<Vector4, 4>(j, o, c); }
+    static void Read(const nlohmann::json& j, Vector4& o, LoadContext& c) {
+        detail::ReadFloats<Vector4, 4>(j, o, c);
+    }
     static void Copy(const Vector4& s, Vector4& d, CloneContext&) { d = s; }
     static void Write(const Vector4& v, nlohmann::json& j) { j = {v.x, v.y, v.z, v.w}; }
 };
@@ -143,7 +161,8 @@ struct FieldCodec<Ref<T>> {
         } else if (j.is_object() && j.contains("ref") && j["ref"].is_number_integer()) {
             int64_t id = j["ref"].get<int64_t>();
             // "path" reaches into the tree under the referenced entity, e.g. a part of a prefab copy.
-            std::string path = j.contains("path") && j["path"].is_string() ? j["path"].get<std::string>() : "";
+            std::string path =
+                j.contains("path") && j["path"].is_string() ? j["path"].get<std::string>() : "";
             ctx.Defer([&out, id, path](LoadContext& c) {
                 Object* target = c.Lookup(id);
                 if (!path.empty()) {
@@ -166,12 +185,16 @@ struct FieldCodec<Ref<T>> {
     }
     static void Copy(const Ref<T>& src, Ref<T>& dst, CloneContext& ctx) {
         T* original = src.Get();
-        if (Object* mapped = ctx.Lookup(original)) dst = static_cast<T*>(mapped);
-        else dst = src;
+        if (Object* mapped = ctx.Lookup(original))
+            dst = static_cast<T*>(mapped);
+        else
+            dst = src;
     }
     static void Write(const Ref<T>& v, nlohmann::json& j) {
-        if (T* t = v.Get()) j = {{"instance", t->GetInstanceId().index}};
-        else j = nullptr;
+        if (T* t = v.Get())
+            j = {{"instance", t->GetInstanceId().index}};
+        else
+            j = nullptr;
     }
 };
 
@@ -237,10 +260,12 @@ public:
     void Method(std::string name, void (Owner::*method)(Arg)) {
         using A = std::decay_t<Arg>;
         info_.ownMethods.push_back({std::move(name), [method](Component& c, const MethodArg& a) {
-                                        if constexpr (std::is_same_v<A, std::string>) (static_cast<T&>(c).*method)(a.text);
+                                        if constexpr (std::is_same_v<A, std::string>)
+                                            (static_cast<T&>(c).*method)(a.text);
                                         else if constexpr (std::is_same_v<A, std::string_view>)
                                             (static_cast<T&>(c).*method)(a.text);
-                                        else (static_cast<T&>(c).*method)(static_cast<A>(a.number));
+                                        else
+                                            (static_cast<T&>(c).*method)(static_cast<A>(a.number));
                                     }});
     }
 
@@ -264,8 +289,8 @@ bool RegisterComponentType(std::string_view name, void (*declare)(TypeBuilder<T>
 
 #define ZP_CONCAT_INNER(a, b) a##b
 #define ZP_CONCAT(a, b) ZP_CONCAT_INNER(a, b)
-#define ZP_COMPONENT(Type, Name)                                                                           \
-    static void ZP_CONCAT(zpDeclare, __LINE__)(::engine::TypeBuilder<Type> & type);                        \
-    [[maybe_unused]] static const bool ZP_CONCAT(zpRegistered, __LINE__) =                                 \
-        ::engine::RegisterComponentType<Type>(Name, &ZP_CONCAT(zpDeclare, __LINE__));                      \
+#define ZP_COMPONENT(Type, Name)                                                      \
+    static void ZP_CONCAT(zpDeclare, __LINE__)(::engine::TypeBuilder<Type> & type);   \
+    [[maybe_unused]] static const bool ZP_CONCAT(zpRegistered, __LINE__) =            \
+        ::engine::RegisterComponentType<Type>(Name, &ZP_CONCAT(zpDeclare, __LINE__)); \
     static void ZP_CONCAT(zpDeclare, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)

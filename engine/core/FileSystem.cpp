@@ -1,11 +1,11 @@
 #include "engine/core/FileSystem.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/World.h"
 
@@ -87,8 +87,10 @@ void FileSystem::ProcessPending() {
     pending().clear();
     for (auto& op : ops) {
         std::string error;
-        if (auto bytes = ReadAll(op->path, &error)) op->bytes = std::move(*bytes);
-        else op->error = error;
+        if (auto bytes = ReadAll(op->path, &error))
+            op->bytes = std::move(*bytes);
+        else
+            op->error = error;
         op->Complete();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// File helpers. Writes go to a temporary file that is renamed over the target, so a crash mid-write leaves the
-// old file whole.
+// File helpers. Writes go to a temporary file that is renamed over the target, so a crash mid-write leaves
+// the old file whole.
 #include <memory>
 #include <optional>
 #include <string>

@@ -22,11 +22,17 @@ State& state() {
 
 }  // namespace
 
-void Input::Queue(const PointerEvent& e) { state().queued.push_back(e); }
+void Input::Queue(const PointerEvent& e) {
+    state().queued.push_back(e);
+}
 
-void Input::Reset() { state() = State{}; }
+void Input::Reset() {
+    state() = State{};
+}
 
-Vector2 Input::ToScreen(Vector2 p) { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+Vector2 Input::ToScreen(Vector2 p) {
+    return {p.x, static_cast<float>(Screen::height()) - p.y};
+}
 
 void Input::BeginFrame() {
     State& s = state();
@@ -36,7 +42,8 @@ void Input::BeginFrame() {
     // Ended touches leave; the others are stationary until an event says otherwise.
     s.touches.erase(std::remove_if(s.touches.begin(), s.touches.end(),
                                    [](const Touch& t) {
-                                       return t.phase == Touch::Phase::Ended || t.phase == Touch::Phase::Canceled;
+                                       return t.phase == Touch::Phase::Ended ||
+                                              t.phase == Touch::Phase::Canceled;
                                    }),
                     s.touches.end());
     for (auto& t : s.touches) t.phase = Touch::Phase::Stationary;
@@ -54,7 +61,8 @@ void Input::BeginFrame() {
             }
         }
         if (e.pointerId < 0) continue;
-        auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == e.pointerId; });
+        auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                               [&](const Touch& t) { return t.fingerId == e.pointerId; });
         switch (e.type) {
             case PointerEvent::Type::Down:
                 if (it == s.touches.end()) s.touches.push_back({e.pointerId, screen, Touch::Phase::Began});
@@ -69,24 +77,35 @@ void Input::BeginFrame() {
             case PointerEvent::Type::Cancel:
                 if (it != s.touches.end()) {
                     it->position = screen;
-                    it->phase = e.type == PointerEvent::Type::Up ? Touch::Phase::Ended : Touch::Phase::Canceled;
+                    it->phase =
+                        e.type == PointerEvent::Type::Up ? Touch::Phase::Ended : Touch::Phase::Canceled;
                 }
                 break;
         }
     }
 }
 
-const std::vector<PointerEvent>& Input::frameEvents() { return state().frame; }
-bool Input::GetMouseButtonDown(int button) { return button == 0 && state().mouseDown; }
-bool Input::GetMouseButton(int button) { return button == 0 && state().mouseHeld; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && state().mouseUp; }
+const std::vector<PointerEvent>& Input::frameEvents() {
+    return state().frame;
+}
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && state().mouseDown;
+}
+bool Input::GetMouseButton(int button) {
+    return button == 0 && state().mouseHeld;
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && state().mouseUp;
+}
 
 Vector3 Input::mousePosition() {
     Vector2 p = ToScreen(state().mouseWindow);
     return {p.x, p.y, 0};
 }
 
-int Input::touchCount() { return static_cast<int>(state().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(state().touches.size());
+}
 
 Touch Input::GetTouch(int index) {
     auto& t = state().touches;

@@ -1,7 +1,8 @@
 #pragma once
-// Pointer input. The window (mouse, id -1) and headless scripts (first finger, id 0) queue raw events in window
-// pixels with y growing downwards; each frame they become this frame's events and the held-pointer state.
-// Screen positions (y up from the bottom-left, as cameras use them) are derived with the screen's height.
+// Pointer input. The window (mouse, id -1) and headless scripts (first finger, id 0) queue raw events in
+// window pixels with y growing downwards; each frame they become this frame's events and the held-pointer
+// state. Screen positions (y up from the bottom-left, as cameras use them) are derived with the screen's
+// height.
 #include <vector>
 
 #include "engine/core/Math.h"

@@ -19,9 +19,12 @@ Sinks& sinks() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "W ";
-        case LogLevel::Error: return "E ";
-        default: return "I ";
+        case LogLevel::Warning:
+            return "W ";
+        case LogLevel::Error:
+            return "E ";
+        default:
+            return "I ";
     }
 }
 
@@ -47,14 +50,22 @@ int Log::AddSink(Sink sink) {
     return token;
 }
 
-void Log::RemoveSink(int token) { sinks().sinks.erase(token); }
-void Log::SetStdoutEnabled(bool enabled) { sinks().stdoutEnabled = enabled; }
-
-LogCapture::LogCapture() {
-    token_ = Log::AddSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+void Log::RemoveSink(int token) {
+    sinks().sinks.erase(token);
+}
+void Log::SetStdoutEnabled(bool enabled) {
+    sinks().stdoutEnabled = enabled;
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(token_); }
+LogCapture::LogCapture() {
+    token_ = Log::AddSink([this](LogLevel level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+    });
+}
+
+LogCapture::~LogCapture() {
+    Log::RemoveSink(token_);
+}
 
 size_t LogCapture::Count(LogLevel level) const {
     size_t n = 0;

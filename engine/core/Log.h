@@ -1,6 +1,6 @@
 #pragma once
-// The engine's log: three levels, written to the installed sinks (standard output by default). Tests install a
-// capturing sink to assert on lines.
+// The engine's log: three levels, written to the installed sinks (standard output by default). Tests install
+// a capturing sink to assert on lines.
 #include <functional>
 #include <string>
 #include <string_view>

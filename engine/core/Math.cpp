@@ -38,7 +38,8 @@ Vector3 ToEuler(Quaternion q) {
 Quaternion LookRotation(Vector3 direction, Vector3 up) {
     if (glm::length(direction) < 1e-6f) return Quaternion{1, 0, 0, 0};
     Vector3 f = glm::normalize(direction);
-    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) up = std::abs(f.y) < 0.9f ? Vector3{0, 1, 0} : Vector3{0, 0, 1};
+    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f)
+        up = std::abs(f.y) < 0.9f ? Vector3{0, 1, 0} : Vector3{0, 0, 1};
     Vector3 r = glm::normalize(glm::cross(up, f));
     Vector3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);
@@ -57,11 +58,16 @@ float MoveTowards(float current, float target, float maxDelta) {
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 bool Approximately(float a, float b) {
-    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), std::numeric_limits<float>::epsilon() * 8);
+    return std::abs(b - a) <
+           std::max(1e-6f * std::max(std::abs(a), std::abs(b)), std::numeric_limits<float>::epsilon() * 8);
 }
 
 }  // namespace engine::math

@@ -50,6 +50,8 @@ Object* Object::Resolve(ObjectId id) {
     return s.objects[id.index];
 }
 
-size_t Object::LiveCount() { return slots().live; }
+size_t Object::LiveCount() {
+    return slots().live;
+}
 
 }  // namespace engine

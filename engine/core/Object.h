@@ -39,8 +39,7 @@ public:
         if (object) id_ = object->GetInstanceId();
     }
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return static_cast<T*>(Object::Resolve(id_)); }
     T* operator->() const { return Get(); }

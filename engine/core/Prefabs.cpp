@@ -43,6 +43,8 @@ Entity* Prefabs::Load(std::string_view path) {
     return root;
 }
 
-void Prefabs::Clear() { cache().clear(); }
+void Prefabs::Clear() {
+    cache().clear();
+}
 
 }  // namespace engine

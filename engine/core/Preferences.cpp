@@ -31,8 +31,10 @@ Store& loaded() {
         if (FileSystem::Exists(s.path)) {
             auto text = FileSystem::ReadText(s.path);
             json j = text ? json::parse(*text, nullptr, false) : json();
-            if (j.is_object()) s.values = std::move(j);
-            else Log::Error("Preferences file " + s.path + " is damaged; starting with no preferences");
+            if (j.is_object())
+                s.values = std::move(j);
+            else
+                Log::Error("Preferences file " + s.path + " is damaged; starting with no preferences");
         }
     }
     return s;
@@ -54,7 +56,9 @@ const json* Entry(std::string_view key, const char* kind) {
 
 }  // namespace
 
-bool Preferences::HasKey(std::string_view key) { return loaded().values.contains(std::string(key)); }
+bool Preferences::HasKey(std::string_view key) {
+    return loaded().values.contains(std::string(key));
+}
 
 void Preferences::DeleteKey(std::string_view key) {
     if (loaded().values.erase(std::string(key))) Save();
@@ -101,8 +105,12 @@ void Preferences::SetFile(std::string path) {
     s.loaded = false;
 }
 
-const std::string& Preferences::file() { return loaded().path; }
+const std::string& Preferences::file() {
+    return loaded().path;
+}
 
-void Preferences::Reload() { store().loaded = false; }
+void Preferences::Reload() {
+    store().loaded = false;
+}
 
 }  // namespace engine

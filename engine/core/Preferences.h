@@ -1,6 +1,7 @@
 #pragma once
-// The key-value preference store: typed int, float and text values in one JSON file of the persistent-data folder,
-// written whole (temp file + rename) on every change. A damaged file reads as empty, with an error line.
+// The key-value preference store: typed int, float and text values in one JSON file of the persistent-data
+// folder, written whole (temp file + rename) on every change. A damaged file reads as empty, with an error
+// line.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -107,10 +107,17 @@ void Routines::Resume(size_t index) {
     // Prepare the wait just set by the co_await.
     Wait& w = h.promise().wait;
     switch (w.kind) {
-        case Wait::Kind::Frame: task->resumeFrame = Time::frameCount + 1; break;
-        case Wait::Kind::GameSeconds: task->waitUntil = Time::time + w.seconds; break;
-        case Wait::Kind::RealSeconds: task->waitUntil = Time::realtimeSinceStartup + w.seconds; break;
-        default: break;
+        case Wait::Kind::Frame:
+            task->resumeFrame = Time::frameCount + 1;
+            break;
+        case Wait::Kind::GameSeconds:
+            task->waitUntil = Time::time + w.seconds;
+            break;
+        case Wait::Kind::RealSeconds:
+            task->waitUntil = Time::realtimeSinceStartup + w.seconds;
+            break;
+        default:
+            break;
     }
 }
 
@@ -118,15 +125,24 @@ bool Routines::Ready(Task& t, bool endOfFrame) {
     Wait& w = t.handle.promise().wait;
     if (endOfFrame) return w.kind == Wait::Kind::EndOfFrame;
     switch (w.kind) {
-        case Wait::Kind::Frame: return Time::frameCount >= t.resumeFrame;
-        // Frame times are floats: a wait of 0.1 s at 0.02 s frames must end on the fifth frame, not the sixth.
-        case Wait::Kind::GameSeconds: return Time::time + 1e-6 >= t.waitUntil;
-        case Wait::Kind::RealSeconds: return Time::realtimeSinceStartup + 1e-6 >= t.waitUntil;
-        case Wait::Kind::Until: return !w.condition || w.condition();
-        case Wait::Kind::While: return !w.condition || !w.condition();
-        case Wait::Kind::Routine: return !IsRunning({w.routine});
-        case Wait::Kind::Async: return !w.operation || w.operation->isDone();
-        case Wait::Kind::EndOfFrame: return false;
+        case Wait::Kind::Frame:
+            return Time::frameCount >= t.resumeFrame;
+        // Frame times are floats: a wait of 0.1 s at 0.02 s frames must end on the fifth frame, not the
+        // sixth.
+        case Wait::Kind::GameSeconds:
+            return Time::time + 1e-6 >= t.waitUntil;
+        case Wait::Kind::RealSeconds:
+            return Time::realtimeSinceStartup + 1e-6 >= t.waitUntil;
+        case Wait::Kind::Until:
+            return !w.condition || w.condition();
+        case Wait::Kind::While:
+            return !w.condition || !w.condition();
+        case Wait::Kind::Routine:
+            return !IsRunning({w.routine});
+        case Wait::Kind::Async:
+            return !w.operation || w.operation->isDone();
+        case Wait::Kind::EndOfFrame:
+            return false;
     }
     return false;
 }
@@ -179,7 +195,8 @@ void Routines::Compact() {
 // Tasks stay sorted by id: they are appended with growing ids and compaction keeps their order.
 Routines::Task* Routines::Find(uint64_t id) {
     auto& all = tasks();
-    auto it = std::lower_bound(all.begin(), all.end(), id, [](const Task& t, uint64_t v) { return t.id < v; });
+    auto it =
+        std::lower_bound(all.begin(), all.end(), id, [](const Task& t, uint64_t v) { return t.id < v; });
     return it != all.end() && it->id == id ? &*it : nullptr;
 }
 

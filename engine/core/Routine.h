@@ -2,11 +2,13 @@
 // Routines: C++20 coroutines resumed by the frame loop, after the per-frame callbacks.
 //
 //   Routine Blink(Ref<Image> image) {
-//       while (image) { image->SetAlpha(0); co_await WaitForSeconds(0.5f); image->SetAlpha(1); co_await NextFrame(); }
+//       while (image) { image->SetAlpha(0); co_await WaitForSeconds(0.5f); image->SetAlpha(1); co_await
+//       NextFrame(); }
 //   }
 //   component->StartRoutine(Blink(image));
 //
-// A routine keeps handles (Ref<T>) rather than raw pointers across waits: its owner may be gone when it resumes.
+// A routine keeps handles (Ref<T>) rather than raw pointers across waits: its owner may be gone when it
+// resumes.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -33,13 +35,27 @@ struct Wait {
     std::shared_ptr<AsyncOperation> operation;
 };
 
-inline Wait NextFrame() { return {}; }
-inline Wait WaitForSeconds(double s) { return {Wait::Kind::GameSeconds, s, {}, 0, {}}; }
-inline Wait WaitForSecondsRealtime(double s) { return {Wait::Kind::RealSeconds, s, {}, 0, {}}; }
-inline Wait WaitUntil(std::function<bool()> f) { return {Wait::Kind::Until, 0, std::move(f), 0, {}}; }
-inline Wait WaitWhile(std::function<bool()> f) { return {Wait::Kind::While, 0, std::move(f), 0, {}}; }
-inline Wait WaitForEndOfFrame() { return {Wait::Kind::EndOfFrame, 0, {}, 0, {}}; }
-inline Wait WaitForRoutine(RoutineHandle h) { return {Wait::Kind::Routine, 0, {}, h.id, {}}; }
+inline Wait NextFrame() {
+    return {};
+}
+inline Wait WaitForSeconds(double s) {
+    return {Wait::Kind::GameSeconds, s, {}, 0, {}};
+}
+inline Wait WaitForSecondsRealtime(double s) {
+    return {Wait::Kind::RealSeconds, s, {}, 0, {}};
+}
+inline Wait WaitUntil(std::function<bool()> f) {
+    return {Wait::Kind::Until, 0, std::move(f), 0, {}};
+}
+inline Wait WaitWhile(std::function<bool()> f) {
+    return {Wait::Kind::While, 0, std::move(f), 0, {}};
+}
+inline Wait WaitForEndOfFrame() {
+    return {Wait::Kind::EndOfFrame, 0, {}, 0, {}};
+}
+inline Wait WaitForRoutine(RoutineHandle h) {
+    return {Wait::Kind::Routine, 0, {}, h.id, {}};
+}
 Wait WaitForOperation(std::shared_ptr<AsyncOperation> op);
 
 class Routine {
@@ -67,8 +83,8 @@ public:
             return await_transform(WaitForOperation(std::move(op)));
         }
         template <class Op>
-            requires std::is_base_of_v<AsyncOperation, Op>
-        std::suspend_always await_transform(std::shared_ptr<Op> op) {
+        requires std::is_base_of_v<AsyncOperation, Op> std::suspend_always await_transform(
+            std::shared_ptr<Op> op) {
             return await_transform(WaitForOperation(std::move(op)));
         }
         // Awaiting a routine starts it as a child with the same owner and waits for it to finish.

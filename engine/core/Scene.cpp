@@ -7,9 +7,12 @@
 
 namespace engine {
 
-Scene::Scene(std::string name, int buildIndex, bool live) : name_(std::move(name)), buildIndex_(buildIndex), live_(live) {}
+Scene::Scene(std::string name, int buildIndex, bool live)
+    : name_(std::move(name)), buildIndex_(buildIndex), live_(live) {}
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 Entity* Scene::CreateEntity(std::string_view name) {
     entities_.push_back(std::unique_ptr<Entity>(new Entity(name, this)));
@@ -36,7 +39,9 @@ std::unique_ptr<Entity> Scene::Release(Entity* e) {
     return owned;
 }
 
-void Scene::Adopt(std::unique_ptr<Entity> e) { entities_.push_back(std::move(e)); }
+void Scene::Adopt(std::unique_ptr<Entity> e) {
+    entities_.push_back(std::move(e));
+}
 
 void Scene::SetLive() {
     if (live_) return;

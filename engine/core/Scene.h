@@ -1,6 +1,6 @@
 #pragma once
-// A loaded scene owns its entities. Only "live" scenes run their entities' lifecycle: a scene being loaded in the
-// background (activation held back) and the prefab store hold entities that are not live.
+// A loaded scene owns its entities. Only "live" scenes run their entities' lifecycle: a scene being loaded in
+// the background (activation held back) and the prefab store hold entities that are not live.
 #include <memory>
 #include <string>
 #include <vector>

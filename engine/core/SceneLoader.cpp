@@ -20,8 +20,10 @@ void ReadTransform(Entity& e, const json& j, LoadContext& ctx) {
     if (j.contains("position")) FieldCodec<Vector3>::Read(j["position"], t.localPosition, ctx);
     if (j.contains("rotation")) FieldCodec<Quaternion>::Read(j["rotation"], t.localRotation, ctx);
     if (j.contains("scale")) {
-        if (j["scale"].is_number()) t.localScale = Vector3(j["scale"].get<float>());
-        else FieldCodec<Vector3>::Read(j["scale"], t.localScale, ctx);
+        if (j["scale"].is_number())
+            t.localScale = Vector3(j["scale"].get<float>());
+        else
+            FieldCodec<Vector3>::Read(j["scale"], t.localScale, ctx);
     }
 }
 
@@ -109,7 +111,8 @@ Entity* SceneLoader::ReadEntity(const json& j, Scene& scene, Entity* parent, Loa
     if (j.contains("children")) {
         if (j["children"].is_array())
             for (const json& child : j["children"]) ReadEntity(child, scene, e, ctx);
-        else ctx.Error("\"children\" of " + e->name() + " is not an array");
+        else
+            ctx.Error("\"children\" of " + e->name() + " is not an array");
     }
     if (j.contains("active") && j["active"].is_boolean()) e->SetActive(j["active"].get<bool>());
     return e;

@@ -34,7 +34,9 @@ SceneManager::SceneManager()
 
 SceneManager::~SceneManager() = default;
 
-void SceneManager::SetBuildList(std::vector<std::string> paths) { buildList_ = std::move(paths); }
+void SceneManager::SetBuildList(std::vector<std::string> paths) {
+    buildList_ = std::move(paths);
+}
 
 bool SceneManager::LoadBuildListFile(const std::string& path) {
     auto text = FileSystem::ReadText(path);
@@ -78,7 +80,8 @@ Scene* SceneManager::CreateScene(std::string_view name) {
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
     if (PathOf(name).empty()) {
-        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build list and no file exists");
+        Log::Error("Scene '" + std::string(name) +
+                   "' couldn't be loaded: it is not in the build list and no file exists");
         return nullptr;
     }
     auto op = std::make_shared<SceneLoadOperation>();
@@ -153,7 +156,9 @@ void SceneManager::Process() {
             auto scene = std::make_unique<Scene>(op->sceneName, BuildIndexOf(op->sceneName), false);
             op->scene = scene.get();
             int errors = SceneLoader::Populate(*scene, *text, path);
-            if (errors) Log::Error("Scene '" + op->sceneName + "' loaded with " + std::to_string(errors) + " error(s)");
+            if (errors)
+                Log::Error("Scene '" + op->sceneName + "' loaded with " + std::to_string(errors) +
+                           " error(s)");
             scenes_.push_back(std::move(scene));
             op->SetProgress(0.9f);
             op->stage = 1;
@@ -163,7 +168,8 @@ void SceneManager::Process() {
             op->Complete();
         }
     }
-    loads_.erase(std::remove_if(loads_.begin(), loads_.end(), [](auto& op) { return op->isDone(); }), loads_.end());
+    loads_.erase(std::remove_if(loads_.begin(), loads_.end(), [](auto& op) { return op->isDone(); }),
+                 loads_.end());
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene* scene) {

@@ -1,6 +1,6 @@
 #pragma once
-// Scenes by name from assets/Scenes/<name>.json. Loads are additive or single, take at least one frame, and can
-// hold back activation: progress then stops at 0.9 until allowSceneActivation is set.
+// Scenes by name from assets/Scenes/<name>.json. Loads are additive or single, take at least one frame, and
+// can hold back activation: progress then stops at 0.9 until allowSceneActivation is set.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +30,8 @@ public:
     SceneManager();
     ~SceneManager();
 
-    // The scenes the app contains, as paths relative to the assets folder ("Scenes/Boot.json"); index 0 starts the app.
+    // The scenes the app contains, as paths relative to the assets folder ("Scenes/Boot.json"); index 0
+    // starts the app.
     void SetBuildList(std::vector<std::string> paths);
     const std::vector<std::string>& buildList() const { return buildList_; }
     bool LoadBuildListFile(const std::string& path);
@@ -38,12 +39,14 @@ public:
     std::string PathOf(std::string_view name) const;  // empty when no scene of that name exists
 
     // Null (with an error line) when there is no scene of that name.
-    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name,
+                                                       LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene* scene);
     // Loads and activates at once (start-up, tools and tests).
     Scene* LoadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     // Builds a scene from JSON text (tests and tools).
-    Scene* LoadSceneFromText(std::string_view name, std::string_view json, LoadSceneMode mode = LoadSceneMode::Additive);
+    Scene* LoadSceneFromText(std::string_view name, std::string_view json,
+                             LoadSceneMode mode = LoadSceneMode::Additive);
 
     Scene* activeScene() const { return active_; }
     void SetActiveScene(Scene* s) { active_ = s; }

@@ -18,7 +18,9 @@ Matrix4 Transform::localToWorldMatrix() const {
     return local;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vector3 Transform::position() const {
     if (Transform* p = parent()) return p->TransformPoint(localPosition);
@@ -26,8 +28,10 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vector3 world) {
-    if (Transform* p = parent()) localPosition = p->InverseTransformPoint(world);
-    else localPosition = world;
+    if (Transform* p = parent())
+        localPosition = p->InverseTransformPoint(world);
+    else
+        localPosition = world;
 }
 
 Quaternion Transform::rotation() const {
@@ -36,8 +40,10 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(Quaternion world) {
-    if (Transform* p = parent()) localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
-    else localRotation = glm::normalize(world);
+    if (Transform* p = parent())
+        localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
+    else
+        localRotation = glm::normalize(world);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -45,15 +51,31 @@ Vector3 Transform::lossyScale() const {
     return localScale;
 }
 
-Vector3 Transform::eulerAngles() const { return math::ToEuler(rotation()); }
-void Transform::SetEulerAngles(Vector3 degrees) { SetRotation(math::Euler(degrees)); }
-Vector3 Transform::localEulerAngles() const { return math::ToEuler(localRotation); }
-void Transform::SetLocalEulerAngles(Vector3 degrees) { localRotation = math::Euler(degrees); }
+Vector3 Transform::eulerAngles() const {
+    return math::ToEuler(rotation());
+}
+void Transform::SetEulerAngles(Vector3 degrees) {
+    SetRotation(math::Euler(degrees));
+}
+Vector3 Transform::localEulerAngles() const {
+    return math::ToEuler(localRotation);
+}
+void Transform::SetLocalEulerAngles(Vector3 degrees) {
+    localRotation = math::Euler(degrees);
+}
 
-Vector3 Transform::forward() const { return rotation() * math::forward; }
-Vector3 Transform::right() const { return rotation() * math::right; }
-Vector3 Transform::up() const { return rotation() * math::up; }
-void Transform::SetForward(Vector3 direction) { SetRotation(math::LookRotation(direction, math::up)); }
+Vector3 Transform::forward() const {
+    return rotation() * math::forward;
+}
+Vector3 Transform::right() const {
+    return rotation() * math::right;
+}
+Vector3 Transform::up() const {
+    return rotation() * math::up;
+}
+void Transform::SetForward(Vector3 direction) {
+    SetRotation(math::LookRotation(direction, math::up));
+}
 
 void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
     Vector3 d = worldTarget - position();
@@ -62,21 +84,31 @@ void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
 }
 
 void Transform::Translate(Vector3 delta, bool worldSpace) {
-    if (worldSpace) SetPosition(position() + delta);
-    else SetPosition(position() + TransformDirection(delta));
+    if (worldSpace)
+        SetPosition(position() + delta);
+    else
+        SetPosition(position() + TransformDirection(delta));
 }
 
 void Transform::Rotate(Vector3 eulerDegrees, bool worldSpace) {
     Quaternion q = math::Euler(eulerDegrees);
-    if (worldSpace) SetRotation(q * rotation());
-    else localRotation = glm::normalize(localRotation * q);
+    if (worldSpace)
+        SetRotation(q * rotation());
+    else
+        localRotation = glm::normalize(localRotation * q);
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return Vector3(localToWorldMatrix() * Vector4(local, 1)); }
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    return Vector3(localToWorldMatrix() * Vector4(local, 1));
+}
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return Vector3(worldToLocalMatrix() * Vector4(world, 1));
 }
-Vector3 Transform::TransformDirection(Vector3 local) const { return rotation() * local; }
-Vector3 Transform::InverseTransformDirection(Vector3 world) const { return glm::inverse(rotation()) * world; }
+Vector3 Transform::TransformDirection(Vector3 local) const {
+    return rotation() * local;
+}
+Vector3 Transform::InverseTransformDirection(Vector3 world) const {
+    return glm::inverse(rotation()) * world;
+}
 
 }  // namespace engine

@@ -32,7 +32,8 @@ TypeInfo* Ensure(TypeInfo* info) {
 }  // namespace
 
 TypeInfo& TypeRegistry::Add(std::string_view name, std::type_index type,
-                            std::function<std::unique_ptr<Component>()> create, std::function<void(TypeInfo&)> declare) {
+                            std::function<std::unique_ptr<Component>()> create,
+                            std::function<void(TypeInfo&)> declare) {
     Registry& r = registry();
     auto info = std::make_unique<TypeInfo>();
     info->name = std::string(name);

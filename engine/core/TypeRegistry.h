@@ -25,8 +25,8 @@ struct FieldInfo {
     std::function<void(const Component&, nlohmann::json&)> write;
 };
 
-// A named operation that data can call (animation events, button and event-channel bindings). It takes at most
-// one argument, given as text, number or nothing.
+// A named operation that data can call (animation events, button and event-channel bindings). It takes at
+// most one argument, given as text, number or nothing.
 struct MethodArg {
     std::string text;
     double number = 0;
@@ -56,7 +56,8 @@ struct TypeInfo {
 
 class TypeRegistry {
 public:
-    static TypeInfo& Add(std::string_view name, std::type_index type, std::function<std::unique_ptr<Component>()> create,
+    static TypeInfo& Add(std::string_view name, std::type_index type,
+                         std::function<std::unique_ptr<Component>()> create,
                          std::function<void(TypeInfo&)> declare);
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(std::type_index type);

@@ -21,7 +21,9 @@ World& World::Get() {
     return *world;
 }
 
-SceneManager& World::scenes() { return *scenes_; }
+SceneManager& World::scenes() {
+    return *scenes_;
+}
 
 void World::Reset() {
     World& w = Get();
@@ -54,7 +56,9 @@ void World::Unregister(Component* c) {
     std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
 }
 
-size_t World::componentCount() const { return components_.size() - removed_; }
+size_t World::componentCount() const {
+    return components_.size() - removed_;
+}
 
 void World::QueueDestroy(Entity* e) {
     if (e->pendingDestroy_) return;
@@ -145,7 +149,9 @@ void World::CompactComponents() {
     removed_ = 0;
 }
 
-void World::Warn(std::string_view message) { Log::Warning(message); }
+void World::Warn(std::string_view message) {
+    Log::Warning(message);
+}
 
 void World::Step(float dt) {
     Time::unscaledDeltaTime = dt;

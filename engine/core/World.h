@@ -1,6 +1,6 @@
 #pragma once
-// The running engine: scenes, the frame loop and the hooks through which the engine modules (physics, rendering,
-// audio, input) take part in a frame. One world per process; tests call Reset between cases.
+// The running engine: scenes, the frame loop and the hooks through which the engine modules (physics,
+// rendering, audio, input) take part in a frame. One world per process; tests call Reset between cases.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +22,8 @@ public:
     // Destroys every scene, entity and routine and resets the clock; the build list and hooks stay.
     static void Reset();
 
-    // One frame of the given length: fixed steps, Update, routines, LateUpdate, render, end of frame, destruction.
+    // One frame of the given length: fixed steps, Update, routines, LateUpdate, render, end of frame,
+    // destruction.
     void Step(float dt);
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -30,16 +31,16 @@ public:
     SceneManager& scenes();
 
     // Hooks, in frame order.
-    Event<> onFrameBegin;            // devices poll here (the window queues pointer events)
-    Event<> onInput;                 // after this frame's input is current (UI event dispatch)
-    Event<float> onPhysicsStep;      // before FixedUpdate, once per fixed step
-    Event<> onAfterUpdate;           // after LateUpdate (animation, particles)
-    Event<> onRender;                // drawing
-    Event<> onFrameEnd;              // after destruction
-    Event<> onReset;                 // modules drop their state
+    Event<> onFrameBegin;        // devices poll here (the window queues pointer events)
+    Event<> onInput;             // after this frame's input is current (UI event dispatch)
+    Event<float> onPhysicsStep;  // before FixedUpdate, once per fixed step
+    Event<> onAfterUpdate;       // after LateUpdate (animation, particles)
+    Event<> onRender;            // drawing
+    Event<> onFrameEnd;          // after destruction
+    Event<> onReset;             // modules drop their state
 
     // Engine internals.
-    void Register(Component* c);     // on Awake
+    void Register(Component* c);  // on Awake
     void Unregister(Component* c);
     void QueueDestroy(Entity* e);
     void QueueDestroy(Component* c);

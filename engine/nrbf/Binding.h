@@ -79,7 +79,7 @@ struct Where {
 
 // State of one binding pass over a Document.
 class BindContext {
-  public:
+public:
     explicit BindContext(const Document& document) : doc(document) {}
 
     [[noreturn]] void Fail(const Where& where, std::string_view message) const;
@@ -92,17 +92,17 @@ class BindContext {
     // Records bound inside records; only a record type that contains a list of itself can nest, and a
     // stream could make that cycle, so it is bounded like the reader's nesting.
     class Nesting {
-      public:
+    public:
         Nesting(BindContext& context, const Node& node);
         ~Nesting() { --_context._depth; }
 
-      private:
+    private:
         BindContext& _context;
     };
 
     const Document& doc;
 
-  private:
+private:
     struct MemberMap {
         uint32_t classIndex;
         const ClassDecl* decl;
@@ -406,7 +406,7 @@ requires(std::is_same_v<E, std::string> || Record<E>) struct Codec<std::vector<E
         }
     }
 
-  private:
+private:
     static int32_t Size(const std::vector<E>& list) {
         if (list.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
             throw std::length_error("nrbf: a list longer than a .NET list can be");

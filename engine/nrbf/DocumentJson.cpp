@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 constexpr int kMaxInlineDepth = 32;
 
 class JsonWriter {
-  public:
+public:
     explicit JsonWriter(const Document& document) : _doc(document), _expanded(document.nodes.size(), false) {}
 
     Json Run() {
@@ -49,7 +49,7 @@ class JsonWriter {
         return out;
     }
 
-  private:
+private:
     static std::string TypeText(const Document& doc, const MemberType& type) {
         std::string text(ToString(type.binary));
         if (type.binary == BinaryType::Primitive || type.binary == BinaryType::PrimitiveArray) {

@@ -35,7 +35,7 @@ struct ClassDecl {
 // text or object takes a number, found or not, unless it repeats the lookup just before), so for the same
 // records our streams are byte for byte those of .NET.
 class GraphWriter {
-  public:
+public:
     // Writes the object at `object` as the record with object id `id` (a class record or an array record
     // followed by its values).
     using WriteFn = void (*)(GraphWriter& writer, const void* object, int32_t id);
@@ -72,7 +72,7 @@ class GraphWriter {
     // must stay alive until WriteStream returns.
     void Deferred(const void* object, WriteFn write);
 
-  private:
+private:
     struct Pending {
         const void* object;
         WriteFn write;

@@ -22,7 +22,7 @@ constexpr uint32_t kUnresolved = std::numeric_limits<uint32_t>::max();
 // One stream, read front to back. Every read goes through Need(), so nothing past the end is touched, and
 // every count is checked against what is left before anything is allocated for it.
 class Parser {
-  public:
+public:
     Parser(std::span<const uint8_t> input, const ReadOptions& options)
         : _in(input),
           _options(options),
@@ -107,7 +107,7 @@ class Parser {
         return std::move(_doc);
     }
 
-  private:
+private:
     struct Fixup {
         uint32_t node;
         size_t slot;
@@ -127,14 +127,14 @@ class Parser {
     // Remembers the record being read, for error messages, and restores the outer one when a nested record
     // is done.
     class RecordScope {
-      public:
+    public:
         RecordScope(Parser& parser, size_t start, RecordType type)
             : _parser(parser), _start(parser._recordStart), _type(parser._record) {
             parser.SetRecord(start, type);
         }
         ~RecordScope() { _parser.SetRecord(_start, _type); }
 
-      private:
+    private:
         Parser& _parser;
         size_t _start;
         RecordType _type;

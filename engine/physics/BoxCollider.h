@@ -4,7 +4,7 @@
 namespace engine {
 
 class BoxCollider : public Collider {
-  public:
+public:
     Vector3 size{1, 1, 1};
     ColliderShape Shape(Vector3 scale) const override;
 };

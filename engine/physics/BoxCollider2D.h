@@ -4,7 +4,7 @@
 namespace engine {
 
 class BoxCollider2D : public Collider2D {
-  public:
+public:
     Vector2 size{1, 1};
     Outline2D WorldOutline() const override;
 };

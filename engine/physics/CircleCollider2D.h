@@ -4,7 +4,7 @@
 namespace engine {
 
 class CircleCollider2D : public Collider2D {
-  public:
+public:
     float radius = 0.5f;  // scaled by the larger of the entity's x and y scale
     Outline2D WorldOutline() const override;
 };

@@ -25,7 +25,7 @@ struct ColliderShape {
 };
 
 class Collider : public Component {
-  public:
+public:
     ~Collider() override;
 
     Vector3 center{0, 0, 0};  // in the entity's local space

@@ -25,7 +25,7 @@ struct Outline2D {
 };
 
 class Collider2D : public Component {
-  public:
+public:
     ~Collider2D() override;
 
     Vector2 offset{0, 0};  // in the entity's local space

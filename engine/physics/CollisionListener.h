@@ -18,7 +18,7 @@ struct Collision;
 struct Collision2D;
 
 class CollisionListener {
-  public:
+public:
     virtual ~CollisionListener() = default;
 
     virtual void OnCollisionEnter(const Collision&) {}

@@ -17,7 +17,7 @@ namespace engine {
 enum class QueryTriggerInteraction : int32_t { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
 class Physics {
-  public:
+public:
     static constexpr int kLayerCount = 32;
     static constexpr int kIgnoreRaycastLayer = 2;
     static constexpr int AllLayers = -1;

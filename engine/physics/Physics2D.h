@@ -15,7 +15,7 @@ namespace engine {
 class Collider2D;
 
 class Physics2D {
-  public:
+public:
     static constexpr int AllLayers = -1;
     static constexpr int DefaultRaycastLayers = Physics::DefaultRaycastLayers;
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();

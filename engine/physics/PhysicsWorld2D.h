@@ -47,7 +47,7 @@ struct Body2D {
 };
 
 class PhysicsWorld2D {
-  public:
+public:
     static PhysicsWorld2D& Get();
     static PhysicsWorld2D* IfExists();
     static void Reset();
@@ -66,7 +66,7 @@ class PhysicsWorld2D {
 
     b2World& world() { return *world_; }
 
-  private:
+private:
     PhysicsWorld2D();
     ~PhysicsWorld2D();
 

@@ -59,7 +59,7 @@ struct Body3D {
 };
 
 class PhysicsWorld3D {
-  public:
+public:
     static PhysicsWorld3D& Get();
     static PhysicsWorld3D* IfExists();  // null until something used 3D physics
     static void Reset();                // drops everything without callbacks (World::Reset)
@@ -78,7 +78,7 @@ class PhysicsWorld3D {
     Body3D* BodyOf(const Rigidbody* r) const { return r ? r->body_ : nullptr; }
     size_t objectCount() const { return objects_.size(); }
 
-  private:
+private:
     PhysicsWorld3D();
     ~PhysicsWorld3D();
 

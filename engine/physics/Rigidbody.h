@@ -40,7 +40,7 @@ enum class ForceMode : int32_t {
 };
 
 class Rigidbody : public Component {
-  public:
+public:
     ~Rigidbody() override;
 
     // Settings; changes take effect at the next physics step.

@@ -28,7 +28,7 @@ inline bool HasFlag(RigidbodyConstraints2D set, RigidbodyConstraints2D flag) {
 enum class ForceMode2D : int32_t { Force = 0, Impulse = 1 };
 
 class Rigidbody2D : public Component {
-  public:
+public:
     ~Rigidbody2D() override;
 
     // Settings; changes take effect at the next physics step.

@@ -4,7 +4,7 @@
 namespace engine {
 
 class SphereCollider : public Collider {
-  public:
+public:
     float radius = 0.5f;  // scaled by the largest axis of the entity's scale
     ColliderShape Shape(Vector3 scale) const override;
 };

@@ -6,7 +6,8 @@
 namespace {
 
 TEST(Script, ParsesTimedCommandsInTimeOrder) {
-    auto r = ParseScript("# demo\n1.5 quit\n0.5 down 10 20  # finger\n\n0.5 console goto SpitChain_1 3\n", "s.txt");
+    auto r = ParseScript("# demo\n1.5 quit\n0.5 down 10 20  # finger\n\n0.5 console goto SpitChain_1 3\n",
+                         "s.txt");
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.lines.size(), 3u);
     EXPECT_EQ(r.lines[0].command, "down");
@@ -81,8 +82,9 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
             EXPECT_EQ(code, 2) << c.args[0];
         }
     }
-    std::vector<char*> argv{const_cast<char*>("zp"), const_cast<char*>("--levels"), const_cast<char*>("A_1,B_2"),
-                            const_cast<char*>("--screenshot"), const_cast<char*>("1.5:o.png")};
+    std::vector<char*> argv{const_cast<char*>("zp"), const_cast<char*>("--levels"),
+                            const_cast<char*>("A_1,B_2"), const_cast<char*>("--screenshot"),
+                            const_cast<char*>("1.5:o.png")};
     int code;
     auto o = ParseOptions(5, argv.data(), code);
     ASSERT_TRUE(o);

@@ -13,7 +13,7 @@
 
 // A scene to put sources in; clips made in memory so their lengths are exact.
 class AudioTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::Backends::headless = true;

@@ -15,7 +15,7 @@ using namespace engine;
 namespace {
 
 class RealDevice : public AudioTest {
-  protected:
+protected:
     void SetUp() override {
         AudioTest::SetUp();
         const char* driver = std::getenv("SDL_AUDIODRIVER");

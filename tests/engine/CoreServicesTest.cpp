@@ -38,9 +38,7 @@ TEST_F(CoreServices, PreferencesPersistTypedValues) {
 }
 
 TEST_F(CoreServices, DamagedPreferenceFileReadsAsEmptyWithAnError) {
-    {
-        std::ofstream(Preferences::file()) << "{not json";
-    }
+    { std::ofstream(Preferences::file()) << "{not json"; }
     Preferences::Reload();
     LogCapture log;
     EXPECT_EQ(Preferences::GetString("x", "d"), "d");
@@ -69,8 +67,9 @@ TEST_F(CoreServices, ConsoleChecksArgumentCountsAndReadsWords) {
         const char* line;
         bool ok;
     };
-    const Case cases[] = {{"set_res 9 16", true}, {"set_res 9", false}, {"goto A_1", true},     {"goto A_1 4", true},
-                          {"goto", false},        {"nope", false},      {"goto A 1 2", false}};
+    const Case cases[] = {{"set_res 9 16", true}, {"set_res 9", false}, {"goto A_1", true},
+                          {"goto A_1 4", true},   {"goto", false},      {"nope", false},
+                          {"goto A 1 2", false}};
     for (auto& c : cases) EXPECT_EQ(console->Execute(c.line), c.ok) << c.line;
     EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(9.0f / 16.0f), "A_1:-1", "A_1:4"}));
     EXPECT_EQ(DevConsole::Active(), console);

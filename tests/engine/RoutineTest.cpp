@@ -44,8 +44,10 @@ TEST_F(Routines_, RunsAtOnceThenOncePerFrame) {
 }
 
 Routine WaitThenMark(double seconds, bool realTime, double* at) {
-    if (realTime) co_await WaitForSecondsRealtime(seconds);
-    else co_await WaitForSeconds(seconds);
+    if (realTime)
+        co_await WaitForSecondsRealtime(seconds);
+    else
+        co_await WaitForSeconds(seconds);
     *at = Time::time;
 }
 
@@ -57,7 +59,8 @@ TEST_F(Routines_, WaitsTable) {
         double expectAt;
     };
     // 0.02 s frames; game time halves with timeScale 0.5, real time does not.
-    const Case cases[] = {{0.1, false, 1.0f, 0.1}, {0.1, false, 0.5f, 0.1}, {0.1, true, 0.5f, 0.05}, {0.0, false, 1.0f, 0.02}};
+    const Case cases[] = {
+        {0.1, false, 1.0f, 0.1}, {0.1, false, 0.5f, 0.1}, {0.1, true, 0.5f, 0.05}, {0.0, false, 1.0f, 0.02}};
     for (const Case& c : cases) {
         World::Reset();
         World::Get().scenes().CreateScene("Test");
@@ -66,7 +69,8 @@ TEST_F(Routines_, WaitsTable) {
         double at = -1;
         host->StartRoutine(WaitThenMark(c.seconds, c.real, &at));
         Frames(20, 0.02f);
-        EXPECT_NEAR(at, c.expectAt, 1e-4) << "seconds " << c.seconds << " real " << c.real << " scale " << c.timeScale;
+        EXPECT_NEAR(at, c.expectAt, 1e-4)
+            << "seconds " << c.seconds << " real " << c.real << " scale " << c.timeScale;
     }
 }
 

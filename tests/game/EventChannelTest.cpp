@@ -40,7 +40,7 @@ ZP_COMPONENT(Receiver, "Test.Receiver") {
 }
 
 class EventChannelTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");

@@ -25,7 +25,7 @@ struct SimpleGame : BaseGame::Game<SimpleGame, SimpleItem> {};
 struct SimpleItem : BaseGame::GameItem<SimpleGame, SimpleItem> {};
 
 class GameApplicationTest : public EngineTest {
-  protected:
+protected:
     GameApplication* app = nullptr;
     std::vector<std::string> savedBuildList;
 
@@ -324,7 +324,7 @@ TEST_F(GameApplicationTest, CurrentGameIsAHandle) {
 }
 
 class DebugModeTest : public GameApplicationTest {
-  protected:
+protected:
     SimpleGame* game = nullptr;
     void SetUp() override {
         GameApplicationTest::SetUp();

@@ -21,7 +21,7 @@ std::vector<std::string> calls;
 class GameItem;
 
 class Game : public ::BaseGame::Game<Game, GameItem> {
-  public:
+public:
     int updates = 0, fixedUpdates = 0, lateUpdates = 0, cleanups = 0;
     float lastFixedDt = 0;
     void UpdateGame(float dt) override {
@@ -44,7 +44,7 @@ class Game : public ::BaseGame::Game<Game, GameItem> {
 };
 
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {
-  public:
+public:
     std::string label = "item";
     std::function<void(GameItem&)> onUpdate;
     void BeginGame() override {
@@ -68,7 +68,7 @@ using ProbeGame::calls;
 using RunState = BaseGame::BaseGame::RunState;
 
 class GameFrameworkTest : public EngineTest {
-  protected:
+protected:
     ProbeGame::Game* game = nullptr;
     void SetUp() override {
         EngineTest::SetUp();

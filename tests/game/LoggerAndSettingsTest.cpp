@@ -18,7 +18,7 @@ using Nubrisk::OfflineData;
 namespace {
 
 class LoggerTest : public EngineTest {
-  protected:
+protected:
     void TearDown() override {
         Logger::SetUserIdSource(nullptr);
         EngineTest::TearDown();

@@ -39,7 +39,7 @@ struct DeviceLike : Singleton<DeviceLike> {
 };
 
 class SingletonTest : public EngineTest {
-  protected:
+protected:
     Scene* level = nullptr;
     void SetUp() override {
         EngineTest::SetUp();

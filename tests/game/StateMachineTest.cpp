@@ -41,7 +41,7 @@ struct UiState : IState<> {
 struct MenuState : IState<MenuState> {};
 
 class StateMachineTest : public EngineTest {
-  protected:
+protected:
     StateMachine* machine = nullptr;
     void SetUp() override {
         EngineTest::SetUp();

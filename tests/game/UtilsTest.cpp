@@ -36,7 +36,7 @@ struct Body {
 struct Host : Component {};
 
 class UtilsTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         World::Get().scenes().CreateScene("Test");

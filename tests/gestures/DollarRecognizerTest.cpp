@@ -58,7 +58,7 @@ std::vector<Shape> Shapes() {
 }
 
 class ShapeLibrary : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         for (const Shape& shape : Shapes())
             ASSERT_NE(recognizer.SavePattern(shape.name, shape.points), nullptr);

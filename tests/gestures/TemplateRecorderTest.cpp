@@ -30,7 +30,7 @@ void Draw(TemplateRecorder& recorder, const Stroke& stroke) {
 }
 
 class TemplateFolder : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("zp-recorder-" + std::to_string(::getpid()));
         fs::remove_all(dir);

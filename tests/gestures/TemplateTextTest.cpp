@@ -74,7 +74,7 @@ TEST(TemplateText, NumbersSurviveAWriteAndReadExactly) {
 
 // A German locale writes and reads 12,5 for twelve and a half, in C and in C++ streams alike.
 class CommaLocale : public ::testing::Test {
-  protected:
+protected:
     struct CommaPunct : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
     };

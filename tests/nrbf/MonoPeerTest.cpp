@@ -101,7 +101,7 @@ bool OnPath(const char* program) {
 }
 
 class MonoPeer : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         if (!OnPath("mcs") || !OnPath("mono")) return;
         fs::create_directories(kDir);

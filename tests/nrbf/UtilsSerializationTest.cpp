@@ -34,7 +34,7 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
 }
 
 class UtilsSerialization : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::World::Get().scenes().CreateScene("Test");

@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class Physics2DTest : public PhysicsTest {
-  protected:
+protected:
     int ground = Physics::NameToLayer("Ground");
 
     Entity* Box(const char* name, Vector3 position, Vector2 size, bool dynamic, int layer = 0) {

@@ -19,7 +19,7 @@ using namespace engine;
 namespace {
 
 class Physics3D : public PhysicsTest {
-  protected:
+protected:
     Entity* Box(const char* name, Vector3 position, Vector3 size, bool dynamic, int layer = 0) {
         Entity* e = Entity::Create(name);
         e->layer = layer;
@@ -38,7 +38,7 @@ class Physics3D : public PhysicsTest {
         return e;
     }
 
-  public:
+public:
     static Rigidbody* Floating(Entity* e, Vector3 velocity) {
         auto* r = e->AddComponent<Rigidbody>();
         r->useGravity = false;

@@ -55,7 +55,7 @@ struct Recorder : engine::Component, engine::CollisionListener {
 using Events = std::vector<std::string>;
 
 class PhysicsTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::World::Get().scenes().CreateScene("Test");

@@ -1,5 +1,5 @@
-// image-check FILE [MIN_STDDEV]: fails unless FILE is a PNG whose pixel values vary (a blank or one-colour frame
-// fails). Prints the size and the standard deviation of the grey levels.
+// image-check FILE [MIN_STDDEV]: fails unless FILE is a PNG whose pixel values vary (a blank or one-colour
+// frame fails). Prints the size and the standard deviation of the grey levels.
 #include <stb_image.h>
 
 #include <cmath>
@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     stbi_image_free(pixels);
     double mean = sum / count;
     double stddev = std::sqrt(std::max(0.0, sumSq / count - mean * mean));
-    std::printf("%s: %dx%d, mean grey %.1f, stddev %.1f (minimum %.1f)\n", argv[1], w, h, mean, stddev, minStddev);
+    std::printf("%s: %dx%d, mean grey %.1f, stddev %.1f (minimum %.1f)\n", argv[1], w, h, mean, stddev,
+                minStddev);
     return stddev >= minStddev ? 0 : 1;
 }

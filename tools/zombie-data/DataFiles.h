@@ -8,7 +8,7 @@
 
 // File access for the commands. Failures throw std::runtime_error with the path in the message.
 class DataFiles {
-  public:
+public:
     static std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
     static std::string ReadText(const std::filesystem::path& path);
     // Through a temporary file next to `path` and a rename, so an interrupted run never leaves half a file
