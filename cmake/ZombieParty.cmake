@@ -38,18 +38,16 @@ function(zp_engine_module name)
 endfunction()
 
 # zp_test(NAME [REAL_DEVICES] SOURCES... [LIBS ...]) : a GoogleTest executable registered with CTest.
-# REAL_DEVICES: the tests open GL or sound devices. Their drivers (Mesa, SDL) leak on purpose at exit and are
-# unloaded before LeakSanitizer can name them, so leak checking is off for those binaries only.
+# REAL_DEVICES: the tests open GL or sound devices (see tests/support/TestMain.cpp for what that changes).
 function(zp_test name)
   cmake_parse_arguments(ARG "REAL_DEVICES" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE zp_options ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE zp_options ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE ZP_SOURCE_DIR_PATH="${PROJECT_SOURCE_DIR}")
   if(ARG_REAL_DEVICES AND ZP_SANITIZE)
-    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    target_compile_definitions(${name} PRIVATE ZP_REAL_DEVICE_TESTS)
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "${env}")
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # zp_bench(NAME SOURCES... [LIBS ...]) : a Google Benchmark executable (run by scripts/bench).
