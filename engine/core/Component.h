@@ -54,6 +54,7 @@ public:
     bool destroyed_ = false;      // destruction requested
     Entity* entity_ = nullptr;
     size_t worldIndex_ = 0;
+    bool ownsRoutines_ = false;  // lets destruction skip the routine scan for the many components that own none
 
 private:
     bool enabled_ = true;

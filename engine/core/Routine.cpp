@@ -78,6 +78,7 @@ RoutineHandle Routines::Start(Routine routine, Component* owner) {
     if (owner) {
         task.owner = owner->GetInstanceId();
         task.hasOwner = true;
+        owner->ownsRoutines_ = true;
     }
     uint64_t id = task.id;
     h.promise().taskId = id;
@@ -205,7 +206,7 @@ void Routines::Stop(RoutineHandle handle) {
 }
 
 void Routines::StopOwnedBy(const Component* owner) {
-    if (!owner) return;
+    if (!owner || !owner->ownsRoutines_) return;
     ObjectId id = owner->GetInstanceId();
     for (auto& t : tasks())
         if (t.hasOwner && t.owner == id) t.done = true;
