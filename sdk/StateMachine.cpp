@@ -30,27 +30,22 @@ void StateMachine::PopState() {
     if (IState<>* now = CurrentState()) now->onResume();
 }
 
-void StateMachine::SwitchState(IState<>* state, bool) {
-    while (!stateStack.empty()) {
-        IState<>* top = CurrentState();
-        stateStack.pop_back();
-        if (top) {
-            top->onSuspend();
-            top->onExit();
-        }
+void StateMachine::PopSuspended() {
+    IState<>* top = CurrentState();
+    stateStack.pop_back();
+    if (top) {
+        top->onSuspend();
+        top->onExit();
     }
+}
+
+void StateMachine::SwitchState(IState<>* state, bool) {
+    while (!stateStack.empty()) PopSuspended();
     Enter(state);
 }
 
 void StateMachine::ReplaceState(IState<>* state) {
-    if (!stateStack.empty()) {
-        IState<>* top = CurrentState();
-        stateStack.pop_back();
-        if (top) {
-            top->onSuspend();
-            top->onExit();
-        }
-    }
+    if (!stateStack.empty()) PopSuspended();
     Enter(state);
 }
 

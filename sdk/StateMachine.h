@@ -23,6 +23,8 @@ public:
 
 private:
     void Enter(IState<>* state);
+    // Pops the top state, suspending it first, then exits it.
+    void PopSuspended();
 };
 
 }  // namespace Nubrisk

@@ -1,4 +1,5 @@
 #include "engine/particles/ParticleSystemRenderer.h"
+#include "engine/particles/EffectMaterial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,14 +26,7 @@ ParticleSystemRenderer::ParticleSystemRenderer() = default;
 ParticleSystemRenderer::~ParticleSystemRenderer() = default;
 
 std::shared_ptr<Material> ParticleSystemRenderer::DefaultMaterial() {
-    static std::shared_ptr<Material> m = [] {
-        auto mat = std::make_shared<Material>("Sprite");
-        mat->name = "Default-Particle";
-        mat->SetMainTexture(Texture2D::Builtin("BlobShadow"));
-        mat->renderQueue = 3000;
-        mat->doubleSided = true;
-        return mat;
-    }();
+    static std::shared_ptr<Material> m = MakeEffectMaterial("Default-Particle", "BlobShadow");
     return m;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/particles/TrailRenderer.h"
+#include "engine/particles/EffectMaterial.h"
 
 #include <algorithm>
 
@@ -31,14 +32,7 @@ TrailRenderer::TrailRenderer() : strip_(std::make_shared<Mesh>()) {
 TrailRenderer::~TrailRenderer() = default;
 
 std::shared_ptr<Material> TrailRenderer::DefaultMaterial() {
-    static std::shared_ptr<Material> m = [] {
-        auto mat = std::make_shared<Material>("Sprite");
-        mat->name = "Default-Trail";
-        mat->SetMainTexture(Texture2D::Builtin("White"));
-        mat->renderQueue = 3000;
-        mat->doubleSided = true;
-        return mat;
-    }();
+    static std::shared_ptr<Material> m = MakeEffectMaterial("Default-Trail", "White");
     return m;
 }
 
