@@ -18,4 +18,9 @@ void AsyncOperation::Complete() {
     for (auto& c : callbacks) c();
 }
 
+void AsyncOperation::Cancel() {
+    done_ = true;
+    completed_.clear();
+}
+
 }  // namespace engine

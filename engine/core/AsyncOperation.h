@@ -19,6 +19,8 @@ public:
     // For the producer of the operation.
     void SetProgress(float p) { progress_ = p; }
     void Complete();
+    // Finishes without running the callbacks: they are dropped (their owner is usually what is going away).
+    void Cancel();
 
 private:
     bool done_ = false;
