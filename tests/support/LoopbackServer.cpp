@@ -23,6 +23,11 @@ LoopbackServer::LoopbackServer(size_t threads) {
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // Without it every answer on a kept-alive connection waits for the client's delayed ACK (about 40 ms).
     server_.set_tcp_nodelay(true);
+    server_.set_keep_alive_timeout(1);
+    server_.set_socket_options([this](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listening_ = socket;
+    });
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -32,6 +37,9 @@ LoopbackServer::~LoopbackServer() {
 void LoopbackServer::Start() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback server: no free port on 127.0.0.1");
+    // httplib listens with a backlog of 5: a burst of connections beyond it waits for SYN retries (1 s, 3 s,
+    // ...). Listening again on Linux only raises the backlog.
+    ::listen(listening_, 512);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

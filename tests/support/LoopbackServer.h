@@ -20,8 +20,9 @@
 
 class LoopbackServer {
 public:
-    // `threads`: answers served at once (slow answers each hold one).
-    explicit LoopbackServer(size_t threads = 16);
+    // `threads`: connections served at once. Each holds one while it answers and then while it is kept alive
+    // for a next request (up to a second), so a burst of N requests over N connections wants N threads.
+    explicit LoopbackServer(size_t threads = 128);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -44,6 +45,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     int port_ = 0;
+    int listening_ = -1;
 };
 
 // A port on 127.0.0.1 that refuses connections: bound (so nothing else takes it) but not listening.
