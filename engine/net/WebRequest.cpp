@@ -248,8 +248,10 @@ size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
         int64_t length = -1;
         std::from_chars(value.data(), value.data() + value.size(), length);
         r.expected_ = length;
-        const bool redirect = r.followRedirects && r.responseCode_ >= 300 && r.responseCode_ < 400;
-        if (!redirect && length > 0 && static_cast<uint64_t>(length) > r.maxResponseBytes) {
+        // Skipped bodies do not count: redirects being followed, and every answer to a HEAD.
+        const bool skipped =
+            r.method == "HEAD" || (r.followRedirects && r.responseCode_ >= 300 && r.responseCode_ < 400);
+        if (!skipped && length > 0 && static_cast<uint64_t>(length) > r.maxResponseBytes) {
             r.refusal_ = "answer of " + std::to_string(length) + " bytes is larger than the limit of " +
                          std::to_string(r.maxResponseBytes) + " bytes";
             return 0;  // stops the transfer before any of the body is read

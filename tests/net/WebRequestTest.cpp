@@ -66,7 +66,8 @@ TEST_F(Requests, FailuresReadAsTheirKind) {
     };
     const Case cases[] = {
         {refusing.Url("/echo"), 5, WebRequestResult::NetworkError, 0, "connect", ""},
-        {"http://no-such-host.invalid/echo", 5, WebRequestResult::NetworkError, 0, "resolve", ""},
+        // "Could not resolve host", or "Resolving timed out" where no name server answers.
+        {"http://no-such-host.invalid/echo", 1, WebRequestResult::NetworkError, 0, "esolv", ""},
         {server.Url("/slow?s=5"), 0.2, WebRequestResult::NetworkError, 0, "timed out", ""},
         {server.Url("/truncated"), 5, WebRequestResult::NetworkError, 200, "transfer closed", nullptr},
         {server.Url("/status/404"), 5, WebRequestResult::HttpError, 404, "HTTP/1.1 404 Not Found",
@@ -95,23 +96,24 @@ TEST_F(Requests, FailuresReadAsTheirKind) {
 
 TEST_F(Requests, AnswersLargerThanTheLimitAreRefused) {
     struct Case {
+        const char* method;
         const char* path;
-        size_t limit;
         WebRequestResult result;
     };
     const Case cases[] = {
-        {"/bytes?n=5000", 5000, WebRequestResult::Success},       // exactly the limit
-        {"/bytes?n=5001", 5000, WebRequestResult::DataError},     // refused from its Content-Length
-        {"/stream?n=200000", 5000, WebRequestResult::DataError},  // no length announced: refused on the way
-        {"/stream?n=5000", 5000, WebRequestResult::Success},
+        {"GET", "/bytes?n=5000", WebRequestResult::Success},       // exactly the limit
+        {"GET", "/bytes?n=5001", WebRequestResult::DataError},     // refused from its Content-Length
+        {"GET", "/stream?n=200000", WebRequestResult::DataError},  // no length announced: refused on the way
+        {"GET", "/stream?n=5000", WebRequestResult::Success},
+        {"HEAD", "/bytes?n=9000", WebRequestResult::Success},  // the length of a body that never comes
     };
     for (const Case& c : cases) {
-        auto request = WebRequest::Get(server.Url(c.path));
-        request->maxResponseBytes = c.limit;
+        auto request = WebRequest::Create(c.method, server.Url(c.path));
+        request->maxResponseBytes = 5000;
         request->Send();
         ASSERT_TRUE(RunUntilDone(request)) << c.path;
-        EXPECT_EQ(request->result(), c.result) << c.path << ": " << request->error();
-        EXPECT_LE(request->text().size(), c.limit) << c.path;
+        EXPECT_EQ(request->result(), c.result) << c.method << " " << c.path << ": " << request->error();
+        EXPECT_LE(request->text().size(), 5000u) << c.path;
         if (c.result == WebRequestResult::DataError) {
             EXPECT_THAT(request->error(), HasSubstr("limit of 5000 bytes"));
         }
