@@ -1,7 +1,8 @@
 #pragma once
 // Where the body of a web request goes while it arrives. The request calls Open when it is sent, Receive for
 // each piece of the body (the size limit is checked before), then Finish exactly once: `complete` is true when
-// the whole body arrived with a status below 400.
+// the whole body arrived with a status below 400. A handler stops its transfer by returning false, never by
+// aborting the request (it runs inside curl's work).
 #include <string>
 #include <string_view>
 

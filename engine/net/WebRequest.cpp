@@ -286,10 +286,10 @@ void WebRequest::EndTransfer(int curlCode) {
     std::string handlerError;
     if (code != CURLE_OK) {
         downloadHandler->Finish(false, &handlerError);
-        if (!refusal_.empty())
-            result_ = WebRequestResult::DataError, error_ = refusal_;
-        else
-            result_ = WebRequestResult::NetworkError, error_ = curlMessage;
+        // A transfer our callbacks stopped is ours to explain; any other is the network's.
+        const bool refused = !refusal_.empty();
+        result_ = refused ? WebRequestResult::DataError : WebRequestResult::NetworkError;
+        error_ = refused ? refusal_ : curlMessage;
         return;
     }
     const bool httpOk = responseCode_ < 400;
