@@ -3,6 +3,7 @@
 namespace engine {
 
 void AsyncOperation::OnCompleted(std::function<void()> callback) {
+    if (cancelled_) return;
     if (done_) {
         callback();
         return;
@@ -19,7 +20,9 @@ void AsyncOperation::Complete() {
 }
 
 void AsyncOperation::Cancel() {
+    if (done_) return;  // finished already: its callbacks have run
     done_ = true;
+    cancelled_ = true;
     completed_.clear();
 }
 

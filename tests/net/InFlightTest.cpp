@@ -55,7 +55,8 @@ TEST_F(InFlight, AbortEndsAtOnceWithoutCallbacks) {
     EXPECT_TRUE(slow->isDone());
     EXPECT_EQ(slow->result(), WebRequestResult::Aborted);
     EXPECT_EQ(slow->error(), "Request aborted");
-    slow->Abort();  // twice is harmless
+    slow->Abort();                                          // twice is harmless
+    slow->OnFinished([&](WebRequest&) { called = true; });  // nor do callbacks added afterwards run
     ASSERT_TRUE(RunUntilDone(other));
     EXPECT_EQ(other->result(), WebRequestResult::Success);
     Frames(3);
