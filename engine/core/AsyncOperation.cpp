@@ -3,6 +3,7 @@
 namespace engine {
 
 void AsyncOperation::OnCompleted(std::function<void()> callback) {
+    if (cancelled_) return;
     if (done_) {
         callback();
         return;
@@ -16,6 +17,13 @@ void AsyncOperation::Complete() {
     progress_ = 1;
     auto callbacks = std::move(completed_);
     for (auto& c : callbacks) c();
+}
+
+void AsyncOperation::Cancel() {
+    if (done_) return;  // finished already: its callbacks have run
+    done_ = true;
+    cancelled_ = true;
+    completed_.clear();
 }
 
 }  // namespace engine

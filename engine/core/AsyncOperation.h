@@ -13,15 +13,19 @@ public:
     virtual bool isDone() const { return done_; }
     virtual float progress() const { return done_ ? 1.0f : progress_; }
 
-    // Runs once when the operation finishes (at once when it already has).
+    // Runs once when the operation finishes (at once when it already has; never when it was cancelled).
     void OnCompleted(std::function<void()> callback);
 
     // For the producer of the operation.
     void SetProgress(float p) { progress_ = p; }
     void Complete();
+    // Finishes without running the callbacks, now or later: they are dropped (their owner is usually what is
+    // going away).
+    void Cancel();
 
 private:
     bool done_ = false;
+    bool cancelled_ = false;
     float progress_ = 0;
     std::vector<std::function<void()>> completed_;
 };
