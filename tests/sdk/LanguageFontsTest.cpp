@@ -1,11 +1,13 @@
 // Every language the game ships draws its texts with no missing glyph: EN and VI with the default font,
 // JA, ZH and KO with the font of their shipped bundle (falling back to the English font, as the language
-// loader sets it), through the same layout the renderer and the headless runs use.
+// loader sets it), through the same layout the renderer and the headless runs use, and into the glyph
+// images the renderer draws from.
 #include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/FileSystem.h"
 #include "engine/render/Font.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/Material.h"
 #include "engine/render/TextLayout.h"
 #include "sdk/UtilsAssetBundle.h"
@@ -62,6 +64,10 @@ TEST(LanguageFontsTest, EveryLanguageDrawsItsTextWithoutAMissingGlyph) {
         for (const auto& g : layout.lines[0].glyphs) {
             if (g.codepoint == U' ') continue;
             EXPECT_TRUE(g.font->HasGlyph(g.codepoint)) << static_cast<uint32_t>(g.codepoint);
+            // Drawn as the renderer draws it: a glyph image with ink in it.
+            const GlyphAtlas::Glyph& image = GlyphAtlas::Get().Find(*g.font, g.codepoint, layout.pixelSize);
+            EXPECT_GE(image.page, 0) << static_cast<uint32_t>(g.codepoint);
+            EXPECT_GT(image.width * image.height, 0.0f);
             // A bundle's script is drawn by the bundle font itself, never by a system font behind it.
             if (bundle && g.codepoint >= 0x3000) {
                 EXPECT_EQ(g.font, font.get()) << "U+" << std::hex << static_cast<uint32_t>(g.codepoint);
