@@ -30,4 +30,28 @@ if(EXISTS ${zp_data_source}/recognizer.txt)
   zp_data_file(${zp_data_out}/recognizer.dat templates-from-text ${zp_data_source}/recognizer.txt)
 endif()
 
+# Font bundles (Fonts/<LANG>.bundle): one face of Debian's fonts-noto-cjk cut to a language's everyday
+# characters and to every character of its shipped texts, so a changed text file repacks its bundle.
+file(GLOB zp_font_bundle_sources CONFIGURE_DEPENDS ${zp_data_source}/fonts/*.json)
+file(GLOB zp_localized_texts CONFIGURE_DEPENDS ${zp_data_out}/Localizations/*.txt)
+foreach(source ${zp_font_bundle_sources})
+  get_filename_component(language ${source} NAME_WE)
+  set(output ${zp_data_out}/Fonts/${language}.bundle)
+  set(texts "")
+  foreach(text ${zp_localized_texts})
+    get_filename_component(text_language ${text} NAME_WE)
+    if(text_language STREQUAL language)
+      list(APPEND texts ${text})
+    endif()
+  endforeach()
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND zombie-data pack-bundle ${source} ${output}
+    COMMAND ${CMAKE_COMMAND} -E touch_nocreate ${output}
+    DEPENDS zombie-data ${source} ${texts}
+    COMMENT "zombie-data pack-bundle ${source}"
+    VERBATIM)
+  list(APPEND zp_data_outputs ${output})
+endforeach()
+
 add_custom_target(zp_shipped_data ALL DEPENDS ${zp_data_outputs})

@@ -3,15 +3,15 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <exception>
 
+#include "core/DevCommands.h"
+#include "core/ForcedResolution.h"
+#include "core/PlayOrder.h"
 #include "engine/core/Application.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
 #include "engine/core/FileSystem.h"
-#include "engine/core/Math.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
@@ -38,14 +38,10 @@ std::function<void()>& adsOffHandler() {
     return handler;
 }
 
-uint64_t ReadLittle64(const uint8_t* p) {
+uint64_t ReadLittle64(const unsigned char* p) {
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
     return v;
-}
-
-void PutLittle(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 std::string SceneNameOf(const std::string& path) {
@@ -94,8 +90,7 @@ GameApplication::LevelHash GameApplication::HashOf(std::string_view name) {
 }
 
 std::string GameApplication::KindOf(std::string_view name) {
-    size_t underscore = name.find_last_of('_');
-    return std::string(underscore == std::string_view::npos ? name : name.substr(0, underscore));
+    return PlayOrder::KindOf(name);
 }
 
 std::string GameApplication::SavePath() {
@@ -112,55 +107,25 @@ void GameApplication::UpdateLevelList() {
         levelHashList.reset();
         return;
     }
-    const std::vector<std::string>& names = *levelList;
-    levelIndices.clear();
-    numPlayedLevels = 0;
-    levelHashList.emplace(names.size());
-    std::vector<std::string> kinds(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        kinds[i] = KindOf(names[i]);
-        (*levelHashList)[i] = HashOf(names[i]);
-        if (savedLevelHashes.count((*levelHashList)[i]))
-            ++numPlayedLevels;
-        else
-            levelIndices.push_back(static_cast<int>(i));
-    }
-    // From the back: where a neighbour would be of the same kind, pull the nearest earlier level of another
-    // kind into this place.
-    std::string previousKind;
-    for (int p = Count() - 1; p >= 0; --p) {
-        int j = p;
-        while (j >= 0 && kinds[levelIndices[j]] == previousKind) --j;
-        if (j >= 0 && j < p) {
-            int moved = levelIndices[j];
-            levelIndices.erase(levelIndices.begin() + j);
-            levelIndices.insert(levelIndices.begin() + p, moved);
-        }
-        previousKind = kinds[levelIndices[p]];
-    }
-    startLevelNumber = static_cast<int>(names.size()) - Count() + 1;
+    levelHashList.emplace();
+    levelHashList->reserve(levelList->size());
+    for (const std::string& name : *levelList) levelHashList->push_back(HashOf(name));
+    PlayOrder::Order order = PlayOrder::Build(*levelList, *levelHashList, savedLevelHashes);
+    levelIndices = std::move(order.levelIndices);
+    numPlayedLevels = order.numPlayedLevels;
+    startLevelNumber = static_cast<int>(levelList->size()) - Count() + 1;
 }
 
 void GameApplication::SaveData() {
     try {
-        size_t records = std::min(savedLevelHashes.size(), MAX_SAVED_LEVELS);
-        if (records < savedLevelHashes.size())
+        SaveFileCodec::Encoded file = SaveFileCodec::Encode(savedLevelHashes, DATA_VERSION);
+        if (file.dropped)
             Nubrisk::Logger::Error(std::to_string(savedLevelHashes.size()) +
-                                       " played levels do not fit the save file; " + "only the first " +
-                                       std::to_string(records) + " are kept",
+                                       " played levels do not fit the save file; only the first " +
+                                       std::to_string(savedLevelHashes.size() - file.dropped) + " are kept",
                                    SAVE_ERROR_TAG);
-        std::vector<uint8_t> bytes;
-        bytes.reserve(4 + 16 * records);
-        PutLittle(bytes, DATA_VERSION, 2);
-        PutLittle(bytes, records, 2);
-        size_t written = 0;
-        for (const LevelHash& hash : savedLevelHashes) {
-            if (written++ == records) break;
-            PutLittle(bytes, hash.low, 8);
-            PutLittle(bytes, hash.high, 8);
-        }
         // Whole or not at all: a crash mid-write leaves the previous file.
-        std::string error = engine::FileSystem::WriteAtomic(SavePath(), bytes.data(), bytes.size());
+        std::string error = engine::FileSystem::WriteAtomic(SavePath(), file.bytes.data(), file.bytes.size());
         if (!error.empty()) Nubrisk::Logger::Error(error, SAVE_ERROR_TAG);
     } catch (const std::exception& e) {
         Nubrisk::Logger::Error(e.what(), SAVE_ERROR_TAG);
@@ -178,35 +143,11 @@ void GameApplication::LoadData() {
             Nubrisk::Logger::Error(error, SAVE_ERROR_TAG);
             return;
         }
-        const std::vector<uint8_t>& data = *bytes;
-        const std::string file = SAVED_FILE_NAME;
-        if (data.size() < 2) {
-            Nubrisk::Logger::Error(
-                file + " is too short to hold its version (" + std::to_string(data.size()) + " bytes)",
-                SAVE_ERROR_TAG);
-            return;
-        }
-        unsigned version = data[0] | (data[1] << 8);
-        if (version == 0) return;
-        if (data.size() < 4) {
-            Nubrisk::Logger::Error(file + " ends before its record count", SAVE_ERROR_TAG);
-            return;
-        }
-        size_t count = data[2] | (data[3] << 8);
-        size_t complete = (data.size() - 4) / 16;
-        size_t readable = std::min(count, complete);
-        for (size_t i = 0; i < readable; ++i) {
-            const uint8_t* record = data.data() + 4 + 16 * i;
-            savedLevelHashes.insert({ReadLittle64(record), ReadLittle64(record + 8)});
-        }
-        if (readable < count)
-            Nubrisk::Logger::Error(file + " ends inside its records: " + std::to_string(readable) + " of " +
-                                       std::to_string(count) + " read",
-                                   SAVE_ERROR_TAG);
-        else if (data.size() > 4 + 16 * count)
-            Nubrisk::Logger::Error(file + " holds " + std::to_string(data.size() - 4 - 16 * count) +
-                                       " unexpected bytes after its " + std::to_string(count) + " records",
-                                   SAVE_ERROR_TAG);
+        // A damaged file keeps the hashes read before the damage.
+        SaveFileCodec::Decoded file = SaveFileCodec::Decode(*bytes);
+        savedLevelHashes = std::move(file.hashes);
+        if (!file.problem.empty())
+            Nubrisk::Logger::Error(SAVED_FILE_NAME + " " + file.problem, SAVE_ERROR_TAG);
     } catch (const std::exception& e) {
         Nubrisk::Logger::Error(e.what(), SAVE_ERROR_TAG);
     }
@@ -294,7 +235,7 @@ void GameApplication::EnableDebugMode() {
     console->showButtons = true;
     console->alignRight = true;
     terminal = console;
-    RegisterCommands();
+    DevCommands::Register(*this, *console);
 }
 
 void GameApplication::ShowTerminal() {
@@ -303,92 +244,6 @@ void GameApplication::ShowTerminal() {
 
 void GameApplication::WinCurrentGame() {
     if (BaseGame::BaseGame* game = currentGame.Get()) game->SetWin();
-}
-
-void GameApplication::RegisterCommands() {
-    engine::DevConsole& console = *terminal;
-    using Args = std::vector<engine::CommandArg>;
-    // The console is a child of this entity, so the handlers never outlive it; the handle guards the odd
-    // case.
-    engine::Ref<GameApplication> self = this;
-    auto command = [self](void (*body)(GameApplication&, const Args&)) {
-        return [self, body](const Args& args) {
-            if (GameApplication* app = self.Get()) body(*app, args);
-        };
-    };
-
-    console.RegisterCommand("goto", 1, 2, "Go to level", command([](GameApplication& app, const Args& args) {
-                                app.testLevelName = args[0].String();
-                                app.isAtTestLevel = false;
-                                app.testLevelNumber = -1;
-                                if (args.size() > 1) {
-                                    if (args[1].IsInt())
-                                        app.testLevelNumber = args[1].Int();
-                                    else
-                                        app.terminal->Print("goto: level number " + args[1].String() +
-                                                            " is not an integer; showing -1");
-                                }
-                                app.WinCurrentGame();
-                            }));
-    console.RegisterCommand("next", 0, 0, "Go to next level", command([](GameApplication& app, const Args&) {
-                                if (app.levelIndexPos < app.Count() - 1 && app.currentGame)
-                                    app.WinCurrentGame();
-                            }));
-    console.RegisterCommand("prev", 0, 0, "Go to previous level",
-                            command([](GameApplication& app, const Args&) {
-                                if (app.levelIndexPos <= 0) return;
-                                // The NextLevel that follows the win adds one back.
-                                app.levelIndexPos -= 2;
-                                app.WinCurrentGame();
-                            }));
-    console.RegisterCommand("reset", 0, 0, "Reset game", command([](GameApplication& app, const Args&) {
-                                app.isAtTestLevel = false;
-                                app.testLevelName.clear();
-                                app.testLevelNumber = -1;
-                                app.WinCurrentGame();
-                                app.levelIndexPos = -1;
-                                app.savedLevelHashes.clear();
-                                app.SaveData();
-                                app.UpdateLevelList();
-                            }));
-    console.RegisterCommand("clear_save", 0, 0, "Clear save", command([](GameApplication& app, const Args&) {
-                                // Outside the order of play there is no current level; the position stays.
-                                if (app.levelIndexPos >= 0 && app.levelIndexPos < app.Count())
-                                    app.levelIndexPos = app.levelIndices[app.levelIndexPos];
-                                app.savedLevelHashes.clear();
-                                app.SaveData();
-                                app.UpdateLevelList();
-                            }));
-    console.RegisterCommand(
-        "whoami", 0, 0, "Get current level's name",
-        command([](GameApplication& app, const Args&) { app.terminal->Print(app.GetLevelName()); }));
-    console.RegisterCommand(
-        "set_res", 2, 2, "Set resolution", command([](GameApplication& app, const Args& args) {
-            float w = args[0].Float();
-            float h = args[1].Float();
-            if (!args[0].IsFloat() || !args[1].IsFloat() || !(w > 0) || !(h > 0) || !std::isfinite(w / h)) {
-                app.terminal->Print("set_res: width and height must be positive numbers");
-                return;
-            }
-            app.RememberScreen();
-            float r = w / h;
-            if (!engine::math::Approximately(r, app.originalScreenRatio)) {
-                app.SetResolution(r);
-            } else if (app.debugScreenRatio > 0) {
-                app.debugScreenRatio = -1;
-                app.RestoreScreen();
-            }
-        }));
-    console.RegisterCommand("reset_res", 0, 0, "Reset resolution",
-                            command([](GameApplication& app, const Args&) {
-                                if (app.originalScreenRatio < 0) return;
-                                app.debugScreenRatio = -1;
-                                app.RestoreScreen();
-                            }));
-    console.RegisterCommand("hide_hud", 0, 0, "Hide HUD",
-                            command([](GameApplication& app, const Args&) { app.EnableHUD(false); }));
-    console.RegisterCommand("show_hud", 0, 0, "Show HUD",
-                            command([](GameApplication& app, const Args&) { app.EnableHUD(true); }));
 }
 
 void GameApplication::RememberScreen() {
@@ -404,19 +259,17 @@ void GameApplication::RestoreScreen() {
 }
 
 void GameApplication::SetResolution(float targetRatio) {
-    if (!(targetRatio > 0) || !std::isfinite(targetRatio)) {
-        Nubrisk::Logger::Error("SetResolution: ratio " + std::to_string(targetRatio) + " ignored");
+    RememberScreen();
+    auto size = ForcedScreenSize(originalScreenWidth, originalScreenHeight, originalScreenRatio, targetRatio);
+    if (!size) {
+        Nubrisk::Logger::Error("SetResolution: ratio " + std::to_string(targetRatio) + " on a " +
+                               std::to_string(originalScreenWidth) + " x " +
+                               std::to_string(originalScreenHeight) +
+                               " screen leaves a side under one pixel; ignored");
         return;
     }
-    RememberScreen();
     debugScreenRatio = targetRatio;
-    // Nearest integer, halves to even.
-    if (targetRatio < originalScreenRatio)
-        engine::Screen::SetResolution(static_cast<int>(std::nearbyint(originalScreenHeight * targetRatio)),
-                                      originalScreenHeight, true);
-    else
-        engine::Screen::SetResolution(
-            originalScreenWidth, static_cast<int>(std::nearbyint(originalScreenWidth / targetRatio)), true);
+    engine::Screen::SetResolution(size->width, size->height, true);
 }
 
 void GameApplication::ResetResolution() {

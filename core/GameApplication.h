@@ -2,7 +2,8 @@
 // The level progression of the whole run: the order of play built from the configuration's level names
 // (played levels skipped, neighbours of one kind spread apart), the played levels remembered as MD5 hashes in
 // "game.bin", the current game, push-registration threshold, and the hidden debug mode with its console.
-#include <compare>
+// The order itself (PlayOrder), the save file's bytes (SaveFileCodec) and the console commands (DevCommands)
+// live in their own units; this class holds the state and does the file and engine work.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "core/BaseGame.h"
+#include "core/LevelHash.h"
+#include "core/SaveFileCodec.h"
 #include "engine/core/DevConsole.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -24,22 +27,12 @@ class BasicEvent;
 class GameApplication : public Nubrisk::Utilities::SingletonPersistentAutoCreate<GameApplication> {
 public:
     // The 16 bytes of a name's MD5 digest as two little-endian halves, ordered by high then low.
-    struct LevelHash {
-        uint64_t low = 0;
-        uint64_t high = 0;
-        int CompareTo(const LevelHash& other) const {
-            if (high != other.high) return high < other.high ? -1 : 1;
-            if (low != other.low) return low < other.low ? -1 : 1;
-            return 0;
-        }
-        friend bool operator==(const LevelHash&, const LevelHash&) = default;
-        friend bool operator<(const LevelHash& a, const LevelHash& b) { return a.CompareTo(b) < 0; }
-    };
+    using LevelHash = ::LevelHash;
 
     static constexpr int DATA_VERSION = 1;
     static inline std::string SAVED_FILE_NAME = "game.bin";
     // The count field is 16 bits wide.
-    static constexpr size_t MAX_SAVED_LEVELS = 65535;
+    static constexpr size_t MAX_SAVED_LEVELS = SaveFileCodec::MAX_RECORDS;
 
     BasicEvent* InitPushMessagingEvent = nullptr;
     int PushNotificationMinLevel = 15;
@@ -98,6 +91,7 @@ public:
     void SetupAdNetworks() { hasSetupAdNetworks = true; }
     bool HasSetupAdNetworks() const { return hasSetupAdNetworks; }
 
+    // A ratio that would leave a side of the screen under one pixel is refused with an error line.
     void SetResolution(float targetRatio);
     void ResetResolution();
     void EnableHUD(bool value);
@@ -113,9 +107,9 @@ public:
     static std::string SavePath();
 
 private:
+    friend class DevCommands;
     int Count() const { return static_cast<int>(levelIndices.size()); }
     void RememberScreen();
     void RestoreScreen();
-    void RegisterCommands();
     void WinCurrentGame();
 };

@@ -1,6 +1,7 @@
 #pragma once
 // All of the SDK's shared helpers (namespace Nubrisk::Utils).
 #include "sdk/JsonHelper.h"
+#include "sdk/UtilsAssetBundle.h"
 #include "sdk/UtilsCollections.h"
 #include "sdk/UtilsEncoding.h"
 #include "sdk/UtilsFiles.h"

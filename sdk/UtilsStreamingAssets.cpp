@@ -6,6 +6,7 @@
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/FileSystem.h"
 #include "sdk/Logger.h"
+#include "sdk/UtilsAssetBundle.h"
 
 namespace Nubrisk::Utils {
 namespace {
@@ -45,6 +46,22 @@ engine::Routine GetStreamingAssetData(std::string dataPath,
     } catch (const std::exception& e) {
         Logger::Error(e.what());
     }
+}
+
+engine::Routine GetStreamingAssetBundle(std::string dataPath,
+                                        std::function<void(std::shared_ptr<AssetBundle>)> callback) {
+    std::string path = engine::FileSystem::Join(engine::Application::streamingAssetsPath(), dataPath);
+    try {
+        std::string error;
+        std::shared_ptr<AssetBundle> bundle = AssetBundle::LoadFromFile(path, &error);
+        if (!bundle)
+            Logger::Error(error, "[AssetBundle]");
+        else if (callback)
+            callback(std::move(bundle));
+    } catch (const std::exception& e) {
+        Logger::Error(e.what(), "[AssetBundle]");
+    }
+    co_await engine::NextFrame();
 }
 
 }  // namespace Nubrisk::Utils

@@ -1,9 +1,12 @@
 #include "engine/render/Font.h"
 
+#include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -30,16 +33,18 @@ bool InitTtf() {
     return ok;
 }
 
+constexpr const char* kExtensions[] = {".ttf", ".otf", ".ttc", ".otc"};
+
 std::string FindFontFile(std::string_view name) {
     std::error_code ec;
     fs::path given{std::string(name)};
     if (given.is_absolute() && fs::is_regular_file(given, ec)) return given.string();
-    for (const char* ext : {"", ".ttf", ".otf"}) {
+    for (const char* ext : {"", ".ttf", ".otf", ".ttc", ".otc"}) {
         fs::path p = fs::path(Application::dataPath()) / (std::string(name) + ext);
         if (fs::is_regular_file(p, ec)) return p.string();
     }
     for (const char* folder : kFontFolders)
-        for (const char* ext : {".ttf", ".otf"}) {
+        for (const char* ext : kExtensions) {
             fs::path p = fs::path(folder) / (std::string(name) + ext);
             if (fs::is_regular_file(p, ec)) return p.string();
         }
@@ -56,6 +61,18 @@ uint32_t NextFontId() {
     return ++id;
 }
 
+// "Name#2" is face 2 of Name; a name without a valid "#N" is face 0.
+std::pair<std::string_view, int> SplitFace(std::string_view name) {
+    size_t hash = name.find_last_of('#');
+    if (hash == std::string_view::npos || hash + 1 >= name.size() || name.size() - hash > 4) return {name, 0};
+    int face = 0;
+    for (char c : name.substr(hash + 1)) {
+        if (c < '0' || c > '9') return {name, 0};
+        face = face * 10 + (c - '0');
+    }
+    return {name.substr(0, hash), face};
+}
+
 }  // namespace
 
 struct Font::Sizes {
@@ -68,8 +85,13 @@ struct Font::Sizes {
     }
 };
 
-Font::Font(std::string name, std::string file)
-    : name_(std::move(name)), file_(std::move(file)), id_(NextFontId()), sizes_(std::make_unique<Sizes>()) {}
+Font::Font(std::string name, std::string file, int faceIndex, std::vector<uint8_t> bytes)
+    : name_(std::move(name)),
+      file_(std::move(file)),
+      faceIndex_(faceIndex),
+      bytes_(std::move(bytes)),
+      id_(NextFontId()),
+      sizes_(std::make_unique<Sizes>()) {}
 
 Font::~Font() = default;
 
@@ -78,18 +100,41 @@ std::shared_ptr<Font> Font::Load(std::string_view name) {
     auto& c = cache();
     if (auto it = c.find(name); it != c.end()) return it->second;
     if (!InitTtf()) return nullptr;
-    std::string file = FindFontFile(name);
+    auto [fileName, face] = SplitFace(name);
+    std::string file = FindFontFile(fileName);
     if (file.empty()) {
         Log::Error("Font " + std::string(name) + ": no such font file");
         return nullptr;
     }
-    auto font = std::shared_ptr<Font>(new Font(std::string(name), file));
+    auto font = std::shared_ptr<Font>(new Font(std::string(name), file, face, {}));
     if (!font->Handle(16)) {
-        Log::Error("Font " + std::string(name) + ": " + file + " cannot be opened: " + TTF_GetError());
+        Log::Error("Font " + std::string(name) + ": face " + std::to_string(face) + " of " + file +
+                   " cannot be opened: " + TTF_GetError());
         return nullptr;
     }
     c.emplace(std::string(name), font);
     return font;
+}
+
+std::shared_ptr<Font> Font::FromMemory(std::string name, std::vector<uint8_t> bytes, int faceIndex,
+                                       std::string* error) {
+    auto fail = [&](std::string why) -> std::shared_ptr<Font> {
+        if (error) *error = "font " + name + ": " + why;
+        return nullptr;
+    };
+    if (!InitTtf()) return fail("SDL2_ttf did not start");
+    if (faceIndex < 0) return fail("face " + std::to_string(faceIndex) + " does not exist");
+    if (bytes.size() < 12 || bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("not a font file");
+    auto font = std::shared_ptr<Font>(new Font(name, {}, faceIndex, std::move(bytes)));
+    if (!font->Handle(16))
+        return fail(std::string("not a font with face ") + std::to_string(faceIndex) + ": " + TTF_GetError());
+    return font;
+}
+
+std::string Font::familyName() const {
+    auto* f = static_cast<TTF_Font*>(Handle(16));
+    const char* family = f ? TTF_FontFaceFamilyName(f) : nullptr;
+    return family ? family : "";
 }
 
 std::shared_ptr<Font> Font::Default() {
@@ -140,7 +185,14 @@ void* Font::Handle(int pixelSize, int outline) const {
     auto key = std::make_pair(pixelSize, outline);
     auto& handles = sizes_->handles;
     if (auto it = handles.find(key); it != handles.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(file_.c_str(), pixelSize);
+    TTF_Font* f = nullptr;
+    if (!bytes_.empty()) {
+        // The bytes live as long as this font; SDL2_ttf reads them through the stream while the face is open.
+        SDL_RWops* stream = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+        if (stream) f = TTF_OpenFontIndexRW(stream, 1, pixelSize, faceIndex_);
+    } else {
+        f = TTF_OpenFontIndex(file_.c_str(), pixelSize, faceIndex_);
+    }
     if (f) {
         TTF_SetFontKerning(f, 1);
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);

@@ -150,6 +150,7 @@ GlyphAtlas::Glyph GlyphAtlas::Make(const Font& font, char32_t cp, int size, int 
 }
 
 const GlyphAtlas::Glyph& GlyphAtlas::Find(const Font& font, char32_t cp, int size, int outline) {
+    outline = std::clamp(outline, 0, kMaxOutline);  // the key keeps five bits of it
     uint64_t key = Key(font, cp, size, outline);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     size_t pagesBefore = pages_.size();

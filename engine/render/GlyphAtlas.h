@@ -23,11 +23,13 @@ public:
         float left = 0, top = 0, width = 0, height = 0;
     };
 
+    // outline: pixels around the glyph, 0 to kMaxOutline (larger values draw kMaxOutline).
     const Glyph& Find(const Font& font, char32_t codepoint, int pixelSize, int outline = 0);
     const std::vector<std::shared_ptr<Texture2D>>& pages() const { return pages_; }
     void Clear();
 
     static constexpr int kPageSize = 1024;
+    static constexpr int kMaxOutline = 31;
 
 private:
     GlyphAtlas();

@@ -37,17 +37,37 @@ std::u32string TextLayout::DecodeUtf8(std::string_view s) {
     return out;
 }
 
-const Font* TextLayout::FontFor(const Font& font, char32_t cp) {
+namespace {
+
+constexpr int kMaxFonts = 32;  // fonts searched for one character, loops and repeats left out
+
+// Depth first through a font's fallbacks; a font met twice (a chain that loops back) is not searched again.
+const Font* SearchChain(const Font& font, char32_t cp, const Font** seen, int& seenCount) {
+    for (int i = 0; i < seenCount; ++i)
+        if (seen[i] == &font) return nullptr;
+    if (seenCount == kMaxFonts) return nullptr;
+    seen[seenCount++] = &font;
     if (font.HasGlyph(cp)) return &font;
-    for (auto& f : font.fallbackFonts)
-        if (f && f->HasGlyph(cp)) return f.get();
-    if (auto def = Font::Default()) {
-        if (def->HasGlyph(cp)) return def.get();
-        for (auto& f : def->fallbackFonts)
-            if (f && f->HasGlyph(cp)) return f.get();
-    }
-    if (const Font* f = Font::LastResort(cp)) return f;
-    return &font;
+    for (const auto& f : font.fallbackFonts)
+        if (f)
+            if (const Font* hit = SearchChain(*f, cp, seen, seenCount)) return hit;
+    return nullptr;
+}
+
+}  // namespace
+
+const Font* TextLayout::FindFontFor(const Font& font, char32_t cp) {
+    const Font* seen[kMaxFonts];
+    int seenCount = 0;
+    if (const Font* hit = SearchChain(font, cp, seen, seenCount)) return hit;
+    if (auto def = Font::Default())
+        if (const Font* hit = SearchChain(*def, cp, seen, seenCount)) return hit;
+    return Font::LastResort(cp);
+}
+
+const Font* TextLayout::FontFor(const Font& font, char32_t cp) {
+    const Font* hit = FindFontFor(font, cp);
+    return hit ? hit : &font;
 }
 
 TextLayout TextLayout::Make(std::string_view utf8, const std::shared_ptr<Font>& fontIn, float size,
@@ -85,7 +105,11 @@ TextLayout TextLayout::Make(std::string_view utf8, const std::shared_ptr<Font>& 
             continue;
         }
         if (cp == U'\t') cp = U' ';
-        const Font* f = FontFor(*font, cp);
+        const Font* f = FindFontFor(*font, cp);
+        if (!f) {
+            if (cp != U' ') ++out.missingGlyphs;
+            f = font.get();
+        }
         if (prevFont == f) x += f->Kerning(prev, cp, px);
         float adv = f->Advance(cp, px);
         Line& line = out.lines.back();

@@ -1,6 +1,7 @@
 #pragma once
 // Lines of positioned glyphs for a UTF-8 text in a font at a pixel size: the one layout both measuring and
-// drawing use, so what is measured is what is drawn. Characters the font lacks come from its fallbacks.
+// drawing use, so what is measured is what is drawn. Characters the font lacks come from its fallback chain,
+// one character at a time.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,13 +28,19 @@ struct TextLayout {
     float lineHeight = 0;  // with spacing
     float ascent = 0;
     int pixelSize = 0;
+    // Characters (other than spaces and line breaks) that no font of the chain has: drawn as the font's
+    // missing-glyph box.
+    int missingGlyphs = 0;
 
     // maxWidth <= 0: no wrapping; otherwise lines break at spaces (or inside a word longer than a line).
     static TextLayout Make(std::string_view utf8, const std::shared_ptr<Font>& font, float size,
                            float maxWidth = 0, float lineSpacing = 1);
     // Malformed bytes become U+FFFD.
     static std::u32string DecodeUtf8(std::string_view utf8);
-    // The first of font, its fallbacks and the default chain that has the character (font when none has).
+    // The first font that has the character: font, then each of its fallbacks in order (depth first, each
+    // with its own fallbacks), then the default chain, then Debian's script fonts. FindFontFor gives null
+    // when none has it, FontFor gives font then.
+    static const Font* FindFontFor(const Font& font, char32_t codepoint);
     static const Font* FontFor(const Font& font, char32_t codepoint);
 };
 

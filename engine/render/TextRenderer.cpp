@@ -1,11 +1,13 @@
 #include "engine/render/TextRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "engine/core/Entity.h"
 #include "engine/render/AssetFields.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/Material.h"
 #include "engine/render/TextLayout.h"
 
 namespace engine {
@@ -31,6 +33,18 @@ TextRenderer::TextRenderer() : mesh_(std::make_shared<Mesh>()) {
 }
 TextRenderer::~TextRenderer() = default;
 
+float TextRenderer::EffectiveOutlineWidth() const {
+    if (outlineWidth > 0) return outlineWidth;
+    auto m = sharedMaterial();
+    return m && m->HasProperty("_OutlineWidth") ? std::max(0.0f, m->GetFloat("_OutlineWidth")) : 0.0f;
+}
+
+Color TextRenderer::EffectiveOutlineColor() const {
+    auto m = sharedMaterial();
+    if (outlineWidth <= 0 && m && m->HasProperty("_OutlineColor")) return m->GetColor("_OutlineColor");
+    return outlineColor;
+}
+
 Vector2 TextRenderer::Measure() const {
     TextLayout layout = TextLayout::Make(text, font, kPixels);
     float scale = size / kPixels;
@@ -42,10 +56,12 @@ void TextRenderer::Rebuild() {
         return std::hash<float>()(c.r) ^ (std::hash<float>()(c.g) << 1) ^ (std::hash<float>()(c.b) << 2) ^
                (std::hash<float>()(c.a) << 3);
     };
+    const float outlineW = EffectiveOutlineWidth();
+    const Color outlineC = EffectiveOutlineColor();
     uint64_t key = std::hash<std::string>()(text) ^ (std::hash<const void*>()(font.get()) << 1) ^
-                   (std::hash<float>()(size) << 2) ^ (hashColor(color) << 3) ^
-                   (hashColor(outlineColor) << 4) ^ (std::hash<float>()(outlineWidth) << 5) ^
-                   (std::hash<float>()(anchor.x) << 6) ^ (std::hash<float>()(anchor.y) << 7);
+                   (std::hash<float>()(size) << 2) ^ (hashColor(color) << 3) ^ (hashColor(outlineC) << 4) ^
+                   (std::hash<float>()(outlineW) << 5) ^ (std::hash<float>()(anchor.x) << 6) ^
+                   (std::hash<float>()(anchor.y) << 7);
     if (key == builtKey_ && text == builtText_ && !mesh_->vertices().empty()) return;
     builtKey_ = key;
     builtText_ = text;
@@ -58,10 +74,11 @@ void TextRenderer::Rebuild() {
     std::vector<Vector2> uv;
     std::vector<Color> col;
     std::vector<std::vector<uint32_t>> perPage;
-    int outline = static_cast<int>(std::lround(std::max(0.0f, outlineWidth) * kPixels));
+    // Bounded before rounding (an infinite width is no width); the atlas bounds it further.
+    int outline = static_cast<int>(std::lround(std::min(outlineW, 1.0f) * kPixels));
     for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
         int o = pass == 0 ? outline : 0;
-        Color c = pass == 0 ? outlineColor : color;
+        Color c = pass == 0 ? outlineC : color;
         for (size_t li = 0; li < layout.lines.size(); ++li) {
             const auto& line = layout.lines[li];
             float x0 = (layout.width - line.width) * 0.5f;  // lines centred in the block

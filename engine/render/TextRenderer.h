@@ -1,6 +1,8 @@
 #pragma once
 // Text placed in the world (a digit over a soldier, a label in a level): laid out in the entity's xy plane,
-// read from a camera looking along +z, one line height being `size` world units.
+// read from a camera looking along +z, one line height being `size` world units. An outline comes from
+// outlineWidth, or else from the shared material ("_OutlineWidth", "_OutlineColor"), so a language's outline
+// material serves here as on a UI text.
 #include <memory>
 #include <string>
 
@@ -23,8 +25,12 @@ public:
     float size = 1;              // world height of the font
     Color color = Color::White();
     Vector2 anchor{0.5f, 0.5f};  // which point of the text block sits at the entity (0,0 bottom-left)
-    float outlineWidth = 0;      // fraction of the size
+    float outlineWidth = 0;      // fraction of the size; 0: the material's, if any
     Color outlineColor = Color::Black();
+
+    // Outline actually drawn: this renderer's, else its material's.
+    float EffectiveOutlineWidth() const;
+    Color EffectiveOutlineColor() const;
 
     // Width and height of the laid-out text in world units.
     Vector2 Measure() const;

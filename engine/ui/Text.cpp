@@ -45,7 +45,9 @@ float Text::preferredHeight() const {
 
 float Text::EffectiveOutlineWidth() const {
     if (outlineWidth > 0) return outlineWidth;
-    if (material && material->HasProperty("_OutlineWidth")) return material->GetFloat("_OutlineWidth");
+    // A material's width is a fraction of the font size, so one outline material suits every text size.
+    if (material && material->HasProperty("_OutlineWidth"))
+        return std::max(0.0f, material->GetFloat("_OutlineWidth")) * static_cast<float>(fontSize);
     return 0;
 }
 

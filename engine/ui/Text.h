@@ -1,8 +1,8 @@
 #pragma once
 // A UTF-8 text in a rectangle: font by name (characters the font lacks come from its fallback fonts), size in
 // canvas units, alignment in the rectangle, word wrap at the rectangle's width, and an outline either given
-// here or by the material ("_OutlineWidth" in canvas units, "_OutlineColor"), which is how a language's
-// outline material reaches the widget.
+// here (canvas units) or by the material ("_OutlineWidth" as a fraction of the font size, "_OutlineColor"),
+// which is how a language's outline material reaches the widget.
 #include <memory>
 #include <string>
 

@@ -7,3 +7,5 @@ int RunConfigFromJson(int argc, char** argv);
 int RunTemplatesFromText(int argc, char** argv);
 int RunDump(int argc, char** argv);
 int RunRecognize(int argc, char** argv);
+int RunPackBundle(int argc, char** argv);
+int RunListBundle(int argc, char** argv);

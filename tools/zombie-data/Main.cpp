@@ -11,7 +11,9 @@ constexpr const char* kUsage =
     "  dump FILE                           print its records with their offsets\n"
     "  config-from-json IN.json OUT.bin    write the configuration stream (GameConfig)\n"
     "  templates-from-text IN.txt OUT.dat  write a gesture template file (RecognizerData)\n"
-    "  recognize ...                       gesture recognition (see: zombie-data recognize --help)\n";
+    "  recognize ...                       gesture recognition (see: zombie-data recognize --help)\n"
+    "  pack-bundle SOURCE.json OUT.bundle  write an asset bundle (fonts cut to a character set, materials)\n"
+    "  list-bundle FILE.bundle             print a bundle's assets\n";
 
 }  // namespace
 
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
     if (command == "config-from-json") return RunConfigFromJson(argc - 1, argv + 1);
     if (command == "templates-from-text") return RunTemplatesFromText(argc - 1, argv + 1);
     if (command == "recognize") return RunRecognize(argc - 1, argv + 1);
+    if (command == "pack-bundle") return RunPackBundle(argc - 1, argv + 1);
+    if (command == "list-bundle") return RunListBundle(argc - 1, argv + 1);
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;
