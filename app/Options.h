@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of the game binary.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ struct Options {
     std::optional<double> seconds;
     float dt = 1.0f / 60.0f;
     bool dtGiven = false;
-    unsigned long seed = 1;
+    uint64_t seed = 1;
     std::string dataDir;
     std::string scriptFile;
     std::vector<std::string> levels;
