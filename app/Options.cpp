@@ -39,6 +39,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.add_flag("--headless", o.headlessForced,
                  "Run on the null window, renderer and audio (no display needed)");
+    app.add_flag("--offline", o.offline, "The device reports no network (the game takes its offline paths)");
     // Numbers are taken as text and read by ParseNumber below, so that "nan", "inf" and values too large for
     // their type are refused like any other malformed value.
     std::string frames, seconds, dt, seed;

@@ -13,6 +13,7 @@ struct ScreenshotRequest {
 struct Options {
     bool headless = false;
     bool headlessForced = false;
+    bool offline = false;  // the device reports no network
     std::optional<long> frames;
     std::optional<double> seconds;
     float dt = 1.0f / 60.0f;

@@ -93,6 +93,7 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
     };
     const Case cases[] = {
         {{"--headless", "--frames", "600"}, true},
+        {{"--headless", "--offline"}, true},
         {{"--headless", "--seconds", "2.5", "--dt", "0.02", "--seed", "9"}, true},
         {{"--levels", "A_1,B_2", "--screenshot", "1.5:out.png", "--screenshot", "2:b.png"}, true},
         {{"--frames", "ten"}, false},
