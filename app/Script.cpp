@@ -92,8 +92,8 @@ void ScriptPlayer::Run(const ScriptLine& line) {
                                  "' is not available in this build");
     };
     if (c == "console") {
-        call(host_.console,
-             engine::JoinQuotedWords(line.args));  // the console splits it back into these words
+        // Quoted again where needed, so the console splits the line back into exactly these words.
+        call(host_.console, engine::JoinQuotedWords(line.args));
     } else if (c == "debug") {
         call(host_.debug);
     } else if (c == "down" || c == "move" || c == "up") {
