@@ -1,8 +1,9 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <iostream>
+
+#include "app/Numbers.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ std::vector<std::string> SplitList(const std::string& text) {
 bool ParseScreenshot(const std::string& text, ScreenshotRequest& out) {
     size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
-    const char* begin = text.data();
-    auto [p, ec] = std::from_chars(begin, begin + colon, out.seconds);
-    if (ec != std::errc() || p != begin + colon || out.seconds < 0) return false;
+    if (ParseNumber(std::string_view(text).substr(0, colon), out.seconds) != NumberParse::Ok ||
+        out.seconds < 0)
+        return false;
     out.file = text.substr(colon + 1);
     return true;
 }
@@ -38,15 +39,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.add_flag("--headless", o.headlessForced,
                  "Run on the null window, renderer and audio (no display needed)");
-    long frames = 0;
-    double seconds = 0;
-    auto* framesOpt =
-        app.add_option("--frames", frames, "Run this many frames, then exit")->check(CLI::PositiveNumber);
-    auto* secondsOpt = app.add_option("--seconds", seconds, "Run this many seconds of game time, then exit")
-                           ->check(CLI::PositiveNumber);
-    auto* dtOpt = app.add_option("--dt", o.dt, "Fixed frame time in seconds (default 1/60)")
-                      ->check(CLI::Range(0.0001, 1.0));
-    app.add_option("--seed", o.seed, "Seed of the random source")->check(CLI::NonNegativeNumber);
+    app.add_flag("--offline", o.offline, "The device reports no network (the game takes its offline paths)");
+    // Numbers are taken as text and read by ParseNumber below, so that "nan", "inf" and values too large for
+    // their type are refused like any other malformed value.
+    std::string frames, seconds, dt, seed;
+    auto* framesOpt = app.add_option("--frames", frames, "Run this many frames, then exit")->type_name("N");
+    auto* secondsOpt =
+        app.add_option("--seconds", seconds, "Run this many seconds of game time, then exit")->type_name("S");
+    auto* dtOpt = app.add_option("--dt", dt, "Fixed frame time in seconds (default 1/60)")->type_name("S");
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source")->type_name("N");
     app.add_option("--data-dir", o.dataDir,
                    "Folder for save files and preferences (default: the XDG data folder)");
     app.add_option("--script", o.scriptFile, "Replay a script of timed commands (see README)")
@@ -70,22 +71,41 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
-    if (framesOpt->count()) o.frames = frames;
-    if (secondsOpt->count()) o.seconds = seconds;
-    o.dtGiven = dtOpt->count() > 0;
-    o.levels = SplitList(levels);
-    if (levels.size() && o.levels.empty()) {
-        std::cerr << "zombie-party: --levels needs at least one name\n\n" << app.help();
+    auto refuse = [&](std::string_view why, std::string_view got = {}) -> std::optional<Options> {
+        std::cerr << "zombie-party: " << why;
+        if (!got.empty()) std::cerr << ", got '" << got << "'";
+        std::cerr << "\n\n" << app.help();
         exitCode = 2;
         return std::nullopt;
+    };
+    if (framesOpt->count()) {
+        long n = 0;
+        if (ParseNumber(frames, n) != NumberParse::Ok || n <= 0)
+            return refuse("--frames takes a positive whole number", frames);
+        o.frames = n;
     }
+    if (secondsOpt->count()) {
+        double s = 0;
+        if (ParseNumber(seconds, s) != NumberParse::Ok || s <= 0)
+            return refuse("--seconds takes a positive number of seconds", seconds);
+        o.seconds = s;
+    }
+    if (dtOpt->count()) {
+        if (ParseNumber(dt, o.dt) != NumberParse::Ok || o.dt < 0.0001f || o.dt > 1.0f)
+            return refuse("--dt takes a frame time from 0.0001 to 1 seconds", dt);
+        o.dtGiven = true;
+    }
+    if (seedOpt->count()) {
+        uint64_t n = 0;
+        if (ParseNumber(seed, n) != NumberParse::Ok)
+            return refuse("--seed takes a whole number from 0 to 18446744073709551615", seed);
+        o.seed = n;
+    }
+    o.levels = SplitList(levels);
+    if (levels.size() && o.levels.empty()) return refuse("--levels needs at least one name");
     for (auto& s : shots) {
         ScreenshotRequest r;
-        if (!ParseScreenshot(s, r)) {
-            std::cerr << "zombie-party: --screenshot takes SECONDS:FILE, got '" << s << "'\n\n" << app.help();
-            exitCode = 2;
-            return std::nullopt;
-        }
+        if (!ParseScreenshot(s, r)) return refuse("--screenshot takes SECONDS:FILE", s);
         o.screenshots.push_back(r);
     }
     o.headless = o.headlessForced;

@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of the game binary.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +13,12 @@ struct ScreenshotRequest {
 struct Options {
     bool headless = false;
     bool headlessForced = false;
+    bool offline = false;  // the device reports no network
     std::optional<long> frames;
     std::optional<double> seconds;
     float dt = 1.0f / 60.0f;
     bool dtGiven = false;
-    unsigned long seed = 1;
+    uint64_t seed = 1;
     std::string dataDir;
     std::string scriptFile;
     std::vector<std::string> levels;

@@ -15,6 +15,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/device/DeviceServices.h"
 
 namespace {
 
@@ -44,11 +45,16 @@ void TakeScreenshot(const std::string& file) {
 int RunGame(const Options& options) {
     Backends::headless = options.headlessForced || !DisplayAvailable();
     if (!options.headlessForced && Backends::headless) Log::Info("No display found: running headless");
+    Backends::offline = options.offline;
     Random::InitState(options.seed);
     if (!options.dataDir.empty())
         Application::SetPersistentDataPath(options.dataDir);
     else
         Application::SetPersistentDataPath(Application::DefaultPersistentDataPath());
+    // Device services are made after the data folder is known: they keep the device's ids there.
+    if (options.offline)
+        Log::Info(DeviceServices::Get().IsNetworkReachable() ? "Network: reachable despite --offline"
+                                                             : "Network: unreachable (--offline)");
 
     ScriptHost host;
     host.console = [](const std::string& line) {

@@ -1,13 +1,14 @@
 #include "app/Script.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <map>
 #include <sstream>
 
-#include "engine/core/DevConsole.h"
+#include "app/Numbers.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuotedWords.h"
 
 namespace {
 
@@ -24,10 +25,8 @@ const std::map<std::string, CommandShape>& Commands() {
     return c;
 }
 
-bool ParseNumber(const std::string& word, double& out) {
-    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && p == word.data() + word.size();
-}
+// Far outside any window, yet small enough that nothing derived from a pixel overflows a float.
+constexpr float kMaxPixel = 1e6f;
 
 }  // namespace
 
@@ -43,12 +42,16 @@ ScriptParseResult ParseScript(const std::string& text, const std::string& source
     };
     while (std::getline(in, raw)) {
         ++number;
-        if (size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-        auto words = engine::SplitWords(raw);
+        auto split = engine::SplitQuotedWords(raw, '#');
+        if (!split.error.empty()) return fail(split.error);
+        auto& words = split.words;
         if (words.empty()) continue;
         ScriptLine line;
         line.lineNumber = number;
-        if (!ParseNumber(words[0], line.time) || line.time < 0)
+        NumberParse time = ParseNumber(words[0], line.time);
+        if (time == NumberParse::OutOfRange)
+            return fail("'" + words[0] + "' is out of range for a time in seconds");
+        if (time != NumberParse::Ok || line.time < 0)
             return fail("'" + words[0] + "' is not a time in seconds");
         if (words.size() < 2) return fail("a command must follow the time");
         line.command = words[1];
@@ -59,9 +62,14 @@ ScriptParseResult ParseScript(const std::string& text, const std::string& source
         if (n < it->second.minArgs || (it->second.maxArgs >= 0 && n > it->second.maxArgs))
             return fail("wrong number of arguments for '" + line.command + "'");
         if (line.command == "down" || line.command == "move" || line.command == "up") {
-            double v;
-            for (auto& a : line.args)
-                if (!ParseNumber(a, v)) return fail("'" + a + "' is not a pixel coordinate");
+            float* coordinates[] = {&line.x, &line.y};
+            for (size_t i = 0; i < 2; ++i) {
+                const std::string& a = line.args[i];
+                NumberParse p = ParseNumber(a, *coordinates[i]);
+                if (p == NumberParse::NotANumber) return fail("'" + a + "' is not a pixel coordinate");
+                if (p == NumberParse::OutOfRange || std::abs(*coordinates[i]) > kMaxPixel)
+                    return fail("'" + a + "' is out of range for a pixel coordinate");
+            }
         }
         result.lines.push_back(std::move(line));
     }
@@ -84,15 +92,14 @@ void ScriptPlayer::Run(const ScriptLine& line) {
                                  "' is not available in this build");
     };
     if (c == "console") {
-        std::string joined;
-        for (auto& a : line.args) joined += (joined.empty() ? "" : " ") + a;
-        call(host_.console, joined);
+        // Quoted again where needed, so the console splits the line back into exactly these words.
+        call(host_.console, engine::JoinQuotedWords(line.args));
     } else if (c == "debug") {
         call(host_.debug);
     } else if (c == "down" || c == "move" || c == "up") {
         engine::PointerEvent e;
         e.pointerId = 0;
-        e.windowPosition = {std::stof(line.args[0]), std::stof(line.args[1])};
+        e.windowPosition = {line.x, line.y};
         e.type = c == "down"   ? engine::PointerEvent::Type::Down
                  : c == "move" ? engine::PointerEvent::Type::Move
                                : engine::PointerEvent::Type::Up;

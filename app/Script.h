@@ -1,6 +1,7 @@
 #pragma once
 // Timed scripts for headless runs and demos. One command per line: `TIME COMMAND ARGS...`, TIME in seconds of
-// game time since start; `#` starts a comment.
+// game time since start; `#` starts a comment. Words follow engine/core/QuotedWords.h: double quotes keep
+// blanks inside one word (`console goto "My Level" 3`), a backslash escapes a quote.
 //   console WORDS...   a developer-console line (the console exists once debug mode is on)
 //   debug              turns debug mode on, as the settings view's code does
 //   down X Y | move X Y | up X Y    the first finger, window pixels from the top left
@@ -16,6 +17,7 @@ struct ScriptLine {
     double time = 0;
     std::string command;
     std::vector<std::string> args;
+    float x = 0, y = 0;  // down, move, up: the coordinates, checked when the script is read
     int lineNumber = 0;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The one start-up choice between real devices and their null twins. Device modules (window, renderer, audio)
-// read it when they create their backend; game code never asks.
+// The one start-up choice between real devices and their null twins. Device modules (window, renderer, audio,
+// device services) read it when they create their backend; game code never asks.
 #include <functional>
 #include <string>
 
@@ -9,6 +9,7 @@ namespace engine {
 struct Backends {
     static inline bool headless = true;  // null window, renderer and audio
     static inline bool hidden = false;   // real renderer into an off-screen window (screenshots in CI)
+    static inline bool offline = false;  // --offline: device services report no network
     static inline int windowWidth = 540;
     static inline int windowHeight = 1170;
     static inline std::string windowTitle = "Zombie Party";

@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Query.h"
+#include "engine/core/QuotedWords.h"
 
 namespace engine {
 
@@ -39,22 +40,8 @@ float CommandArg::Float() const {
 }
 
 std::vector<std::string> SplitWords(std::string_view line) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size()) break;
-        std::string word;
-        if (line[i] == '"') {
-            ++i;
-            while (i < line.size() && line[i] != '"') word += line[i++];
-            ++i;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
+    // An unterminated quote takes the rest of the line: a typed line is still worth running.
+    return SplitQuotedWords(line).words;
 }
 
 void DevConsole::Awake() {

@@ -59,6 +59,7 @@ private:
     std::vector<std::string> log_;
 };
 
+// The words of a console line, by the rules of engine/core/QuotedWords.h.
 std::vector<std::string> SplitWords(std::string_view line);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/Preferences.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -40,16 +41,38 @@ Store& loaded() {
     return s;
 }
 
+// A preference file is JSON text, which must be valid UTF-8: an invalid sequence in one value would make every
+// later write of the store fail. Keys and texts are repaired on the way in (each invalid sequence becomes
+// U+FFFD, with a warning), so the value read back is the value on disk.
+std::string ValidText(std::string_view text, std::string_view what) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(text);
+    // nlohmann's writer knows the UTF-8 rules; its replace mode does the repair, its reader undoes the quoting.
+    std::string quoted = json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string repaired = json::parse(quoted).get<std::string>();
+    if (repaired != text)
+        Log::Warning(
+            fmt::format("Preferences: {} is not valid UTF-8; its invalid bytes became U+FFFD", what));
+    return repaired;
+}
+
 void Save() {
     Store& s = store();
-    std::string error = FileSystem::WriteAtomic(s.path, s.values.dump(1));
+    // replace: even a value that slipped past ValidText cannot stop the store.
+    std::string error =
+        FileSystem::WriteAtomic(s.path, s.values.dump(1, ' ', false, json::error_handler_t::replace));
     // A failing store is an error that reaches the caller.
     if (!error.empty()) throw std::runtime_error("Preferences: " + error);
 }
 
+std::string Key(std::string_view key) {
+    return ValidText(key, "a key");
+}
+
 const json* Entry(std::string_view key, const char* kind) {
     Store& s = loaded();
-    auto it = s.values.find(std::string(key));
+    auto it = s.values.find(Key(key));
     if (it == s.values.end() || !it->is_object() || !it->contains(kind)) return nullptr;
     return &(*it)[kind];
 }
@@ -57,11 +80,11 @@ const json* Entry(std::string_view key, const char* kind) {
 }  // namespace
 
 bool Preferences::HasKey(std::string_view key) {
-    return loaded().values.contains(std::string(key));
+    return loaded().values.contains(Key(key));
 }
 
 void Preferences::DeleteKey(std::string_view key) {
-    if (loaded().values.erase(std::string(key))) Save();
+    if (loaded().values.erase(Key(key))) Save();
 }
 
 void Preferences::DeleteAll() {
@@ -85,17 +108,18 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
 }
 
 void Preferences::SetInt(std::string_view key, int value) {
-    loaded().values[std::string(key)] = {{"i", value}};
+    loaded().values[Key(key)] = {{"i", value}};
     Save();
 }
 
 void Preferences::SetFloat(std::string_view key, float value) {
-    loaded().values[std::string(key)] = {{"f", static_cast<double>(value)}};
+    loaded().values[Key(key)] = {{"f", static_cast<double>(value)}};
     Save();
 }
 
 void Preferences::SetString(std::string_view key, std::string_view value) {
-    loaded().values[std::string(key)] = {{"s", std::string(value)}};
+    std::string k = Key(key);
+    loaded().values[k] = {{"s", ValidText(value, fmt::format("the value of {}", k))}};
     Save();
 }
 

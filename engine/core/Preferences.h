@@ -1,7 +1,8 @@
 #pragma once
 // The key-value preference store: typed int, float and text values in one JSON file of the persistent-data
 // folder, written whole (temp file + rename) on every change. A damaged file reads as empty, with an error
-// line.
+// line. Keys and texts that are not valid UTF-8 are stored with U+FFFD in place of each bad sequence (and a
+// warning line), so one bad value never stops the store.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -51,13 +51,18 @@ public:
 
 private:
     static std::string TypeText(const Document& doc, const MemberType& type) {
+        // Appended piece by piece: g++ 12 at -O3 misreads `" " + std::string` as an overlapping copy.
         std::string text(ToString(type.binary));
         if (type.binary == BinaryType::Primitive || type.binary == BinaryType::PrimitiveArray) {
-            text += " " + std::string(ToString(type.primitive));
+            text.append(" ").append(ToString(type.primitive));
         } else if (type.binary == BinaryType::SystemClass) {
-            text += " " + type.className;
+            text.append(" ").append(type.className);
         } else if (type.binary == BinaryType::Class) {
-            text += " " + type.className + " (" + std::string(doc.LibraryName(type.libraryId)) + ")";
+            text.append(" ")
+                .append(type.className)
+                .append(" (")
+                .append(doc.LibraryName(type.libraryId))
+                .append(")");
         }
         return text;
     }

@@ -2,6 +2,7 @@
 
 #include "app/Options.h"
 #include "app/Script.h"
+#include "engine/core/DevConsole.h"
 
 namespace {
 
@@ -30,11 +31,43 @@ TEST(Script, ErrorsNameTheLine) {
         {"-1 quit", "s.txt:1: '-1' is not a time in seconds"},
         {"2", "s.txt:1: a command must follow the time"},
         {"1 console", "s.txt:1: wrong number of arguments for 'console'"},
+        // Numbers a float cannot hold, or that are not finite, are errors of the line, not of the run.
+        {"0 down 1e40 5", "s.txt:1: '1e40' is out of range for a pixel coordinate"},
+        {"0 quit\n0 up 5 1e-50", "s.txt:2: '1e-50' is out of range for a pixel coordinate"},
+        {"0 move 2e6 5", "s.txt:1: '2e6' is out of range for a pixel coordinate"},
+        {"0 down nan 5", "s.txt:1: 'nan' is not a pixel coordinate"},
+        {"0 down 5 -inf", "s.txt:1: '-inf' is not a pixel coordinate"},
+        {"nan quit", "s.txt:1: 'nan' is not a time in seconds"},
+        {"inf quit", "s.txt:1: 'inf' is not a time in seconds"},
+        {"1e400 quit", "s.txt:1: '1e400' is out of range for a time in seconds"},
+        {"0 quit\n1 console goto \"My Level 3", "s.txt:2: unterminated quote"},
     };
     for (auto& c : cases) {
         auto r = ParseScript(c.text, "s.txt");
         EXPECT_EQ(r.error, c.error) << c.text;
         EXPECT_TRUE(r.lines.empty());
+    }
+}
+
+TEST(Script, QuotedWordsReachTheConsoleAsOneWord) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;  // as the console splits what it receives
+    };
+    const Case cases[] = {
+        {R"(0 console goto "My Level" 3)", {"goto", "My Level", "3"}},
+        {R"(0 console say "a \"quoted\" word" "#1" "")", {"say", "a \"quoted\" word", "#1", ""}},
+        {R"(0 console path "C:\\dir\\" x\y  # comment)", {"path", "C:\\dir\\", "x\\y"}},
+        {"0 console goto\tSpitChain_1\t2\r", {"goto", "SpitChain_1", "2"}},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> received;
+        ScriptHost host;
+        host.console = [&](const std::string& l) { received = engine::SplitWords(l); };
+        auto parsed = ParseScript(c.line, "s");
+        ASSERT_EQ(parsed.error, "") << c.line;
+        ScriptPlayer(parsed.lines, host).RunUntil(1);
+        EXPECT_EQ(received, c.words) << c.line;
     }
 }
 
@@ -60,6 +93,7 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
     };
     const Case cases[] = {
         {{"--headless", "--frames", "600"}, true},
+        {{"--headless", "--offline"}, true},
         {{"--headless", "--seconds", "2.5", "--dt", "0.02", "--seed", "9"}, true},
         {{"--levels", "A_1,B_2", "--screenshot", "1.5:out.png", "--screenshot", "2:b.png"}, true},
         {{"--frames", "ten"}, false},
@@ -69,6 +103,19 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
         {{"--dt", "0"}, false},
         {{"--levels", ","}, false},
         {{"--what"}, false},
+        // Not finite, out of the type's range, or meaningless as zero.
+        {{"--seconds", "nan"}, false},
+        {{"--seconds", "inf"}, false},
+        {{"--seconds", "0"}, false},
+        {{"--dt", "nan"}, false},
+        {{"--dt", "1e-50"}, false},
+        {{"--frames", "0"}, false},
+        {{"--frames", "99999999999999999999"}, false},
+        {{"--seed", "99999999999999999999999"}, false},
+        {{"--seed", "-1"}, false},
+        {{"--seed", "18446744073709551615"}, true},
+        {{"--screenshot", "nan:a.png"}, false},
+        {{"--screenshot", "inf:a.png"}, false},
     };
     for (auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("zombie-party")};

@@ -37,6 +37,18 @@ TEST_F(CoreServices, PreferencesPersistTypedValues) {
     EXPECT_FALSE(Preferences::HasKey("i"));
 }
 
+TEST_F(CoreServices, InvalidUtf8InOnePreferenceNeverStopsTheStore) {
+    LogCapture log;
+    Preferences::SetString("bad", "ab\xff\xc3(cd");  // a stray byte and a broken two-byte sequence
+    Preferences::SetString("bad\xfekey", "x");       // keys are text too
+    Preferences::SetString("good", "kept");
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetString("good"), "kept");
+    EXPECT_EQ(Preferences::GetString("bad"), "ab\uFFFD\uFFFD(cd");
+    EXPECT_EQ(Preferences::GetString("bad\uFFFDkey"), "x");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+}
+
 TEST_F(CoreServices, DamagedPreferenceFileReadsAsEmptyWithAnError) {
     { std::ofstream(Preferences::file()) << "{not json"; }
     Preferences::Reload();

@@ -117,6 +117,32 @@ TEST_F(UtilsTest, Base64DecodesToTextAndRejectsWhatIsNotBase64) {
     EXPECT_THROW(Utils::DecodeBase64("Y!=="), std::invalid_argument);
 }
 
+TEST_F(UtilsTest, Base64PaddingOnlyAtTheEnd) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* decoded;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"two pad characters", "QQ==", "A"},
+        {"one pad character", "QUI=", "AB"},
+        {"no padding", "QUJD", "ABC"},
+        {"pad split by white space", "QQ=\n=", "A"},
+        {"pad inside the last quantum", "QQ=A", nullptr},
+        {"pad first", "=AAA", nullptr},
+        {"pad in the middle of the text", "QQ==QQ==", nullptr},
+        {"three pad characters", "Q===", nullptr},
+        {"only padding", "====", nullptr},
+        {"pad after one character", "Q=AA", nullptr},
+    };
+    for (auto& c : cases) {
+        if (c.decoded)
+            EXPECT_EQ(Utils::DecodeBase64(c.text), c.decoded) << c.name;
+        else
+            EXPECT_THROW(Utils::DecodeBase64(c.text), std::invalid_argument) << c.name;
+    }
+}
+
 TEST_F(UtilsTest, DurationText) {
     const std::pair<double, const char*> cases[] = {{59.9, "0:59"}, {3725, "1:02:05"}, {0, "0:00"},
                                                     {600, "10:00"}, {3600, "1:00:00"}, {86399, "23:59:59"},
