@@ -224,6 +224,10 @@ struct FieldCodec<std::vector<E>> {
     }
 };
 
+namespace detail {
+void WarnMissingPayload(std::string_view method);
+}  // namespace detail
+
 template <class T>
 class TypeBuilder {
 public:
@@ -250,7 +254,8 @@ public:
         info_.ownFields.push_back(std::move(f));
     }
 
-    // Named operations: void() or void(Arg) with Arg a number, bool or text.
+    // Named operations: void() or void(Arg) with Arg a number, bool or text, or an event record taken as
+    // (const) T& (skipped with a warning when the call carries none) or (const) T* (null when it carries none).
     template <class Owner>
     void Method(std::string name, void (Owner::*method)()) {
         info_.ownMethods.push_back(
@@ -259,8 +264,17 @@ public:
     template <class Owner, class Arg>
     void Method(std::string name, void (Owner::*method)(Arg)) {
         using A = std::decay_t<Arg>;
-        info_.ownMethods.push_back({std::move(name), [method](Component& c, const MethodArg& a) {
-                                        if constexpr (std::is_same_v<A, std::string>)
+        info_.ownMethods.push_back({name, [method, name](Component& c, const MethodArg& a) {
+                                        if constexpr (std::is_pointer_v<A>)
+                                            (static_cast<T&>(c).*method)(
+                                                a.As<std::remove_cv_t<std::remove_pointer_t<A>>>());
+                                        else if constexpr (std::is_class_v<A> &&
+                                                           !std::is_convertible_v<std::string, A>) {
+                                            if (A* p = a.As<A>())
+                                                (static_cast<T&>(c).*method)(*p);
+                                            else
+                                                detail::WarnMissingPayload(name);
+                                        } else if constexpr (std::is_same_v<A, std::string>)
                                             (static_cast<T&>(c).*method)(a.text);
                                         else if constexpr (std::is_same_v<A, std::string_view>)
                                             (static_cast<T&>(c).*method)(a.text);

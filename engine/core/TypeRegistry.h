@@ -26,11 +26,19 @@ struct FieldInfo {
 };
 
 // A named operation that data can call (animation events, button and event-channel bindings). It takes at
-// most one argument, given as text, number or nothing.
+// most one argument, given as text, number or nothing, or an event's own record (payload: pointer data for
+// an operation declared with a T& or T* parameter).
 struct MethodArg {
     std::string text;
     double number = 0;
     bool hasArg = false;
+    void* payload = nullptr;
+    std::type_index payloadType = typeid(void);
+
+    template <class T>
+    T* As() const {
+        return payloadType == typeid(T) ? static_cast<T*>(payload) : nullptr;
+    }
 };
 
 struct MethodInfo {

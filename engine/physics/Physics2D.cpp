@@ -104,13 +104,22 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 directio
     return PhysicsWorld2D::Get().Raycast(origin, direction, distance, layerMask, false);
 }
 
-RaycastHit2D Physics2D::GetRayIntersection(const Ray& ray, float distance, int layerMask) {
-    auto hits = PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, true);
+namespace {
+bool HitsTriggers(QueryTriggerInteraction q) {
+    return q == QueryTriggerInteraction::UseGlobal ? Physics2D::queriesHitTriggers
+                                                   : q == QueryTriggerInteraction::Collide;
+}
+}  // namespace
+
+RaycastHit2D Physics2D::GetRayIntersection(const Ray& ray, float distance, int layerMask,
+                                           QueryTriggerInteraction triggers) {
+    auto hits = PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, true, HitsTriggers(triggers));
     return hits.empty() ? RaycastHit2D{} : hits.front();
 }
 
-std::vector<RaycastHit2D> Physics2D::GetRayIntersectionAll(const Ray& ray, float distance, int layerMask) {
-    return PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, false);
+std::vector<RaycastHit2D> Physics2D::GetRayIntersectionAll(const Ray& ray, float distance, int layerMask,
+                                                           QueryTriggerInteraction triggers) {
+    return PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, false, HitsTriggers(triggers));
 }
 
 Collider2D* Physics2D::OverlapPoint(Vector2 point, int layerMask) {

@@ -27,7 +27,7 @@ public:
 
     // Whether a widget that catches the pointer lies under the pointer's last position (a lifted finger is
     // over nothing).
-    bool IsPointerOverGameObject(int pointerId = -1) const;
+    bool IsPointerOverWidget(int pointerId = -1) const;
     // The pointer's state, or null when the pointer is unknown (a finger that is not down).
     const PointerEventData* GetPointer(int pointerId) const;
 

@@ -8,13 +8,32 @@
 //
 // Events go to the hit entity, or to its nearest ancestor with an active, enabled component that handles
 // them.
+#include <cstdint>
+
 #include "engine/ui/PointerEventData.h"
 
 namespace engine {
 
+enum class PointerEventKind : int32_t {
+    Enter,
+    Exit,
+    Down,
+    Up,
+    Click,
+    InitializePotentialDrag,
+    BeginDrag,
+    Drag,
+    EndDrag,
+    Drop,
+};
+
 class IEventSystemHandler {
 public:
     virtual ~IEventSystemHandler() = default;
+    // Whether this component takes that kind of event now (a handler that implements many interfaces, such
+    // as a relay, answers for the events it has bindings for). Only takers can become the pressed or
+    // dragged entity.
+    virtual bool TakesPointerEvent(PointerEventKind) const { return true; }
 };
 
 class IPointerEnterHandler : public virtual IEventSystemHandler {
@@ -59,5 +78,48 @@ class IDropHandler : public virtual IEventSystemHandler {
 public:
     virtual void OnDrop(PointerEventData& eventData) = 0;
 };
+
+template <class H>
+constexpr PointerEventKind KindOf();
+template <>
+constexpr PointerEventKind KindOf<IPointerEnterHandler>() {
+    return PointerEventKind::Enter;
+}
+template <>
+constexpr PointerEventKind KindOf<IPointerExitHandler>() {
+    return PointerEventKind::Exit;
+}
+template <>
+constexpr PointerEventKind KindOf<IPointerDownHandler>() {
+    return PointerEventKind::Down;
+}
+template <>
+constexpr PointerEventKind KindOf<IPointerUpHandler>() {
+    return PointerEventKind::Up;
+}
+template <>
+constexpr PointerEventKind KindOf<IPointerClickHandler>() {
+    return PointerEventKind::Click;
+}
+template <>
+constexpr PointerEventKind KindOf<IInitializePotentialDragHandler>() {
+    return PointerEventKind::InitializePotentialDrag;
+}
+template <>
+constexpr PointerEventKind KindOf<IBeginDragHandler>() {
+    return PointerEventKind::BeginDrag;
+}
+template <>
+constexpr PointerEventKind KindOf<IDragHandler>() {
+    return PointerEventKind::Drag;
+}
+template <>
+constexpr PointerEventKind KindOf<IEndDragHandler>() {
+    return PointerEventKind::EndDrag;
+}
+template <>
+constexpr PointerEventKind KindOf<IDropHandler>() {
+    return PointerEventKind::Drop;
+}
 
 }  // namespace engine
