@@ -225,7 +225,10 @@ struct FieldCodec<std::vector<E>> {
 };
 
 namespace detail {
-void WarnMissingPayload(std::string_view method);
+// A class argument that is not a text: an event's record, handed over by reference or pointer.
+template <class R>
+constexpr bool kIsRecord = std::is_class_v<R> && !std::is_convertible_v<std::string, std::remove_cv_t<R>>;
+void WarnMissingRecord(std::string_view method);
 }  // namespace detail
 
 template <class T>
@@ -254,8 +257,7 @@ public:
         info_.ownFields.push_back(std::move(f));
     }
 
-    // Named operations: void() or void(Arg) with Arg a number, bool or text, or an event record taken as
-    // (const) T& (skipped with a warning when the call carries none) or (const) T* (null when it carries none).
+    // Named operations: void() or void(Arg) with Arg a number, bool or text.
     template <class Owner>
     void Method(std::string name, void (Owner::*method)()) {
         info_.ownMethods.push_back(
@@ -264,22 +266,32 @@ public:
     template <class Owner, class Arg>
     void Method(std::string name, void (Owner::*method)(Arg)) {
         using A = std::decay_t<Arg>;
-        info_.ownMethods.push_back({name, [method, name](Component& c, const MethodArg& a) {
-                                        if constexpr (std::is_pointer_v<A>)
-                                            (static_cast<T&>(c).*method)(
-                                                a.As<std::remove_cv_t<std::remove_pointer_t<A>>>());
-                                        else if constexpr (std::is_class_v<A> &&
-                                                           !std::is_convertible_v<std::string, A>) {
-                                            if (A* p = a.As<A>())
-                                                (static_cast<T&>(c).*method)(*p);
-                                            else
-                                                detail::WarnMissingPayload(name);
-                                        } else if constexpr (std::is_same_v<A, std::string>)
+        info_.ownMethods.push_back({std::move(name), [method](Component& c, const MethodArg& a) {
+                                        if constexpr (std::is_same_v<A, std::string>)
                                             (static_cast<T&>(c).*method)(a.text);
                                         else if constexpr (std::is_same_v<A, std::string_view>)
                                             (static_cast<T&>(c).*method)(a.text);
                                         else
                                             (static_cast<T&>(c).*method)(static_cast<A>(a.number));
+                                    }});
+    }
+
+    // Operations that take an event's record (pointer data) as R& or const R&: called with the record the
+    // call carries, skipped with a warning when it carries none. As R* or const R*: null when it carries none.
+    template <class Owner, class R, std::enable_if_t<detail::kIsRecord<R>, int> = 0>
+    void Method(std::string name, void (Owner::*method)(R&)) {
+        using Record = std::remove_cv_t<R>;
+        info_.ownMethods.push_back({name, [method, name](Component& c, const MethodArg& a) {
+                                        if (Record* record = a.As<Record>())
+                                            (static_cast<T&>(c).*method)(*record);
+                                        else
+                                            detail::WarnMissingRecord(name);
+                                    }});
+    }
+    template <class Owner, class R, std::enable_if_t<std::is_class_v<R>, int> = 0>
+    void Method(std::string name, void (Owner::*method)(R*)) {
+        info_.ownMethods.push_back({std::move(name), [method](Component& c, const MethodArg& a) {
+                                        (static_cast<T&>(c).*method)(a.As<std::remove_cv_t<R>>());
                                     }});
     }
 

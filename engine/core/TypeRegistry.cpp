@@ -146,9 +146,9 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& o, LoadContext& c) 
     c.Error("expected a colour");
 }
 
-void detail::WarnMissingPayload(std::string_view method) {
-    Log::Warning("operation '" + std::string(method) + "' takes an event record that this call does not carry; " +
-                 "call skipped");
+void detail::WarnMissingRecord(std::string_view method) {
+    Log::Warning("operation '" + std::string(method) +
+                 "' takes an event record that this call does not carry; call skipped");
 }
 
 Entity* FindEntity(std::string_view name) {

@@ -26,18 +26,19 @@ struct FieldInfo {
 };
 
 // A named operation that data can call (animation events, button and event-channel bindings). It takes at
-// most one argument, given as text, number or nothing, or an event's own record (payload: pointer data for
-// an operation declared with a T& or T* parameter).
+// most one argument, given as text, number or nothing. An event may also hand over its own record (pointer
+// data), which operations declared with an R& or R* parameter receive.
 struct MethodArg {
     std::string text;
     double number = 0;
     bool hasArg = false;
-    void* payload = nullptr;
-    std::type_index payloadType = typeid(void);
+    void* record = nullptr;
+    std::type_index recordType = typeid(void);
 
+    // The record if it is a T, else null.
     template <class T>
     T* As() const {
-        return payloadType == typeid(T) ? static_cast<T*>(payload) : nullptr;
+        return recordType == typeid(T) ? static_cast<T*>(record) : nullptr;
     }
 };
 

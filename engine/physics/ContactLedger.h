@@ -101,7 +101,8 @@ public:
     static int IndexOf(const Changes& changes, const Key& key) {
         auto it = std::lower_bound(changes.begun.begin(), changes.begun.end(), Touching{key},
                                    [](const Touching& x, const Touching& y) { return x.key < y.key; });
-        return it != changes.begun.end() && it->key == key ? static_cast<int>(it - changes.begun.begin()) : -1;
+        return it != changes.begun.end() && it->key == key ? static_cast<int>(it - changes.begun.begin())
+                                                           : -1;
     }
 
     template <class Sink>

@@ -41,9 +41,9 @@ public:
                                                 int layerMask = DefaultRaycastLayers);
     // A 3D ray (from a camera) against the colliders, each taken in the plane z = its entity's z: the nearest
     // along the ray first. This is how pointer events find 2D objects.
-    static RaycastHit2D GetRayIntersection(const Ray& ray, float distance = kInfinity,
-                                           int layerMask = DefaultRaycastLayers,
-                                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static RaycastHit2D GetRayIntersection(
+        const Ray& ray, float distance = kInfinity, int layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit2D> GetRayIntersectionAll(
         const Ray& ray, float distance = kInfinity, int layerMask = DefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

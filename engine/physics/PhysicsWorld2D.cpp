@@ -706,7 +706,9 @@ std::vector<RaycastHit2D> PhysicsWorld2D::RayIntersection(const Ray& ray, float 
 Collider2D* PhysicsWorld2D::OverlapPoint(Vector2 point, int layerMask) {
     Prepare();
     for (Collider2D* c : colliders_)
-        if (Accepts(c, layerMask, Physics2D::queriesHitTriggers) && c->fixture_->TestPoint(b2Vec2(point.x, point.y))) return c;
+        if (Accepts(c, layerMask, Physics2D::queriesHitTriggers) &&
+            c->fixture_->TestPoint(b2Vec2(point.x, point.y)))
+            return c;
     return nullptr;
 }
 

@@ -25,7 +25,8 @@ void DragMarker::OnPress(const PointerEventData& data) {
 
 void DragMarker::OnDrag(const PointerEventData& data) {
     // Off the zone the ray hits something else or nothing: the marker waits where it last was.
-    if (!data.pointerCurrentRaycast.isValid() || data.pointerCurrentRaycast.entity != data.pointerPress) return;
+    if (!data.pointerCurrentRaycast.isValid() || data.pointerCurrentRaycast.entity != data.pointerPress)
+        return;
     ++drags;
     Place(data.pointerCurrentRaycast.worldPosition);
 }

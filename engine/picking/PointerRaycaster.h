@@ -25,7 +25,8 @@ public:
     bool include2D = true;  // colliders of the 2D world, each in the plane z = its entity's z
 
     // The nearest collider under a screen point seen from this camera with these settings.
-    static bool CastFrom(const Camera& camera, const PointerRaycaster* settings, Vector2 screen, WorldHit& hit);
+    static bool CastFrom(const Camera& camera, const PointerRaycaster* settings, Vector2 screen,
+                         WorldHit& hit);
     // What pointer events use: the rule above.
     static bool Cast(Vector2 screen, WorldHit& hit);
 };

@@ -27,7 +27,7 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;  // Skybox clears like SolidColor
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     LayerMask cullingMask = -1;  // bit n: layer n is drawn; data may list layer names
-    float depth = 0;       // lower draws first
+    float depth = 0;             // lower draws first
     std::shared_ptr<RenderTexture> targetTexture;
 
     // The first enabled camera tagged "MainCamera", or null.

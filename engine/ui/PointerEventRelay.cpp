@@ -12,8 +12,9 @@ template <>
 struct FieldCodec<PointerBinding> {
     static void Read(const nlohmann::json& j, PointerBinding& out, LoadContext& ctx) {
         if (!j.is_object() || !j.contains("event") || !j["event"].is_string()) {
-            ctx.Error("a pointer binding needs an \"event\" (down, up, click, beginDrag, drag, endDrag, enter, "
-                      "exit)");
+            ctx.Error(
+                "a pointer binding needs an \"event\" (down, up, click, beginDrag, drag, endDrag, enter, "
+                "exit)");
             return;
         }
         int kind = PointerEventRelay::KindFromName(j["event"].get<std::string>());
@@ -60,8 +61,8 @@ constexpr std::array<std::pair<PointerEventKind, std::string_view>, 8> kNames{{
 // changes.
 void CallWithPointerData(const UIEvent& calls, PointerEventData& data) {
     MethodArg record;
-    record.payload = &data;
-    record.payloadType = typeid(PointerEventData);
+    record.record = &data;
+    record.recordType = typeid(PointerEventData);
     calls.Invoke(record);
 }
 

@@ -16,8 +16,8 @@ void UIEvent::Invoke(const MethodArg& record) const {
     std::vector<PersistentCall> calls = persistentCalls;
     for (const PersistentCall& call : calls) {
         MethodArg arg = call.argument;
-        arg.payload = record.payload;
-        arg.payloadType = record.payloadType;
+        arg.record = record.record;
+        arg.recordType = record.recordType;
         Object* target = call.target.Get();
         if (!target) {
             Log::Warning("UI event: the target of '" + call.method + "' is gone; call skipped");

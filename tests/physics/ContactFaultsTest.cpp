@@ -131,12 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(&k3D, &k2D),
         ::testing::Values(
             Leaving{"BallDestroyed", [](const Dimension&, Entity* b, Entity*) { Entity::Destroy(b); }, true},
-            Leaving{"BallDestroyedAtOnce", [](const Dimension&, Entity* b, Entity*) { Entity::DestroyImmediate(b); },
+            Leaving{"BallDestroyedAtOnce",
+                    [](const Dimension&, Entity* b, Entity*) { Entity::DestroyImmediate(b); }, true},
+            Leaving{"BallDeactivated", [](const Dimension&, Entity* b, Entity*) { b->SetActive(false); },
                     true},
-            Leaving{"BallDeactivated", [](const Dimension&, Entity* b, Entity*) { b->SetActive(false); }, true},
             Leaving{"BallColliderDisabled",
                     [](const Dimension& d, Entity* b, Entity*) { d.setColliderEnabled(b, false); }, true},
-            Leaving{"GateDestroyed", [](const Dimension&, Entity*, Entity* g) { Entity::Destroy(g); }, false})),
+            Leaving{"GateDestroyed", [](const Dimension&, Entity*, Entity* g) { Entity::Destroy(g); },
+                    false})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param)->name) + "_" + std::get<1>(info.param).name;
     });
@@ -150,8 +152,8 @@ TEST_P(EachWorld, ReactivatedInsideTriggerBeginsANewContact) {
     Steps(2);
     ball->SetActive(true);
     Steps(2);
-    EXPECT_EQ(gateRec->events,
-              (Events{Ev(d, "trigger-enter", "Ball"), Ev(d, "trigger-exit", "Ball"), Ev(d, "trigger-enter", "Ball")}));
+    EXPECT_EQ(gateRec->events, (Events{Ev(d, "trigger-enter", "Ball"), Ev(d, "trigger-exit", "Ball"),
+                                       Ev(d, "trigger-enter", "Ball")}));
 }
 
 // The gate was registered first, so it hears of the contact first and switches the ball off in its callback:
@@ -220,17 +222,28 @@ TEST_P(SupportRemoved, SleepingBoxFalls) {
               (Events{Ev(d, "enter", "Ground"), Ev(d, "exit", "Ground")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothWorlds, SupportRemoved,
-    ::testing::Combine(
-        ::testing::Values(&k3D, &k2D),
-        ::testing::Values(
-            Support{"Disabled", [](const Dimension& d, Entity* g) { d.setColliderEnabled(g, false); }},
-            Support{"Destroyed", [](const Dimension&, Entity* g) { Entity::Destroy(g); }},
-            Support{"MovedAway", [](const Dimension&, Entity* g) { g->transform().SetPosition({0, -10, 0}); }},
-            Support{"MadeATrigger", [](const Dimension& d, Entity* g) { d.setTrigger(g, true); }})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param)->name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(BothWorlds, SupportRemoved,
+                         ::testing::Combine(::testing::Values(&k3D, &k2D),
+                                            ::testing::Values(Support{"Disabled",
+                                                                      [](const Dimension& d, Entity* g) {
+                                                                          d.setColliderEnabled(g, false);
+                                                                      }},
+                                                              Support{"Destroyed",
+                                                                      [](const Dimension&, Entity* g) {
+                                                                          Entity::Destroy(g);
+                                                                      }},
+                                                              Support{
+                                                                  "MovedAway",
+                                                                  [](const Dimension&, Entity* g) {
+                                                                      g->transform().SetPosition({0, -10, 0});
+                                                                  }},
+                                                              Support{"MadeATrigger",
+                                                                      [](const Dimension& d, Entity* g) {
+                                                                          d.setTrigger(g, true);
+                                                                      }})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)->name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -91,10 +91,7 @@ TEST_F(Relay, EventsReachTheBoundOperationsInOrderOnceTheDragThresholdIsPassed) 
     };
     const Case cases[] = {
         {"tap", true, {{100, 100}}, {"enter", "down", "up", "click", "exit"}},
-        {"small move stays a tap",
-         true,
-         {{100, 100}, {105, 100}},
-         {"enter", "down", "up", "click", "exit"}},
+        {"small move stays a tap", true, {{100, 100}, {105, 100}}, {"enter", "down", "up", "click", "exit"}},
         {"drag past the threshold",
          true,
          {{100, 100}, {105, 100}, {120, 100}, {140, 100}},
