@@ -24,7 +24,7 @@ std::vector<Ref<Component>> HandlersOn(Entity* e) {
     if (!e || !e->activeInHierarchy() || e->pendingDestroy_) return out;
     for (auto& c : e->components())
         if (!c->destroyed_ && c->isActiveAndEnabled())
-            if (auto* h = dynamic_cast<H*>(c.get()); h && h->TakesPointerEvent(KindOf<H>()))
+            if (auto* h = dynamic_cast<H*>(c.get()); h && h->TakesPointerEvent(H::kKind))
                 out.push_back(c.get());
     return out;
 }

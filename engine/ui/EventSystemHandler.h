@@ -7,7 +7,8 @@
 //   };
 //
 // Events go to the hit entity, or to its nearest ancestor with an active, enabled component that handles
-// them.
+// them. For handlers elsewhere (the game object, not the touch zone), put a PointerEventRelay on the touched
+// entity and bind its events in data.
 #include <cstdint>
 
 #include "engine/ui/PointerEventData.h"
@@ -38,88 +39,55 @@ public:
 
 class IPointerEnterHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::Enter;
     virtual void OnPointerEnter(PointerEventData& eventData) = 0;
 };
 class IPointerExitHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::Exit;
     virtual void OnPointerExit(PointerEventData& eventData) = 0;
 };
 class IPointerDownHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::Down;
     virtual void OnPointerDown(PointerEventData& eventData) = 0;
 };
 class IPointerUpHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::Up;
     virtual void OnPointerUp(PointerEventData& eventData) = 0;
 };
 class IPointerClickHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::Click;
     virtual void OnPointerClick(PointerEventData& eventData) = 0;
 };
 // Called at the press on the entity that will take drag events; it may turn the drag threshold off.
 class IInitializePotentialDragHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::InitializePotentialDrag;
     virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
 };
 class IBeginDragHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::BeginDrag;
     virtual void OnBeginDrag(PointerEventData& eventData) = 0;
 };
 class IDragHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::Drag;
     virtual void OnDrag(PointerEventData& eventData) = 0;
 };
 class IEndDragHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::EndDrag;
     virtual void OnEndDrag(PointerEventData& eventData) = 0;
 };
 // Called on the entity under the pointer when a drag ends over it.
 class IDropHandler : public virtual IEventSystemHandler {
 public:
+    static constexpr PointerEventKind kKind = PointerEventKind::Drop;
     virtual void OnDrop(PointerEventData& eventData) = 0;
 };
-
-template <class H>
-constexpr PointerEventKind KindOf();
-template <>
-constexpr PointerEventKind KindOf<IPointerEnterHandler>() {
-    return PointerEventKind::Enter;
-}
-template <>
-constexpr PointerEventKind KindOf<IPointerExitHandler>() {
-    return PointerEventKind::Exit;
-}
-template <>
-constexpr PointerEventKind KindOf<IPointerDownHandler>() {
-    return PointerEventKind::Down;
-}
-template <>
-constexpr PointerEventKind KindOf<IPointerUpHandler>() {
-    return PointerEventKind::Up;
-}
-template <>
-constexpr PointerEventKind KindOf<IPointerClickHandler>() {
-    return PointerEventKind::Click;
-}
-template <>
-constexpr PointerEventKind KindOf<IInitializePotentialDragHandler>() {
-    return PointerEventKind::InitializePotentialDrag;
-}
-template <>
-constexpr PointerEventKind KindOf<IBeginDragHandler>() {
-    return PointerEventKind::BeginDrag;
-}
-template <>
-constexpr PointerEventKind KindOf<IDragHandler>() {
-    return PointerEventKind::Drag;
-}
-template <>
-constexpr PointerEventKind KindOf<IEndDragHandler>() {
-    return PointerEventKind::EndDrag;
-}
-template <>
-constexpr PointerEventKind KindOf<IDropHandler>() {
-    return PointerEventKind::Drop;
-}
 
 }  // namespace engine
