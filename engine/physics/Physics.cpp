@@ -1,33 +1,18 @@
 #include "engine/physics/Physics.h"
 
-#include <array>
-
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/LayerMatrix.h"
 #include "engine/physics/PhysicsWorld3D.h"
 
 namespace engine {
 
 namespace {
 
-struct Settings {
-    std::array<unsigned, Physics::kLayerCount> matrix;  // bit j of row i: layers i and j collide
-    unsigned version = 1;
-    Settings() { Reset(); }
-    void Reset() {
-        matrix.fill(~0u);
-        ++version;
-    }
-};
-
-Settings& settings() {
-    static Settings s;
-    return s;
-}
-
-bool ValidLayer(int layer) {
-    return layer >= 0 && layer < Physics::kLayerCount;
+LayerMatrix& matrix() {
+    static LayerMatrix m;
+    return m;
 }
 
 [[maybe_unused]] const bool hooked = [] {
@@ -48,7 +33,7 @@ void Physics::ResetSettings() {
     gravity = {0, -9.81f, 0};
     autoSimulation = true;
     queriesHitTriggers = true;
-    settings().Reset();
+    matrix().Reset();
 }
 
 void Physics::Simulate(float step) {
@@ -80,33 +65,18 @@ int Physics::GetMask(std::initializer_list<std::string_view> names) {
 }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
-    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
-        Log::Warning("Physics.IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layer1) +
-                     " and " + std::to_string(layer2));
-        return;
-    }
-    auto& m = settings().matrix;
-    unsigned before1 = m[layer1], before2 = m[layer2];
-    if (ignore) {
-        m[layer1] &= ~(1u << layer2);
-        m[layer2] &= ~(1u << layer1);
-    } else {
-        m[layer1] |= 1u << layer2;
-        m[layer2] |= 1u << layer1;
-    }
-    if (m[layer1] != before1 || m[layer2] != before2) ++settings().version;
+    matrix().Ignore(layer1, layer2, ignore, "Physics");
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
-    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return false;
-    return (settings().matrix[layer1] & (1u << layer2)) == 0;
+    return matrix().Ignored(layer1, layer2);
 }
 
 unsigned Physics::CollisionMaskOf(int layer) {
-    return ValidLayer(layer) ? settings().matrix[layer] : ~0u;
+    return matrix().MaskOf(layer);
 }
 unsigned Physics::matrixVersion() {
-    return settings().version;
+    return matrix().version();
 }
 
 namespace {
