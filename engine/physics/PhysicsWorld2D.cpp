@@ -114,29 +114,6 @@ b2BodyType ToB2(RigidbodyType2D t) {
 
 }  // namespace
 
-// Hands the ledger's callbacks to the listeners, with the details of the pairs that begin.
-struct PhysicsWorld2D::Sink {
-    PhysicsWorld2D* world;
-    const std::vector<Touch>* details;  // one per begun pair
-
-    void Exit(Collider2D* self, Collider2D* other, bool trigger) {
-        if (trigger) {
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnTriggerExit2D(other); });
-        } else {
-            Collision2D c = world->MakeCollision(nullptr, self, other);
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnCollisionExit2D(c); });
-        }
-    }
-    void Enter(Collider2D* self, Collider2D* other, bool trigger, size_t index) {
-        if (trigger) {
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnTriggerEnter2D(other); });
-        } else {
-            Collision2D c = world->MakeCollision(&(*details)[index], self, other);
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnCollisionEnter2D(c); });
-        }
-    }
-};
-
 struct PhysicsWorld2D::LayerFilter : b2ContactFilter {
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
         Collider2D* a = ColliderOf(fa);

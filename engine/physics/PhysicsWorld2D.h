@@ -18,6 +18,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/ContactLedger.h"
+#include "engine/physics/ListenerDispatch.h"
 #include "engine/physics/RaycastHit2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -74,7 +75,6 @@ private:
     ~PhysicsWorld2D();
 
     using Ledger = ContactLedger<Collider2D>;
-    struct Sink;
     struct LayerFilter;
     struct Touch {
         Collider2D* a = nullptr;
@@ -82,6 +82,8 @@ private:
         bool trigger = false;
         std::vector<ContactPoint2D> contacts;  // seen from a
     };
+    using Sink = ListenerSink<PhysicsWorld2D, Touch>;
+    friend Sink;
 
     void Reconcile();
     void PlaceCollider(Collider2D* c);

@@ -121,30 +121,6 @@ bool Body3D::empty() const {
     return true;
 }
 
-// Hands the ledger's callbacks to the listeners, with the details of the pairs that begin.
-struct PhysicsWorld3D::Sink {
-    PhysicsWorld3D* world;
-    const Ledger::Changes* changes;
-    const std::vector<Touch>* details;  // one per changes->begun
-
-    void Exit(Collider* self, Collider* other, bool trigger) {
-        if (trigger) {
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnTriggerExit(other); });
-        } else {
-            Collision c = world->MakeCollision(nullptr, self, other);
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnCollisionExit(c); });
-        }
-    }
-    void Enter(Collider* self, Collider* other, bool trigger, size_t index) {
-        if (trigger) {
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnTriggerEnter(other); });
-        } else {
-            Collision c = world->MakeCollision(&(*details)[index], self, other);
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnCollisionEnter(c); });
-        }
-    }
-};
-
 PhysicsWorld3D::PhysicsWorld3D() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
@@ -208,7 +184,7 @@ void PhysicsWorld3D::Unregister(Collider* c) {
     c->registered_ = false;
     colliders_.erase(std::find(colliders_.begin(), colliders_.end(), c));
     Detach(c);
-    Sink sink{this, nullptr, nullptr};
+    Sink sink{this, nullptr};
     ledger_.Forget(c, sink);
 }
 
@@ -680,7 +656,7 @@ void PhysicsWorld3D::CollectAndDispatch() {
             t.contacts.push_back(cp);
             t.impulseOnA += cp.normal * pt.getAppliedImpulse();
         });
-    Sink sink{this, &changes, &details};
+    Sink sink{this, &details};
     ledger_.Deliver(changes, sink);
 }
 

@@ -23,6 +23,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/ContactLedger.h"
+#include "engine/physics/ListenerDispatch.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -85,7 +86,6 @@ private:
     ~PhysicsWorld3D();
 
     using Ledger = ContactLedger<Collider>;
-    struct Sink;
     struct Touch {
         Collider* a = nullptr;
         Collider* b = nullptr;
@@ -93,6 +93,8 @@ private:
         std::vector<ContactPoint> contacts;  // seen from a
         Vector3 impulseOnA{0, 0, 0};
     };
+    using Sink = ListenerSink<PhysicsWorld3D, Touch>;
+    friend Sink;
 
     template <class F>
     void ForEachContactPoint(F&& visit);
