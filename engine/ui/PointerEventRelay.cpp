@@ -88,7 +88,7 @@ void PointerEventRelay::Bind(PointerEventKind event, Object* target, std::string
 
 bool PointerEventRelay::HasBinding(PointerEventKind event) const {
     for (const PointerBinding& b : events)
-        if (b.event == event) return true;
+        if (b.event == event && !b.call.persistentCalls.empty()) return true;  // (a bad entry binds nothing)
     return false;
 }
 

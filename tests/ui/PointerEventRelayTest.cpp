@@ -167,6 +167,19 @@ TEST_F(Relay, SceneDataWiresTheRelayAndReportsBadBindings) {
     EXPECT_EQ(loaded->log, (Strings{"down", "drag", "poke with data"}));
     EXPECT_NEAR(loaded->data[1].pointerCurrentRaycast.worldPosition.x, 301, 1);
 
+    // A copy of the zone relays to the same game (the target lies outside the copied tree).
+    PointerEventRelay* original = nullptr;
+    for (PointerEventRelay* r : FindObjectsOfType<PointerEventRelay>())
+        if (r != relay) original = r;
+    ASSERT_NE(original, nullptr);
+    Entity* copy = Entity::Instantiate(original->entity());
+    auto* copied = copy->GetComponent<PointerEventRelay>();
+    ASSERT_GE(copied->events.size(), 3u);
+    EXPECT_FALSE(copied->useDragThreshold);
+    EXPECT_EQ(copied->events[1].event, PointerEventKind::Drag);
+    EXPECT_EQ(copied->events[1].call.persistentCalls[0].target.Get(), &loaded->entity());
+    copy->SetActive(false);
+
     // A button binds the same operations without pointer data: the pointer form is called with none, the
     // reference form is skipped with a warning.
     UIEvent plain;
