@@ -54,46 +54,50 @@ public:
         return y->serial_ < x->serial_ ? Key{y->serial_, x->serial_} : Key{x->serial_, y->serial_};
     }
 
-    void BeginStep() { seen_.clear(); }
+    void BeginStep() {
+        seen_.clear();
+        order_.clear();
+    }
 
     // A pair the engine reports touching now, in either order, as often as it likes.
     void Note(C* x, C* y, bool trigger, bool canBegin = true, const void* source = nullptr) {
         bool swap = y->serial_ < x->serial_;
-        seen_.push_back({KeyOf(x, y), swap ? y : x, swap ? x : y, trigger, canBegin, swap, source});
+        Key key = KeyOf(x, y);
+        order_.push_back({key, static_cast<uint32_t>(seen_.size())});
+        seen_.push_back({key, swap ? y : x, swap ? x : y, trigger, canBegin, swap, source});
     }
 
     Changes Update() {
-        auto less = [](const Touching& x, const Touching& y) { return x.key < y.key; };
-        std::sort(seen_.begin(), seen_.end(), less);
-        size_t merged = 0;
-        for (size_t i = 0; i < seen_.size(); ++i) {
-            if (merged > 0 && seen_[merged - 1].key == seen_[i].key)
-                seen_[merged - 1].canBegin |= seen_[i].canBegin;
-            else
-                seen_[merged++] = seen_[i];
-        }
-        seen_.resize(merged);
-
+        // Keys alone are sorted (small entries); one walk then compares them with the pairs, also in key order.
+        std::sort(order_.begin(), order_.end(),
+                  [](const Ordered& x, const Ordered& y) { return x.key < y.key; });
         Changes out;
-        for (auto it = pairs_.begin(); it != pairs_.end();) {
-            auto s = std::lower_bound(seen_.begin(), seen_.end(), Touching{it->first}, less);
-            bool still = s != seen_.end() && s->key == it->first && s->trigger == it->second.trigger;
-            if (!still) {
-                out.ended.push_back(it->second);
-                it = pairs_.erase(it);
-            } else {
-                ++it;
+        auto it = pairs_.begin();
+        auto end = [&] {
+            out.ended.push_back(it->second);
+            it = pairs_.erase(it);
+        };
+        for (size_t i = 0; i < order_.size();) {
+            Touching t = seen_[order_[i].index];
+            for (++i; i < order_.size() && order_[i].key == t.key; ++i)
+                t.canBegin |= seen_[order_[i].index].canBegin;
+            while (it != pairs_.end() && it->first < t.key) end();
+            if (it != pairs_.end() && it->first == t.key) {
+                if (it->second.trigger == t.trigger) {
+                    ++it;  // still touching
+                    continue;
+                }
+                end();  // turned from solid to trigger or back: ends, and begins anew below
             }
-        }
-        for (const Touching& t : seen_) {
-            if (!t.canBegin || pairs_.count(t.key)) continue;
+            if (!t.canBegin) continue;
             Pair p;
             p.a = t.a;
             p.b = t.b;
             p.trigger = t.trigger;
-            pairs_.emplace(t.key, p);
+            it = std::next(pairs_.emplace_hint(it, t.key, p));
             out.begun.push_back(t);
         }
+        while (it != pairs_.end()) end();
         return out;
     }
 
@@ -145,7 +149,7 @@ public:
     size_t size() const { return pairs_.size(); }
     void Clear() {
         pairs_.clear();
-        seen_.clear();
+        BeginStep();
     }
 
 private:
@@ -160,8 +164,13 @@ private:
         if (toB && a && b && b->registered_) sink.Exit(b, a, pair.trigger);
     }
 
+    struct Ordered {
+        Key key;
+        uint32_t index;  // into seen_
+    };
     std::map<Key, Pair> pairs_;
-    std::vector<Touching> seen_;  // reused every step
+    std::vector<Touching> seen_;  // this step's reports, reused every step
+    std::vector<Ordered> order_;  // their keys, sorted by Update
 };
 
 }  // namespace engine
