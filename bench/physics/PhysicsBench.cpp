@@ -1,5 +1,6 @@
 // Cost of one fixed physics step with 50 dynamic bodies (3D on Bullet, 2D on Box2D): while they fall and
-// tumble onto each other, and once the pile has settled. Printed per step and as a share of a 60 Hz frame.
+// tumble onto each other, and once the pile has settled; a ray cast and a pointer pick through the pile.
+// Printed per call and as a share of a 60 Hz frame.
 #include <cstdio>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/picking/PointerRaycaster.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/WorldRaycaster.h"
 
 using namespace engine;
 
@@ -123,6 +127,30 @@ void BM_Raycast3D(benchmark::State& state) {
     World::Reset();
 }
 BENCHMARK(BM_Raycast3D)->Unit(benchmark::kMicrosecond);
+
+// A pointer press on the world: the main camera's ray into both worlds (the falling 3D pile and a 2D pile
+// beside it), nearest of the two, triggers passed through.
+void BM_PointerPick(benchmark::State& state) {
+    Log::SetStdoutEnabled(false);
+    Build3D();
+    for (int i = 0; i < kBodies; ++i) {
+        Entity* e = Entity::Create("Body2D");
+        e->transform().SetPosition({(i % 5) * 1.1f + 6, 1.0f + (i / 5) * 1.2f, 0});
+        e->AddComponent<BoxCollider2D>()->isTrigger = i % 4 == 0;
+    }
+    Entity* cam = Entity::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().SetPosition({0, 6, -15});
+    cam->AddComponent<Camera>();
+    for (int i = 0; i < 30; ++i) World::Get().Step(kStep);
+    WorldHit hit;
+    int hits = 0;
+    Vector3 target = cam->GetComponent<Camera>()->WorldToScreenPoint({0, 2, 0});
+    for (auto _ : state) hits += PointerRaycaster::Cast({target.x, target.y}, hit) ? 1 : 0;
+    state.counters["hit"] = hits > 0;  // the press lands on the pile
+    World::Reset();
+}
+BENCHMARK(BM_PointerPick)->Unit(benchmark::kMicrosecond);
 
 // A console reporter that also prints each step's share of a 60 Hz frame.
 class Reporter : public benchmark::ConsoleReporter {

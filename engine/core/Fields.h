@@ -224,6 +224,13 @@ struct FieldCodec<std::vector<E>> {
     }
 };
 
+namespace detail {
+// A class argument that is not a text: an event's record, handed over by reference or pointer.
+template <class R>
+constexpr bool kIsRecord = std::is_class_v<R> && !std::is_convertible_v<std::string, std::remove_cv_t<R>>;
+void WarnMissingRecord(std::string_view method);
+}  // namespace detail
+
 template <class T>
 class TypeBuilder {
 public:
@@ -266,6 +273,25 @@ public:
                                             (static_cast<T&>(c).*method)(a.text);
                                         else
                                             (static_cast<T&>(c).*method)(static_cast<A>(a.number));
+                                    }});
+    }
+
+    // Operations that take an event's record (pointer data) as R& or const R&: called with the record the
+    // call carries, skipped with a warning when it carries none. As R* or const R*: null when it carries none.
+    template <class Owner, class R, std::enable_if_t<detail::kIsRecord<R>, int> = 0>
+    void Method(std::string name, void (Owner::*method)(R&)) {
+        using Record = std::remove_cv_t<R>;
+        info_.ownMethods.push_back({name, [method, name](Component& c, const MethodArg& a) {
+                                        if (Record* record = a.As<Record>())
+                                            (static_cast<T&>(c).*method)(*record);
+                                        else
+                                            detail::WarnMissingRecord(name);
+                                    }});
+    }
+    template <class Owner, class R, std::enable_if_t<std::is_class_v<R>, int> = 0>
+    void Method(std::string name, void (Owner::*method)(R*)) {
+        info_.ownMethods.push_back({std::move(name), [method](Component& c, const MethodArg& a) {
+                                        (static_cast<T&>(c).*method)(a.As<std::remove_cv_t<R>>());
                                     }});
     }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
+#include "engine/core/LayerField.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefabs.h"
 #include "engine/core/Scene.h"
@@ -104,7 +105,7 @@ Entity* SceneLoader::ReadEntity(const json& j, Scene& scene, Entity* parent, Loa
     }
     if (j.contains("name") && j["name"].is_string()) e->SetName(j["name"].get<std::string>());
     if (j.contains("id") && j["id"].is_number_integer()) ctx.Register(j["id"].get<int64_t>(), e);
-    if (j.contains("layer") && j["layer"].is_number_integer()) e->layer = j["layer"].get<int>();
+    if (j.contains("layer")) ReadLayer(j["layer"], e->layer, ctx);
     if (j.contains("tag") && j["tag"].is_string()) e->tag = j["tag"].get<std::string>();
     ReadTransform(*e, j, ctx);
     if (j.contains("components")) ReadComponents(*e, j["components"], ctx);

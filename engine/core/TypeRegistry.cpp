@@ -146,6 +146,11 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& o, LoadContext& c) 
     c.Error("expected a colour");
 }
 
+void detail::WarnMissingRecord(std::string_view method) {
+    Log::Warning("operation '" + std::string(method) +
+                 "' takes an event record that this call does not carry; call skipped");
+}
+
 Entity* FindEntity(std::string_view name) {
     for (Scene* s : World::Get().scenes().loadedScenes())
         for (auto& e : s->entities())

@@ -26,11 +26,20 @@ struct FieldInfo {
 };
 
 // A named operation that data can call (animation events, button and event-channel bindings). It takes at
-// most one argument, given as text, number or nothing.
+// most one argument, given as text, number or nothing. An event may also hand over its own record (pointer
+// data), which operations declared with an R& or R* parameter receive.
 struct MethodArg {
     std::string text;
     double number = 0;
     bool hasArg = false;
+    void* record = nullptr;
+    std::type_index recordType = typeid(void);
+
+    // The record if it is a T, else null.
+    template <class T>
+    T* As() const {
+        return recordType == typeid(T) ? static_cast<T*>(record) : nullptr;
+    }
 };
 
 struct MethodInfo {

@@ -12,6 +12,9 @@ namespace engine {
 
 class Rigidbody;
 struct Body3D;
+class PhysicsWorld3D;
+template <class>
+class ContactLedger;
 
 // The primitive a collider stands for, in world units (the entity's scale applied).
 struct ColliderShape {
@@ -42,7 +45,11 @@ public:
     // The primitive for an entity of the given (lossy) scale.
     virtual ColliderShape Shape(Vector3 scale) const = 0;
 
-    // Engine internals.
+private:
+    friend class PhysicsWorld3D;
+    template <class>
+    friend class ContactLedger;
+
     Body3D* home_ = nullptr;  // the physics object holding this collider's shape (null until the next step)
     int childIndex_ = -1;     // index in that object's compound shape
     bool registered_ = false;

@@ -15,6 +15,9 @@ namespace engine {
 
 class Rigidbody2D;
 struct Body2D;
+class PhysicsWorld2D;
+template <class>
+class ContactLedger;
 
 // A collider's outline in some frame: a convex polygon or a circle.
 struct Outline2D {
@@ -42,7 +45,11 @@ public:
     // The outline in world space (x-y plane).
     virtual Outline2D WorldOutline() const = 0;
 
-    // Engine internals.
+private:
+    friend class PhysicsWorld2D;
+    template <class>
+    friend class ContactLedger;
+
     Body2D* home_ = nullptr;
     b2Fixture* fixture_ = nullptr;
     bool registered_ = false;

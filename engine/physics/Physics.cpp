@@ -1,54 +1,18 @@
 #include "engine/physics/Physics.h"
 
-#include <array>
-
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/LayerMatrix.h"
 #include "engine/physics/PhysicsWorld3D.h"
 
 namespace engine {
 
 namespace {
 
-// The project's layers: the engine's usual first five, then the game's own (levels name them).
-const std::array<std::string_view, Physics::kLayerCount>& DefaultLayerNames() {
-    static const std::array<std::string_view, Physics::kLayerCount> names = [] {
-        std::array<std::string_view, Physics::kLayerCount> n{};
-        n[0] = "Default";
-        n[1] = "TransparentFX";
-        n[2] = "Ignore Raycast";
-        n[4] = "Water";
-        n[5] = "UI";
-        n[8] = "Ground";
-        n[9] = "Bullet";
-        n[10] = "Obstacle";
-        n[11] = "Item";
-        return n;
-    }();
-    return names;
-}
-
-struct Settings {
-    std::array<std::string, Physics::kLayerCount> names;
-    std::array<unsigned, Physics::kLayerCount> matrix;  // bit j of row i: layers i and j collide
-    unsigned version = 1;
-    Settings() { Reset(); }
-    void Reset() {
-        for (int i = 0; i < Physics::kLayerCount; ++i) {
-            names[i] = std::string(DefaultLayerNames()[i]);
-            matrix[i] = ~0u;
-        }
-        ++version;
-    }
-};
-
-Settings& settings() {
-    static Settings s;
-    return s;
-}
-
-bool ValidLayer(int layer) {
-    return layer >= 0 && layer < Physics::kLayerCount;
+LayerMatrix& matrix() {
+    static LayerMatrix m;
+    return m;
 }
 
 [[maybe_unused]] const bool hooked = [] {
@@ -69,7 +33,7 @@ void Physics::ResetSettings() {
     gravity = {0, -9.81f, 0};
     autoSimulation = true;
     queriesHitTriggers = true;
-    settings().Reset();
+    matrix().Reset();
 }
 
 void Physics::Simulate(float step) {
@@ -85,64 +49,34 @@ void Physics::SyncTransforms() {
 }
 
 std::string Physics::LayerToName(int layer) {
-    return ValidLayer(layer) ? settings().names[layer] : std::string();
+    return Layers::LayerToName(layer);
 }
 
 int Physics::NameToLayer(std::string_view name) {
-    if (name.empty()) return -1;
-    for (int i = 0; i < kLayerCount; ++i)
-        if (settings().names[i] == name) return i;
-    return -1;
+    return Layers::NameToLayer(name);
 }
 
 void Physics::SetLayerName(int layer, std::string_view name) {
-    if (!ValidLayer(layer)) {
-        Log::Warning("Physics.SetLayerName: no layer " + std::to_string(layer));
-        return;
-    }
-    settings().names[layer] = std::string(name);
+    Layers::SetLayerName(layer, name);
 }
 
 int Physics::GetMask(std::initializer_list<std::string_view> names) {
-    int mask = 0;
-    for (auto name : names) {
-        int layer = NameToLayer(name);
-        if (layer < 0)
-            Log::Warning("Physics.GetMask: no layer named \"" + std::string(name) + "\"");
-        else
-            mask |= 1 << layer;
-    }
-    return mask;
+    return Layers::GetMask(names);
 }
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
-    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
-        Log::Warning("Physics.IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layer1) +
-                     " and " + std::to_string(layer2));
-        return;
-    }
-    auto& m = settings().matrix;
-    unsigned before1 = m[layer1], before2 = m[layer2];
-    if (ignore) {
-        m[layer1] &= ~(1u << layer2);
-        m[layer2] &= ~(1u << layer1);
-    } else {
-        m[layer1] |= 1u << layer2;
-        m[layer2] |= 1u << layer1;
-    }
-    if (m[layer1] != before1 || m[layer2] != before2) ++settings().version;
+    matrix().Ignore(layer1, layer2, ignore, "Physics");
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
-    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return false;
-    return (settings().matrix[layer1] & (1u << layer2)) == 0;
+    return matrix().Ignored(layer1, layer2);
 }
 
 unsigned Physics::CollisionMaskOf(int layer) {
-    return ValidLayer(layer) ? settings().matrix[layer] : ~0u;
+    return matrix().MaskOf(layer);
 }
 unsigned Physics::matrixVersion() {
-    return settings().version;
+    return matrix().version();
 }
 
 namespace {

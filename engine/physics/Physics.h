@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
 #include "engine/physics/RaycastHit.h"
@@ -18,8 +19,8 @@ enum class QueryTriggerInteraction : int32_t { UseGlobal = 0, Ignore = 1, Collid
 
 class Physics {
 public:
-    static constexpr int kLayerCount = 32;
-    static constexpr int kIgnoreRaycastLayer = 2;
+    static constexpr int kLayerCount = Layers::kCount;
+    static constexpr int kIgnoreRaycastLayer = Layers::kIgnoreRaycast;
     static constexpr int AllLayers = -1;
     static constexpr int DefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -35,8 +36,8 @@ public:
     // Pushes entity poses moved by code into the physics scene now (ray casts do this themselves).
     static void SyncTransforms();
 
-    // Layers: names are the project's (see Physics.cpp); an unnamed layer reads as "" and an unknown name as
-    // -1.
+    // Layers: the project's one table (engine/core/Layers.h); an unnamed layer reads as "" and an unknown
+    // name as -1.
     static std::string LayerToName(int layer);
     static int NameToLayer(std::string_view name);
     static void SetLayerName(int layer, std::string_view name);

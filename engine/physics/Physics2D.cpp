@@ -1,32 +1,17 @@
 #include "engine/physics/Physics2D.h"
 
-#include <array>
-
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/LayerMatrix.h"
 #include "engine/physics/PhysicsWorld2D.h"
 
 namespace engine {
 
 namespace {
 
-struct Matrix {
-    std::array<unsigned, Physics::kLayerCount> rows;
-    unsigned version = 1;
-    Matrix() { Reset(); }
-    void Reset() {
-        rows.fill(~0u);
-        ++version;
-    }
-};
-
-Matrix& matrix() {
-    static Matrix m;
+LayerMatrix& matrix() {
+    static LayerMatrix m;
     return m;
-}
-
-bool ValidLayer(int layer) {
-    return layer >= 0 && layer < Physics::kLayerCount;
 }
 
 [[maybe_unused]] const bool hooked = [] {
@@ -65,33 +50,18 @@ void Physics2D::SyncTransforms() {
 }
 
 void Physics2D::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
-    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
-        Log::Warning("Physics2D.IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layer1) +
-                     " and " + std::to_string(layer2));
-        return;
-    }
-    auto& m = matrix().rows;
-    unsigned before1 = m[layer1], before2 = m[layer2];
-    if (ignore) {
-        m[layer1] &= ~(1u << layer2);
-        m[layer2] &= ~(1u << layer1);
-    } else {
-        m[layer1] |= 1u << layer2;
-        m[layer2] |= 1u << layer1;
-    }
-    if (m[layer1] != before1 || m[layer2] != before2) ++matrix().version;
+    matrix().Ignore(layer1, layer2, ignore, "Physics2D");
 }
 
 bool Physics2D::GetIgnoreLayerCollision(int layer1, int layer2) {
-    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return false;
-    return (matrix().rows[layer1] & (1u << layer2)) == 0;
+    return matrix().Ignored(layer1, layer2);
 }
 
 unsigned Physics2D::CollisionMaskOf(int layer) {
-    return ValidLayer(layer) ? matrix().rows[layer] : ~0u;
+    return matrix().MaskOf(layer);
 }
 unsigned Physics2D::matrixVersion() {
-    return matrix().version;
+    return matrix().version();
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) {
@@ -104,13 +74,22 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 directio
     return PhysicsWorld2D::Get().Raycast(origin, direction, distance, layerMask, false);
 }
 
-RaycastHit2D Physics2D::GetRayIntersection(const Ray& ray, float distance, int layerMask) {
-    auto hits = PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, true);
+namespace {
+bool HitsTriggers(QueryTriggerInteraction q) {
+    return q == QueryTriggerInteraction::UseGlobal ? Physics2D::queriesHitTriggers
+                                                   : q == QueryTriggerInteraction::Collide;
+}
+}  // namespace
+
+RaycastHit2D Physics2D::GetRayIntersection(const Ray& ray, float distance, int layerMask,
+                                           QueryTriggerInteraction triggers) {
+    auto hits = PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, true, HitsTriggers(triggers));
     return hits.empty() ? RaycastHit2D{} : hits.front();
 }
 
-std::vector<RaycastHit2D> Physics2D::GetRayIntersectionAll(const Ray& ray, float distance, int layerMask) {
-    return PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, false);
+std::vector<RaycastHit2D> Physics2D::GetRayIntersectionAll(const Ray& ray, float distance, int layerMask,
+                                                           QueryTriggerInteraction triggers) {
+    return PhysicsWorld2D::Get().RayIntersection(ray, distance, layerMask, false, HitsTriggers(triggers));
 }
 
 Collider2D* Physics2D::OverlapPoint(Vector2 point, int layerMask) {

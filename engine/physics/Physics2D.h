@@ -41,10 +41,12 @@ public:
                                                 int layerMask = DefaultRaycastLayers);
     // A 3D ray (from a camera) against the colliders, each taken in the plane z = its entity's z: the nearest
     // along the ray first. This is how pointer events find 2D objects.
-    static RaycastHit2D GetRayIntersection(const Ray& ray, float distance = kInfinity,
-                                           int layerMask = DefaultRaycastLayers);
-    static std::vector<RaycastHit2D> GetRayIntersectionAll(const Ray& ray, float distance = kInfinity,
-                                                           int layerMask = DefaultRaycastLayers);
+    static RaycastHit2D GetRayIntersection(
+        const Ray& ray, float distance = kInfinity, int layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit2D> GetRayIntersectionAll(
+        const Ray& ray, float distance = kInfinity, int layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // The first collider (in creation order) containing the point.
     static Collider2D* OverlapPoint(Vector2 point, int layerMask = DefaultRaycastLayers);
 

@@ -7,6 +7,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CollisionListener.h"
+#include "engine/physics/ContactLedger.h"
 #include "engine/physics/ListenerDispatch.h"
 #include "engine/physics/Physics2D.h"
 
@@ -95,13 +96,6 @@ void WakeNeighbours(b2Body* b) {
     for (b2ContactEdge* edge = b->GetContactList(); edge; edge = edge->next) edge->other->SetAwake(true);
 }
 
-Rigidbody2D* NearestBody(const Collider2D* c) {
-    for (Entity* e = &c->entity(); e; e = e->parent())
-        for (auto& comp : e->components())
-            if (auto* r = dynamic_cast<Rigidbody2D*>(comp.get()); r && r->registered_) return r;
-    return nullptr;
-}
-
 Collider2D* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
@@ -118,7 +112,9 @@ b2BodyType ToB2(RigidbodyType2D t) {
     }
 }
 
-struct LayerFilter : b2ContactFilter {
+}  // namespace
+
+struct PhysicsWorld2D::LayerFilter : b2ContactFilter {
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
         Collider2D* a = ColliderOf(fa);
         Collider2D* b = ColliderOf(fb);
@@ -127,7 +123,12 @@ struct LayerFilter : b2ContactFilter {
     }
 };
 
-}  // namespace
+Rigidbody2D* PhysicsWorld2D::NearestBody(const Collider2D* c) {
+    for (Entity* e = &c->entity(); e; e = e->parent())
+        for (auto& comp : e->components())
+            if (auto* r = dynamic_cast<Rigidbody2D*>(comp.get()); r && r->registered_) return r;
+    return nullptr;
+}
 
 PhysicsWorld2D::PhysicsWorld2D() {
     world_ = std::make_unique<b2World>(b2Vec2(Physics2D::gravity.x, Physics2D::gravity.y));
@@ -185,16 +186,8 @@ void PhysicsWorld2D::Unregister(Collider2D* c) {
     c->registered_ = false;
     colliders_.erase(std::find(colliders_.begin(), colliders_.end(), c));
     Detach(c);
-    std::vector<Pair> gone;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->first.a == c->serial_ || it->first.b == c->serial_) {
-            gone.push_back(it->second);
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& p : gone) DeliverExit(p, p.enteredA, p.enteredB);
+    Sink sink{this, nullptr};
+    ledger_.Forget(c, sink);
 }
 
 void PhysicsWorld2D::Unregister(Rigidbody2D* r) {
@@ -560,119 +553,53 @@ Collision2D PhysicsWorld2D::MakeCollision(const Touch* touch, Collider2D* self, 
     return c;
 }
 
-void PhysicsWorld2D::DeliverExit(Pair& pair, bool toA, bool toB) {
-    auto send = [&](Collider2D* self, Collider2D* other) {
-        if (!self->registered_) return;
-        if (pair.trigger) {
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnTriggerExit2D(other); });
-        } else {
-            Collision2D c = MakeCollision(nullptr, self, other);
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnCollisionExit2D(c); });
-        }
-    };
-    Collider2D* a = pair.a.Get();
-    Collider2D* b = pair.b.Get();
-    if (toA && a && b) send(a, b);
-    a = pair.a.Get();
-    b = pair.b.Get();
-    if (toB && a && b) send(b, a);
-}
-
 void PhysicsWorld2D::CollectAndDispatch() {
-    // Which collider pairs touch now (Box2D keeps one contact per fixture pair); details only for new pairs.
-    seen_.clear();
+    // Which collider pairs touch now (Box2D keeps one contact per fixture pair); details only for new pairs,
+    // read before any callback can destroy a body and its contacts.
+    ledger_.BeginStep();
     for (b2Contact* contact = world_->GetContactList(); contact; contact = contact->GetNext()) {
         if (!contact->IsTouching()) continue;
         Collider2D* ca = ColliderOf(contact->GetFixtureA());
         Collider2D* cb = ColliderOf(contact->GetFixtureB());
         if (!ca || !cb) continue;
-        bool swap = cb->serial_ < ca->serial_;
-        PairKey key = swap ? PairKey{cb->serial_, ca->serial_} : PairKey{ca->serial_, cb->serial_};
-        seen_.push_back({key, contact});
+        bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+        ledger_.Note(ca, cb, trigger, true, contact);
     }
-    std::sort(seen_.begin(), seen_.end(), [](const Seen& x, const Seen& y) { return x.key < y.key; });
-    auto find = [&](const PairKey& key) -> const Seen* {
-        auto it = std::lower_bound(seen_.begin(), seen_.end(), Seen{key, nullptr},
-                                   [](const Seen& x, const Seen& y) { return x.key < y.key; });
-        return it != seen_.end() && it->key == key ? &*it : nullptr;
-    };
-
-    std::vector<Pair> ended;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        // A pair that turned from solid to trigger (or back) ends as the one and begins as the other.
-        const Seen* seen = find(it->first);
-        bool trigger =
-            seen && (seen->contact->GetFixtureA()->IsSensor() || seen->contact->GetFixtureB()->IsSensor());
-        if (!seen || trigger != it->second.trigger) {
-            ended.push_back(it->second);
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::map<PairKey, Touch> now;  // the pairs that begin
-    for (const Seen& seen : seen_) {
-        if (pairs_.count(seen.key)) continue;
-        b2Contact* contact = seen.contact;
-        b2Fixture* fa = contact->GetFixtureA();
-        b2Fixture* fb = contact->GetFixtureB();
-        Collider2D* ca = ColliderOf(fa);
-        Collider2D* cb = ColliderOf(fb);
-        bool swap = cb->serial_ < ca->serial_;
-        Touch& t = now[seen.key];
-        t.a = swap ? cb : ca;
-        t.b = swap ? ca : cb;
-        t.trigger = fa->IsSensor() || fb->IsSensor();
-        Pair p;
-        p.a = t.a;
-        p.b = t.b;
-        p.trigger = t.trigger;
-        pairs_.emplace(seen.key, p);
+    Ledger::Changes changes = ledger_.Update();
+    if (changes.empty()) return;
+    std::vector<Touch> details(changes.begun.size());
+    for (size_t i = 0; i < changes.begun.size(); ++i) {
+        const Ledger::Touching& seen = changes.begun[i];
+        Touch& t = details[i];
+        t.a = seen.a;
+        t.b = seen.b;
+        t.trigger = seen.trigger;
         if (t.trigger) continue;
+        auto* contact = static_cast<b2Contact*>(const_cast<void*>(seen.source));
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
         int count = contact->GetManifold()->pointCount;
         // Box2D's normal points from A to B; seen from t.a it must point from the other side towards t.a.
         Vector2 normalTowardsA{-wm.normal.x, -wm.normal.y};
-        for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < count; ++k) {
             ContactPoint2D cp;
-            cp.point = {wm.points[i].x, wm.points[i].y};
-            cp.normal = swap ? -normalTowardsA : normalTowardsA;
-            cp.separation = wm.separations[i];
+            cp.point = {wm.points[k].x, wm.points[k].y};
+            cp.normal = seen.swapped ? -normalTowardsA : normalTowardsA;
+            cp.separation = wm.separations[k];
             t.contacts.push_back(cp);
         }
     }
-    std::vector<PairKey> begun;
-    for (auto& entry : now) begun.push_back(entry.first);
+    Sink sink{this, &details};
+    ledger_.Deliver(changes, sink);
+}
 
-    for (auto& p : ended) DeliverExit(p, p.enteredA, p.enteredB);
-    for (const PairKey& key : begun) {
-        const Touch& t = now[key];
-        for (int side = 0; side < 2; ++side) {
-            auto it = pairs_.find(key);
-            if (it == pairs_.end()) break;
-            Collider2D* a = it->second.a.Get();
-            Collider2D* b = it->second.b.Get();
-            if (!a || !b || !a->registered_ || !b->registered_) break;
-            Collider2D* self = side == 0 ? a : b;
-            Collider2D* other = side == 0 ? b : a;
-            (side == 0 ? it->second.enteredA : it->second.enteredB) = true;
-            if (t.trigger) {
-                DeliverToListeners(self, [&](CollisionListener& l) { l.OnTriggerEnter2D(other); });
-            } else {
-                Collision2D c = MakeCollision(&t, self, other);
-                DeliverToListeners(self, [&](CollisionListener& l) { l.OnCollisionEnter2D(c); });
-            }
-        }
-    }
+bool PhysicsWorld2D::Accepts(const Collider2D* c, int layerMask, bool hitTriggers) {
+    if (!c || !c->registered_ || !c->fixture_ || !c->fixture_->GetBody()->IsEnabled()) return false;
+    if ((layerMask & (1 << ClampLayer(c->entity().layer))) == 0) return false;
+    return !c->isTrigger || hitTriggers;
 }
 
 namespace {
-bool Accepts(const Collider2D* c, int layerMask) {
-    if (!c || !c->registered_ || !c->fixture_ || !c->fixture_->GetBody()->IsEnabled()) return false;
-    if ((layerMask & (1 << ClampLayer(c->entity().layer))) == 0) return false;
-    return !c->isTrigger || Physics2D::queriesHitTriggers;
-}
 
 void Sort(std::vector<std::pair<uint64_t, RaycastHit2D>>& hits) {
     std::sort(hits.begin(), hits.end(), [](auto& x, auto& y) {
@@ -699,7 +626,7 @@ std::vector<RaycastHit2D> PhysicsWorld2D::Raycast(Vector2 origin, Vector2 direct
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
             Collider2D* c = ColliderOf(f);
-            if (!Accepts(c, mask)) return -1;  // look through it
+            if (!Accepts(c, mask, Physics2D::queriesHitTriggers)) return -1;  // look through it
             RaycastHit2D h;
             h.point = {point.x, point.y};
             h.normal = {normal.x, normal.y};
@@ -724,13 +651,13 @@ std::vector<RaycastHit2D> PhysicsWorld2D::Raycast(Vector2 origin, Vector2 direct
 }
 
 std::vector<RaycastHit2D> PhysicsWorld2D::RayIntersection(const Ray& ray, float distance, int layerMask,
-                                                          bool nearest) {
+                                                          bool nearest, bool hitTriggers) {
     std::vector<RaycastHit2D> out;
     if (!(distance > 0) || std::abs(ray.direction.z) < 1e-8f) return out;
     Prepare();
     std::vector<std::pair<uint64_t, RaycastHit2D>> hits;
     for (Collider2D* c : colliders_) {
-        if (!Accepts(c, layerMask)) continue;
+        if (!Accepts(c, layerMask, hitTriggers)) continue;
         float z = c->entity().transform().position().z;
         float t = (z - ray.origin.z) / ray.direction.z;
         if (t < 0 || t > distance) continue;
@@ -756,7 +683,9 @@ std::vector<RaycastHit2D> PhysicsWorld2D::RayIntersection(const Ray& ray, float 
 Collider2D* PhysicsWorld2D::OverlapPoint(Vector2 point, int layerMask) {
     Prepare();
     for (Collider2D* c : colliders_)
-        if (Accepts(c, layerMask) && c->fixture_->TestPoint(b2Vec2(point.x, point.y))) return c;
+        if (Accepts(c, layerMask, Physics2D::queriesHitTriggers) &&
+            c->fixture_->TestPoint(b2Vec2(point.x, point.y)))
+            return c;
     return nullptr;
 }
 

@@ -4,8 +4,9 @@
 //
 // Each Rigidbody2D owns a b2Body; its colliders are fixtures on it (triggers are sensor fixtures). A collider
 // without a body gets a static b2Body of its own that follows its entity. After each step the world's
-// touching contacts are compared with the previous step's set of collider pairs, so every begin and end is
-// reported once. As in 3D, enabling registers and the next step (or query) builds; disabling acts at once.
+// touching contacts are compared with the previous step's set of collider pairs (ContactLedger, shared with
+// 3D), so every begin and end is reported once. As in 3D, enabling registers and the next step (or query)
+// builds; disabling acts at once.
 #include <box2d/box2d.h>
 
 #include <map>
@@ -16,6 +17,8 @@
 #include "engine/core/Ray.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
+#include "engine/physics/ContactLedger.h"
+#include "engine/physics/ListenerDispatch.h"
 #include "engine/physics/RaycastHit2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -61,7 +64,8 @@ public:
     void Step(float dt);
     std::vector<RaycastHit2D> Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask,
                                       bool nearest);
-    std::vector<RaycastHit2D> RayIntersection(const Ray& ray, float distance, int layerMask, bool nearest);
+    std::vector<RaycastHit2D> RayIntersection(const Ray& ray, float distance, int layerMask, bool nearest,
+                                              bool hitTriggers);
     Collider2D* OverlapPoint(Vector2 point, int layerMask);
 
     b2World& world() { return *world_; }
@@ -70,26 +74,16 @@ private:
     PhysicsWorld2D();
     ~PhysicsWorld2D();
 
-    struct PairKey {
-        uint64_t a = 0, b = 0;
-        friend auto operator<=>(const PairKey&, const PairKey&) = default;
-    };
-    struct Pair {
-        Ref<Collider2D> a, b;
-        bool trigger = false;
-        bool enteredA = false, enteredB = false;
-    };
+    using Ledger = ContactLedger<Collider2D>;
+    struct LayerFilter;
     struct Touch {
         Collider2D* a = nullptr;
         Collider2D* b = nullptr;
         bool trigger = false;
         std::vector<ContactPoint2D> contacts;  // seen from a
     };
-
-    struct Seen {
-        PairKey key;
-        b2Contact* contact;
-    };
+    using Sink = ListenerSink<PhysicsWorld2D, Touch>;
+    friend Sink;
 
     void Reconcile();
     void PlaceCollider(Collider2D* c);
@@ -102,17 +96,17 @@ private:
     void PushPose(Body2D& o, float dt);
     void PullPose(Body2D& o);
     void CollectAndDispatch();
-    void DeliverExit(Pair& pair, bool toA, bool toB);
     Collision2D MakeCollision(const Touch* touch, Collider2D* self, Collider2D* other) const;
     static Vector2 VelocityOf(Collider2D* c, bool beforeStep);
+    static Rigidbody2D* NearestBody(const Collider2D* c);
+    static bool Accepts(const Collider2D* c, int layerMask, bool hitTriggers);
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<b2ContactFilter> filter_;
     std::vector<Collider2D*> colliders_;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<std::unique_ptr<Body2D>> objects_;
-    std::map<PairKey, Pair> pairs_;
-    std::vector<Seen> seen_;  // reused every step
+    Ledger ledger_;
     uint64_t nextSerial_ = 1;
     unsigned matrixVersion_ = 0;
     bool stepping_ = false;

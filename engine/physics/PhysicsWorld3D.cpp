@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/CollisionListener.h"
+#include "engine/physics/ContactLedger.h"
 #include "engine/physics/ListenerDispatch.h"
 #include "engine/physics/Physics.h"
 
@@ -54,13 +55,6 @@ bool Finite(Vector3 p, Quaternion q) {
 
 int ClampLayer(int layer) {
     return layer >= 0 && layer < Physics::kLayerCount ? layer : 0;
-}
-
-Rigidbody* NearestBody(const Collider* c) {
-    for (Entity* e = &c->entity(); e; e = e->parent())
-        for (auto& comp : e->components())
-            if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->registered_) return r;
-    return nullptr;
 }
 
 // The collider entity's pose relative to the object's pose source (scale stays in the shape itself).
@@ -113,6 +107,13 @@ struct PhysicsFilter : btOverlapFilterCallback {
         return a->kind != BodyKind::Static || b->kind != BodyKind::Static;
     }
 };
+
+Rigidbody* PhysicsWorld3D::NearestBody(const Collider* c) {
+    for (Entity* e = &c->entity(); e; e = e->parent())
+        for (auto& comp : e->components())
+            if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->registered_) return r;
+    return nullptr;
+}
 
 bool Body3D::empty() const {
     for (Collider* c : colliders)
@@ -183,17 +184,8 @@ void PhysicsWorld3D::Unregister(Collider* c) {
     c->registered_ = false;
     colliders_.erase(std::find(colliders_.begin(), colliders_.end(), c));
     Detach(c);
-    std::vector<Pair> gone;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->first.a == c->serial_ || it->first.b == c->serial_) {
-            gone.push_back(it->second);
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // Only the side that stays hears about it (DeliverExit skips unregistered colliders).
-    for (auto& p : gone) DeliverExit(p, p.enteredA, p.enteredB, c);
+    Sink sink{this, nullptr};
+    ledger_.Forget(c, sink);
 }
 
 void PhysicsWorld3D::Unregister(Rigidbody* r) {
@@ -611,27 +603,6 @@ Collision PhysicsWorld3D::MakeCollision(const Touch* touch, Collider* self, Coll
     return c;
 }
 
-void PhysicsWorld3D::DeliverExit(Pair& pair, bool toA, bool toB, Collider* leaving) {
-    (void)leaving;
-    Collider* a = pair.a.Get();
-    Collider* b = pair.b.Get();
-    if (!a || !b) return;
-    auto send = [&](Collider* self, Collider* other) {
-        if (!self->registered_) return;
-        if (pair.trigger)
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnTriggerExit(other); });
-        else {
-            Collision c = MakeCollision(nullptr, self, other);
-            DeliverToListeners(self, [&](CollisionListener& l) { l.OnCollisionExit(c); });
-        }
-    };
-    if (toA) send(a, b);
-    // The first callback may have destroyed either side.
-    a = pair.a.Get();
-    b = pair.b.Get();
-    if (toB && a && b) send(b, a);
-}
-
 template <class F>
 void PhysicsWorld3D::ForEachContactPoint(F&& visit) {
     int manifolds = dispatcher_->getNumManifolds();
@@ -648,69 +619,33 @@ void PhysicsWorld3D::ForEachContactPoint(F&& visit) {
             Collider* ca = ColliderAt(A, pt.m_index0);
             Collider* cb = ColliderAt(B, pt.m_index1);
             if (!ca || !cb || ca == cb) continue;
-            bool swap = cb->serial_ < ca->serial_;
-            PairKey key = swap ? PairKey{cb->serial_, ca->serial_} : PairKey{ca->serial_, cb->serial_};
-            visit(key, swap ? cb : ca, swap ? ca : cb, swap, trigger, pt);
+            visit(ca, cb, trigger, pt);
         }
     }
 }
 
 void PhysicsWorld3D::CollectAndDispatch() {
     // Which collider pairs touch now; the contact details are only gathered for pairs that begin.
-    seen_.clear();
-    ForEachContactPoint(
-        [&](const PairKey& key, Collider* a, Collider* b, bool, bool trigger, const btManifoldPoint& pt) {
-            bool deep = pt.getDistance() <= (trigger ? 0.0f : kCollisionEnterDistance);
-            seen_.push_back({key, a, b, trigger, deep});
-        });
-    std::sort(seen_.begin(), seen_.end(), [](const Seen& x, const Seen& y) { return x.key < y.key; });
-    size_t merged = 0;
-    for (size_t i = 0; i < seen_.size(); ++i) {
-        if (merged > 0 && seen_[merged - 1].key == seen_[i].key)
-            seen_[merged - 1].penetrating |= seen_[i].penetrating;
-        else
-            seen_[merged++] = seen_[i];
+    ledger_.BeginStep();
+    ForEachContactPoint([&](Collider* a, Collider* b, bool trigger, const btManifoldPoint& pt) {
+        bool deep = pt.getDistance() <= (trigger ? 0.0f : kCollisionEnterDistance);
+        ledger_.Note(a, b, trigger, deep);
+    });
+    Ledger::Changes changes = ledger_.Update();
+    if (changes.empty()) return;
+    std::vector<Touch> details(changes.begun.size());
+    for (size_t i = 0; i < changes.begun.size(); ++i) {
+        details[i].a = changes.begun[i].a;
+        details[i].b = changes.begun[i].b;
+        details[i].trigger = changes.begun[i].trigger;
     }
-    seen_.resize(merged);
-    auto find = [&](const PairKey& key) -> const Seen* {
-        auto it = std::lower_bound(seen_.begin(), seen_.end(), Seen{key, nullptr, nullptr, false, false},
-                                   [](const Seen& x, const Seen& y) { return x.key < y.key; });
-        return it != seen_.end() && it->key == key ? &*it : nullptr;
-    };
-
-    std::vector<Pair> ended;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        // A pair that turned from solid to trigger (or back) ends as the one and begins as the other.
-        const Seen* seen = find(it->first);
-        if (!seen || seen->trigger != it->second.trigger) {
-            ended.push_back(it->second);
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::map<PairKey, Touch> now;  // the pairs that begin
-    for (const Seen& t : seen_) {
-        if (!t.penetrating || pairs_.count(t.key)) continue;
-        Pair p;
-        p.a = t.a;
-        p.b = t.b;
-        p.trigger = t.trigger;
-        pairs_.emplace(t.key, p);
-        Touch& touch = now[t.key];
-        touch.a = t.a;
-        touch.b = t.b;
-        touch.trigger = t.trigger;
-    }
-    if (now.empty() && ended.empty()) return;
-    std::vector<PairKey> begun;
-    for (auto& entry : now) begun.push_back(entry.first);
-    ForEachContactPoint(
-        [&](const PairKey& key, Collider*, Collider*, bool swap, bool trigger, const btManifoldPoint& pt) {
+    if (!changes.begun.empty())
+        ForEachContactPoint([&](Collider* ca, Collider* cb, bool trigger, const btManifoldPoint& pt) {
             if (trigger) return;
-            auto it = now.find(key);
-            if (it == now.end()) return;
-            Touch& t = it->second;
+            int index = Ledger::IndexOf(changes, Ledger::KeyOf(ca, cb));
+            if (index < 0) return;
+            Touch& t = details[index];
+            bool swap = t.a != ca;
             ContactPoint cp;
             cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             Vector3 normalOnB = FromBt(pt.m_normalWorldOnB);  // from B towards A
@@ -721,28 +656,8 @@ void PhysicsWorld3D::CollectAndDispatch() {
             t.contacts.push_back(cp);
             t.impulseOnA += cp.normal * pt.getAppliedImpulse();
         });
-
-    for (auto& p : ended) DeliverExit(p, p.enteredA, p.enteredB, nullptr);
-    // Callbacks may disable or destroy colliders: look the pair up again before each side.
-    for (const PairKey& key : begun) {
-        const Touch& t = now[key];
-        for (int side = 0; side < 2; ++side) {
-            auto it = pairs_.find(key);
-            if (it == pairs_.end()) break;
-            Collider* a = it->second.a.Get();
-            Collider* b = it->second.b.Get();
-            if (!a || !b || !a->registered_ || !b->registered_) break;
-            Collider* self = side == 0 ? a : b;
-            Collider* other = side == 0 ? b : a;
-            (side == 0 ? it->second.enteredA : it->second.enteredB) = true;
-            if (t.trigger) {
-                DeliverToListeners(self, [&](CollisionListener& l) { l.OnTriggerEnter(other); });
-            } else {
-                Collision c = MakeCollision(&t, self, other);
-                DeliverToListeners(self, [&](CollisionListener& l) { l.OnCollisionEnter(c); });
-            }
-        }
-    }
+    Sink sink{this, &details};
+    ledger_.Deliver(changes, sink);
 }
 
 std::vector<RaycastHit> PhysicsWorld3D::Cast(const Ray& ray, float maxDistance, int layerMask,

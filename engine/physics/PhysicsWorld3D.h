@@ -5,7 +5,8 @@
 // a collider without a body, gets a collision object of its own that follows its entity: triggers carry
 // CF_NO_CONTACT_RESPONSE, and a trigger riding on a body is flagged kinematic so that it meets static
 // colliders. Contacts are read from the dispatcher's manifolds after each step and compared with the previous
-// step's set of touching collider pairs, so every begin and every end is reported exactly once.
+// step's set of touching collider pairs (ContactLedger, shared with 2D), so every begin and every end is
+// reported exactly once.
 //
 // Structure is reconciled lazily: enabling a component only registers it, and the next step (or ray cast)
 // builds or rebuilds what changed (a new collider, an edited size, a reparented child, a changed layer).
@@ -21,6 +22,8 @@
 #include "engine/core/Ray.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/ContactLedger.h"
+#include "engine/physics/ListenerDispatch.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -82,15 +85,7 @@ private:
     PhysicsWorld3D();
     ~PhysicsWorld3D();
 
-    struct PairKey {
-        uint64_t a = 0, b = 0;  // serials, a < b
-        friend auto operator<=>(const PairKey&, const PairKey&) = default;
-    };
-    struct Pair {
-        Ref<Collider> a, b;  // a has the lower serial
-        bool trigger = false;
-        bool enteredA = false, enteredB = false;
-    };
+    using Ledger = ContactLedger<Collider>;
     struct Touch {
         Collider* a = nullptr;
         Collider* b = nullptr;
@@ -98,14 +93,8 @@ private:
         std::vector<ContactPoint> contacts;  // seen from a
         Vector3 impulseOnA{0, 0, 0};
     };
-
-    struct Seen {
-        PairKey key;
-        Collider* a;
-        Collider* b;
-        bool trigger;
-        bool penetrating;  // some point deep enough to begin a contact
-    };
+    using Sink = ListenerSink<PhysicsWorld3D, Touch>;
+    friend Sink;
 
     template <class F>
     void ForEachContactPoint(F&& visit);
@@ -121,10 +110,10 @@ private:
     void DestroyObject(Body3D* o);
     void CollectAndDispatch();
     void WakeNeighbours(const Body3D& o);
-    void DeliverExit(Pair& pair, bool toA, bool toB, Collider* leaving);
     Collider* ColliderAt(const Body3D* o, int index) const;
     Collision MakeCollision(const Touch* touch, Collider* self, Collider* other) const;
     static Vector3 VelocityOf(Collider* c, bool beforeStep);
+    static Rigidbody* NearestBody(const Collider* c);
 
     friend struct PhysicsFilter;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -138,8 +127,7 @@ private:
     std::vector<Collider*> colliders_;  // registered, in registration order
     std::vector<Rigidbody*> bodies_;
     std::vector<std::unique_ptr<Body3D>> objects_;  // in creation order (Bullet's order, for determinism)
-    std::map<PairKey, Pair> pairs_;
-    std::vector<Seen> seen_;  // reused every step
+    Ledger ledger_;
     uint64_t nextSerial_ = 1;
     unsigned matrixVersion_ = 0;
     Vector3 gravity_{0, 0, 0};

@@ -11,6 +11,7 @@
 namespace engine {
 
 struct Body3D;
+class PhysicsWorld3D;
 
 // Freezing axes (flags; values as in level data).
 enum class RigidbodyConstraints : int32_t {
@@ -73,7 +74,10 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Engine internals: what waits for the next step, and the body in the physics scene.
+private:
+    friend class PhysicsWorld3D;
+
+    // What waits for the next step, and the body in the physics scene.
     Body3D* body_ = nullptr;
     bool registered_ = false;
     Vector3 pendingForce_{0, 0, 0};  // newtons for the next step

@@ -22,10 +22,11 @@ ZP_COMPONENT(Rigidbody2D, "Rigidbody2D") {
     type.Method("WakeUp", &Rigidbody2D::WakeUp);
 }
 
-namespace {
-b2Body* BodyOf(const Rigidbody2D* r) {
-    return r->body_ ? r->body_->body : nullptr;
+b2Body* Rigidbody2D::b2body() const {
+    return body_ ? body_->body : nullptr;
 }
+
+namespace {
 bool Usable(Vector2 v, const Rigidbody2D& r, const char* what) {
     if (std::isfinite(v.x) && std::isfinite(v.y)) return true;
     Log::Warning(std::string("Rigidbody2D on ") + r.entity().name() + ": " + what +
@@ -47,13 +48,13 @@ void Rigidbody2D::OnDisable() {
 }
 
 Vector2 Rigidbody2D::velocity() const {
-    if (b2Body* b = BodyOf(this)) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+    if (b2Body* b = b2body()) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
     return pendingVelocity_;
 }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
     if (!Usable(v, *this, "velocity")) return;
-    if (b2Body* b = BodyOf(this)) {
+    if (b2Body* b = b2body()) {
         b->SetLinearVelocity(b2Vec2(v.x, v.y));
         if (v != Vector2(0)) b->SetAwake(true);
     } else {
@@ -62,14 +63,14 @@ void Rigidbody2D::SetVelocity(Vector2 v) {
 }
 
 float Rigidbody2D::angularVelocity() const {
-    if (b2Body* b = BodyOf(this)) return glm::degrees(b->GetAngularVelocity());
+    if (b2Body* b = b2body()) return glm::degrees(b->GetAngularVelocity());
     return glm::degrees(pendingAngularVelocity_);
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     if (!Usable({degreesPerSecond, 0}, *this, "angular velocity")) return;
     float w = glm::radians(degreesPerSecond);
-    if (b2Body* b = BodyOf(this)) {
+    if (b2Body* b = b2body()) {
         b->SetAngularVelocity(w);
         if (w != 0) b->SetAwake(true);
     } else {
@@ -78,13 +79,13 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 }
 
 Vector2 Rigidbody2D::position() const {
-    if (b2Body* b = BodyOf(this)) return {b->GetPosition().x, b->GetPosition().y};
+    if (b2Body* b = b2body()) return {b->GetPosition().x, b->GetPosition().y};
     Vector3 p = entity().transform().position();
     return {p.x, p.y};
 }
 
 float Rigidbody2D::rotation() const {
-    if (b2Body* b = BodyOf(this)) return glm::degrees(b->GetAngle());
+    if (b2Body* b = b2body()) return glm::degrees(b->GetAngle());
     return entity().transform().eulerAngles().z;
 }
 
@@ -94,7 +95,7 @@ void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
         pendingForce_ += force;
         return;
     }
-    if (b2Body* b = BodyOf(this))
+    if (b2Body* b = b2body())
         b->ApplyLinearImpulseToCenter(b2Vec2(force.x, force.y), true);
     else
         pendingVelocity_ += force / (mass > 0 ? mass : 1.0f);
@@ -106,7 +107,7 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
         pendingTorque_ += torque;
         return;
     }
-    if (b2Body* b = BodyOf(this)) b->ApplyAngularImpulse(torque, true);
+    if (b2Body* b = b2body()) b->ApplyAngularImpulse(torque, true);
 }
 
 void Rigidbody2D::MovePosition(Vector2 p) {
@@ -122,16 +123,16 @@ void Rigidbody2D::MoveRotation(float degrees) {
 }
 
 bool Rigidbody2D::IsSleeping() const {
-    b2Body* b = BodyOf(this);
+    b2Body* b = b2body();
     return b && !b->IsAwake();
 }
 
 void Rigidbody2D::WakeUp() {
-    if (b2Body* b = BodyOf(this)) b->SetAwake(true);
+    if (b2Body* b = b2body()) b->SetAwake(true);
 }
 
 void Rigidbody2D::Sleep() {
-    if (b2Body* b = BodyOf(this)) b->SetAwake(false);
+    if (b2Body* b = b2body()) b->SetAwake(false);
 }
 
 }  // namespace engine

@@ -7,9 +7,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+class b2Body;
+
 namespace engine {
 
 struct Body2D;
+class PhysicsWorld2D;
 
 enum class RigidbodyType2D : int32_t { Dynamic = 0, Kinematic = 1, Static = 2 };
 
@@ -64,7 +67,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Engine internals.
+private:
+    friend class PhysicsWorld2D;
+
+    b2Body* b2body() const;  // null until the next step builds it
+
     Body2D* body_ = nullptr;
     bool registered_ = false;
     Vector2 pendingForce_{0, 0};

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Entity.h"
+#include "engine/core/LayerField.h"
 #include "engine/core/Screen.h"
 #include "engine/render/AssetFields.h"
 #include "engine/render/RenderSystem.h"

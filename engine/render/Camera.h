@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
 
@@ -25,8 +26,8 @@ public:
     Rect rect{0, 0, 1, 1};                                       // normalised viewport
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;  // Skybox clears like SolidColor
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
-    int cullingMask = -1;  // bit n: layer n is drawn
-    float depth = 0;       // lower draws first
+    LayerMask cullingMask = -1;  // bit n: layer n is drawn; data may list layer names
+    float depth = 0;             // lower draws first
     std::shared_ptr<RenderTexture> targetTexture;
 
     // The first enabled camera tagged "MainCamera", or null.
@@ -52,7 +53,7 @@ public:
     Ray ScreenPointToRay(Vector3 screen) const;
     Ray ViewportPointToRay(Vector3 viewport) const;
 
-    bool DrawsLayer(int layer) const { return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1); }
+    bool DrawsLayer(int layer) const { return cullingMask.Contains(layer); }
 
     void OnEnable() override;
     void OnDisable() override;

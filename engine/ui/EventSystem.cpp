@@ -23,7 +23,9 @@ std::vector<Ref<Component>> HandlersOn(Entity* e) {
     std::vector<Ref<Component>> out;
     if (!e || !e->activeInHierarchy() || e->pendingDestroy_) return out;
     for (auto& c : e->components())
-        if (!c->destroyed_ && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) out.push_back(c.get());
+        if (!c->destroyed_ && c->isActiveAndEnabled())
+            if (auto* h = dynamic_cast<H*>(c.get()); h && h->TakesPointerEvent(H::kKind))
+                out.push_back(c.get());
     return out;
 }
 
@@ -81,7 +83,7 @@ const PointerEventData* EventSystem::GetPointer(int pointerId) const {
     return it == pointers_.end() ? nullptr : &it->second;
 }
 
-bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+bool EventSystem::IsPointerOverWidget(int pointerId) const {
     const PointerEventData* d = GetPointer(pointerId);
     return d && RaycastWidgets(d->position).isValid();
 }

@@ -10,6 +10,12 @@
 //           another handler cancels the click); drop under the pointer and end-drag after a drag. A finger
 //           that lifts also exits everything; the mouse keeps hovering.
 //   cancel: like up, without click or drop.
+//
+// The drag threshold: a press becomes a drag once the pointer is pixelDragThreshold screen pixels (default
+// 10) away from where it went down, so that a shaky tap still clicks. A drawing surface wants every pixel:
+// its initialize-potential-drag handler clears PointerEventData::useDragThreshold for that press (a
+// PointerEventRelay does it with "useDragThreshold": false), and the first move begins the drag.
+// World objects are found by the installed WorldRaycaster hook (engine/picking: PointerRaycaster).
 #include <map>
 #include <optional>
 
@@ -26,8 +32,8 @@ public:
     float pixelDragThreshold = 10;  // screen pixels the pointer moves before a drag begins
 
     // Whether a widget that catches the pointer lies under the pointer's last position (a lifted finger is
-    // over nothing).
-    bool IsPointerOverGameObject(int pointerId = -1) const;
+    // over nothing). World objects do not count.
+    bool IsPointerOverWidget(int pointerId = -1) const;
     // The pointer's state, or null when the pointer is unknown (a finger that is not down).
     const PointerEventData* GetPointer(int pointerId) const;
 

@@ -8,9 +8,16 @@
 namespace engine {
 
 void UIEvent::Invoke() const {
+    Invoke(MethodArg{});
+}
+
+void UIEvent::Invoke(const MethodArg& record) const {
     // Copied first: a call may rebind or destroy the button that owns this event.
     std::vector<PersistentCall> calls = persistentCalls;
     for (const PersistentCall& call : calls) {
+        MethodArg arg = call.argument;
+        arg.record = record.record;
+        arg.recordType = record.recordType;
         Object* target = call.target.Get();
         if (!target) {
             Log::Warning("UI event: the target of '" + call.method + "' is gone; call skipped");
@@ -23,9 +30,9 @@ void UIEvent::Invoke() const {
                 Log::Warning("UI event: " + c->entity().name() + " has no operation '" + call.method + "'");
                 continue;
             }
-            m->invoke(*c, call.argument);
+            m->invoke(*c, arg);
         } else if (auto* e = dynamic_cast<Entity*>(target)) {
-            if (e->SendMessage(call.method, call.argument) == 0)
+            if (e->SendMessage(call.method, arg) == 0)
                 Log::Warning("UI event: nothing on " + e->name() + " took '" + call.method + "'");
         }
     }

@@ -26,6 +26,9 @@ public:
     // Runs the persistent calls, then the handlers added by code. A call whose target is gone, or lacks the
     // operation, is skipped with a warning.
     void Invoke() const;
+    // The same, handing each persistent call an event record too (pointer data for a pointer relay); a call's
+    // own "arg" stays as written.
+    void Invoke(const MethodArg& record) const;
 };
 
 }  // namespace engine

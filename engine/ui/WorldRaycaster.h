@@ -1,14 +1,11 @@
 #pragma once
 // How pointer events reach world objects without the UI module depending on physics or cameras: whoever owns
-// both installs a hook that casts a ray from the main camera through a screen point into the 3D physics
-// world. The event system calls it when no widget is under the pointer. The hook survives World::Reset.
+// both installs a hook that casts a ray through a screen point into the world. The event system calls it
+// when no widget is under the pointer. The hook survives World::Reset. The engine installs
+// PointerRaycaster::Cast (engine/picking): cameras with their event masks, 3D and 2D colliders, triggers
+// passed through unless opted in. Tests may install their own:
 //
-//   WorldRaycaster::Set([](Vector2 screen, WorldHit& hit) {
-//       Camera* cam = Camera::main();
-//       RaycastHit h;
-//       if (!cam || !Physics::Raycast(cam->ScreenPointToRay({screen, 0}), h, cam->farClipPlane)) return
-//       false; hit = {h.entity, h.point, h.normal, h.distance}; return true;
-//   });
+//   WorldRaycaster::Set([](Vector2 screen, WorldHit& hit) { ... return hit.entity != nullptr; });
 #include <functional>
 
 #include "engine/core/Math.h"

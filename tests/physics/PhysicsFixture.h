@@ -1,5 +1,6 @@
 #pragma once
 // Shared helpers of the physics tests: a scene per test and a listener that writes down every callback.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct Recorder : engine::Component, engine::CollisionListener {
     engine::Collision lastEnter;
     engine::Collision2D lastEnter2D;  // (its pointers are only good while the other side lives)
     int exitLayer2D = -1;
-    std::function<void(engine::Collider*)> onTriggerEnter;
+    std::function<void(engine::Entity& other)> onTriggerEnter;  // 3D and 2D alike
 
     void OnCollisionEnter(const engine::Collision& c) override {
         events.push_back("enter " + c.entity->name());
@@ -31,7 +32,7 @@ struct Recorder : engine::Component, engine::CollisionListener {
     }
     void OnTriggerEnter(engine::Collider* other) override {
         events.push_back("trigger-enter " + other->entity().name());
-        if (onTriggerEnter) onTriggerEnter(other);
+        if (onTriggerEnter) onTriggerEnter(other->entity());
     }
     void OnTriggerExit(engine::Collider* other) override {
         events.push_back("trigger-exit " + other->entity().name());
@@ -46,6 +47,7 @@ struct Recorder : engine::Component, engine::CollisionListener {
     }
     void OnTriggerEnter2D(engine::Collider2D* other) override {
         events.push_back("trigger-enter2D " + other->entity().name());
+        if (onTriggerEnter) onTriggerEnter(other->entity());
     }
     void OnTriggerExit2D(engine::Collider2D* other) override {
         events.push_back("trigger-exit2D " + other->entity().name());

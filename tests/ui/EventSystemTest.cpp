@@ -189,14 +189,14 @@ TEST_F(EventDispatch, CanvasGroupsAndFlagsGateClicks) {
         Frames(1);
         EXPECT_EQ(frontClicks, c.frontClicks) << c.name;
         EXPECT_EQ(backClicks, c.backClicks) << c.name;
-        EXPECT_EQ(EventSystem::Get().IsPointerOverGameObject(-1), c.overWidget) << c.name;
+        EXPECT_EQ(EventSystem::Get().IsPointerOverWidget(-1), c.overWidget) << c.name;
         bool disabledLook = !c.groupInteractable || !c.buttonInteractable;
         EXPECT_EQ(front->currentState() == Button::SelectionState::Disabled, disabledLook && c.buttonEnabled)
             << c.name;
         // A scripted press obeys the same gates.
         EXPECT_EQ(front->Press(), !disabledLook && c.buttonEnabled) << c.name;
     }
-    EXPECT_FALSE(EventSystem::Get().IsPointerOverGameObject(3));  // an unknown finger is over nothing
+    EXPECT_FALSE(EventSystem::Get().IsPointerOverWidget(3));  // an unknown finger is over nothing
 }
 
 TEST_F(EventDispatch, EnterAndExitFollowTheHierarchy) {
