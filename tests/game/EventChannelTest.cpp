@@ -193,7 +193,7 @@ TEST_F(EventChannelTest, ACopiedTemplateBindsToItsOwnParts) {
     Receiver* original = Entity::Create("Speaker", root)->AddComponent<Receiver>();
     auto* listener = Entity::Create("Listener", root)->AddComponent<StringEventListener>();
     listener->Event = Channel<StringEvent>();
-    listener->Response.bindings.push_back({original, "Show", {}});
+    listener->Response.calls.push_back({original, "Show", {}, {}});
     root->SetActive(true);
     Entity* copy = Entity::Instantiate(*root);
     listener->Event->Raise("x");
@@ -209,7 +209,7 @@ TEST_F(EventChannelTest, ABindingToAnUndeclaredOperationIsADataError) {
       { "name": "Speaker", "id": 1, "components": [ { "type": "Test.Receiver" } ] },
       { "name": "Listener", "components": [ { "type": "BasicEventListener", "Event": "Events/Broken",
           "Response": [ { "target": { "ref": 1 }, "method": "Explode" }, { "method": "Play" } ] } ] } ]})");
-    EXPECT_TRUE(log.Contains("declares no operation Explode"));
+    EXPECT_TRUE(log.Contains("declares no operation 'Explode'"));
     EXPECT_TRUE(log.Contains("needs \"target\" and \"method\""));
     EventChannels::Get<BasicEvent>("Events/Broken")->Raise();  // logs, does not crash
 }
