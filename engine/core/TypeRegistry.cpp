@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -87,6 +88,7 @@ bool ClaimTypeName(std::string_view name, std::type_index type, std::string_view
         line += "but it is already registered as \"" + byType->second + "\"";
     line += "; give each type its own namespaced name (\"SpitChain.Game\")";
     Log::Error(line);
+    std::fprintf(stderr, "%s\n", line.c_str());  // the log may not be set up this early
     std::fflush(nullptr);
     std::abort();
 }

@@ -164,12 +164,12 @@ TEST_F(EventChannelTest, APathNamesOneChannelOfOnePayload) {
 constexpr const char* kBoundScene = R"({
   "entities": [
     { "name": "Speaker", "id": 1, "components": [ { "type": "Test.Receiver", "id": 2 } ] },
-    { "name": "Listener", "components": [ { "type": "StringEventListener", "Event": "Events/Bound",
+    { "name": "Listener", "components": [ { "type": "Gameplay.StringEventListener", "Event": "Events/Bound",
         "Response": [ { "target": { "ref": 2 }, "method": "Show" },
                       { "target": { "ref": 2 }, "method": "SetVolume", "arg": 0.5 },
                       { "target": { "ref": 1 }, "method": "Play" } ] } ] },
-    { "name": "Button", "components": [ { "type": "BasicEventDispatcher", "RaiseEvent": "Events/Click" } ] },
-    { "name": "OnClick", "components": [ { "type": "BasicEventListener", "Event": "Events/Click",
+    { "name": "Button", "components": [ { "type": "Gameplay.BasicEventDispatcher", "RaiseEvent": "Events/Click" } ] },
+    { "name": "OnClick", "components": [ { "type": "Gameplay.BasicEventListener", "Event": "Events/Click",
         "Response": [ { "target": { "ref": 2 }, "method": "Play" } ] } ] }
   ]
 })";
@@ -207,7 +207,7 @@ TEST_F(EventChannelTest, ABindingToAnUndeclaredOperationIsADataError) {
     LogCapture log;
     World::Get().scenes().LoadSceneFromText("Broken", R"({"entities": [
       { "name": "Speaker", "id": 1, "components": [ { "type": "Test.Receiver" } ] },
-      { "name": "Listener", "components": [ { "type": "BasicEventListener", "Event": "Events/Broken",
+      { "name": "Listener", "components": [ { "type": "Gameplay.BasicEventListener", "Event": "Events/Broken",
           "Response": [ { "target": { "ref": 1 }, "method": "Explode" }, { "method": "Play" } ] } ] } ]})");
     EXPECT_TRUE(log.Contains("declares no operation 'Explode'"));
     EXPECT_TRUE(log.Contains("needs \"target\" and \"method\""));
