@@ -21,10 +21,10 @@
 namespace engine {
 
 struct BoundCall {
-    Ref<Object> target;
-    std::string method;
-    MethodArg arg;    // the fixed argument when arg.hasArg
-    ArgType argType;  // what arg holds (guessed from arg when left None: a text, else a number)
+    Ref<Object> target{};
+    std::string method{};
+    MethodArg arg{};    // the fixed argument when arg.hasArg
+    ArgType argType{};  // what arg holds (guessed from arg when left None: a text, else a number)
 
     // Calls the operation with the fixed argument, or else with payload. A target that is gone is skipped
     // quietly; an operation it lacks, or an argument that does not fit, is logged and skipped. Says whether

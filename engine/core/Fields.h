@@ -5,11 +5,14 @@
 //       type.Base<SpitChainGame::GameItem>();
 //       type.Field("speed", &Human::speed);
 //       type.Field("target", &Human::target);   // Ref<Entity> or Ref<SomeComponent>: {"ref": id} in data
+//       type.Method("Spit", &Human::Spit);       // callable from animation events and bound calls
 //   }
 //
+// The registered name is the game's namespace and the type ("SpitChainGame.Human"); only engine types have
+// plain names ("Button"). A name registered twice stops the program at start-up.
 // A field type needs a FieldCodec: numbers, bool, enumerations and records (PlainData.h), text, vectors,
 // colours, Ref<T>, std::vector<...> and bound calls (BoundCall.h) are here; asset types add their own
-// specialisation next to the asset.
+// specialisation next to the asset. A field type without one stops the build with a message saying so.
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>

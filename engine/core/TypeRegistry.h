@@ -55,7 +55,7 @@ struct MethodArg {
 struct MethodInfo {
     std::string name;
     std::function<void(Component&, const MethodArg&)> invoke;
-    ArgType param;  // what the operation takes
+    ArgType param{};  // what the operation takes
 };
 
 struct TypeInfo {
