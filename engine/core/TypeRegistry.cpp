@@ -43,6 +43,13 @@ std::string Readable(std::type_index type) {
     return out;
 }
 
+[[noreturn]] void Fatal(const std::string& line) {
+    Log::Error(line);
+    std::fprintf(stderr, "%s\n", line.c_str());  // the log may not be set up this early
+    std::fflush(nullptr);
+    std::abort();
+}
+
 TypeInfo* Ensure(TypeInfo* info) {
     if (info && !info->declared) {
         info->declared = true;
@@ -58,6 +65,9 @@ TypeInfo& TypeRegistry::Add(std::string_view name, std::type_index type,
                             std::function<void(TypeInfo&)> declare) {
     ClaimTypeName(name, type, "component type");
     Registry& r = registry();
+    // Two declarations of one component: the second would silently replace the first's fields.
+    if (r.byName.contains(name))
+        Fatal("Type registry: the component type \"" + std::string(name) + "\" is declared twice");
     auto info = std::make_unique<TypeInfo>();
     info->name = std::string(name);
     info->type = type;
@@ -87,10 +97,7 @@ bool ClaimTypeName(std::string_view name, std::type_index type, std::string_view
     else
         line += "but it is already registered as \"" + byType->second + "\"";
     line += "; give each type its own namespaced name (\"SpitChain.Game\")";
-    Log::Error(line);
-    std::fprintf(stderr, "%s\n", line.c_str());  // the log may not be set up this early
-    std::fflush(nullptr);
-    std::abort();
+    Fatal(line);
 }
 
 std::type_index TypeOfName(std::string_view name) {

@@ -32,6 +32,15 @@ TEST_F(TypeNamesDeathTest, OneTypeUnderTwoNamesAborts) {
         "registers \"Test.Other\", but it is already registered as \"Test.One\"");
 }
 
+TEST_F(TypeNamesDeathTest, AComponentDeclaredTwiceAborts) {
+    EXPECT_DEATH(
+        {
+            engine::RegisterComponentType<Second>("Test.Again", [](engine::TypeBuilder<Second>&) {});
+            engine::RegisterComponentType<Second>("Test.Again", [](engine::TypeBuilder<Second>&) {});
+        },
+        "the component type \"Test.Again\" is declared twice");
+}
+
 TEST_F(TypeNamesDeathTest, RecordsEnumerationsAndComponentsShareOneNameSpace) {
     EXPECT_DEATH(engine::ClaimTypeName("Test.Probe", typeid(Record), "record"),
                  "the record .*Record registers \"Test.Probe\"");
