@@ -148,7 +148,7 @@ void ReadBoundCalls(const nlohmann::json& j, std::vector<BoundCall>& out, LoadCo
     out.clear();
     out.resize(j.size());  // sized first: the deferred references keep these addresses
     for (size_t i = 0; i < j.size(); ++i) {
-        LoadContext::Scope at(ctx, "[" + std::to_string(i) + "]");
+        LoadContext::Scope at(ctx, i);
         const nlohmann::json& item = j[i];
         if (!item.is_object() || !item.contains("method") || !item["method"].is_string() ||
             !item.contains("target")) {

@@ -263,7 +263,7 @@ struct FieldCodec<std::vector<E>, std::enable_if_t<HasFieldCodec<E>>> {
         out.clear();
         out.resize(j.size());  // sized first: deferred references keep the element addresses
         for (size_t i = 0; i < j.size(); ++i) {
-            LoadContext::Scope at(ctx, "[" + std::to_string(i) + "]");
+            LoadContext::Scope at(ctx, i);
             FieldCodec<E>::Read(j[i], out[i], ctx);
         }
     }
@@ -336,7 +336,7 @@ struct FieldCodec<R, std::enable_if_t<DeclaredRecord<R>>> {
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             if (key.starts_with("//")) continue;
-            LoadContext::Scope at(ctx, "." + key);
+            LoadContext::Scope at(ctx, ".", key);
             auto f =
                 std::find_if(fields.begin(), fields.end(), [&](auto& field) { return field.name == key; });
             if (f == fields.end())

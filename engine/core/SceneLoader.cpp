@@ -62,7 +62,7 @@ void ReadComponents(Entity& e, const json& list, LoadContext& ctx) {
         }
         if (cj.contains("id") && cj["id"].is_number_integer()) ctx.Register(cj["id"].get<int64_t>(), c);
         if (cj.contains("enabled") && cj["enabled"].is_boolean()) c->SetEnabled(cj["enabled"].get<bool>());
-        LoadContext::Scope at(ctx, e.name() + "/" + typeName);
+        LoadContext::Scope at(ctx, e.name(), "/", typeName);
         SceneLoader::ReadFields(*c, cj, ctx);
     }
 }
@@ -118,7 +118,7 @@ void SceneLoader::ReadFields(Component& c, const json& j, LoadContext& ctx) {
             ctx.Error("type " + info->name + " has no field " + key);
             continue;
         }
-        LoadContext::Scope at(ctx, "." + key);
+        LoadContext::Scope at(ctx, ".", key);
         f->read(c, it.value(), ctx);
     }
 }

@@ -108,12 +108,16 @@ public:
     void Warning(std::string_view message);
     int errors() const { return errors_; }
 
-    // The data path below which reads happen: a segment is appended as written ("Guard", "/Turner",
-    // ".turns", "[1]") and dropped when the scope ends.
+    // The data path below which reads happen: pieces are appended as written ("Guard", "/Turner", ".turns",
+    // an index as "[1]") and dropped when the scope ends.
     class Scope {
     public:
-        Scope(LoadContext& ctx, std::string_view segment) : ctx_(ctx), size_(ctx.path_.size()) {
-            ctx.path_ += segment;
+        Scope(LoadContext& ctx, std::string_view a, std::string_view b = {}, std::string_view c = {})
+            : ctx_(ctx), size_(ctx.path_.size()) {
+            ctx.path_.append(a).append(b).append(c);
+        }
+        Scope(LoadContext& ctx, size_t index) : ctx_(ctx), size_(ctx.path_.size()) {
+            ctx.path_.append("[").append(std::to_string(index)).append("]");
         }
         ~Scope() { ctx_.path_.resize(size_); }
         Scope(const Scope&) = delete;
