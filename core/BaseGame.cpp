@@ -5,7 +5,7 @@
 
 namespace BaseGame {
 
-ZP_COMPONENT(BaseGame, "BaseGame.BaseGame") {}
+ZP_COMPONENT(BaseGame, "Core.BaseGame") {}
 
 void BaseGame::BeginGame(bool) {
     begun_ = true;

@@ -18,7 +18,7 @@
 #include "gameplay/BasicEvent.h"
 #include "sdk/Logger.h"
 
-ZP_COMPONENT(GameApplication, "GameApplication") {
+ZP_COMPONENT(GameApplication, "Core.GameApplication") {
     type.Field("InitPushMessagingEvent", &GameApplication::InitPushMessagingEvent);
     type.Field("PushNotificationMinLevel", &GameApplication::PushNotificationMinLevel);
 }

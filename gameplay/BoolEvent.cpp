@@ -2,12 +2,12 @@
 
 #include "engine/core/Fields.h"
 
-ZP_COMPONENT(BoolEventListener, "BoolEventListener") {
+ZP_COMPONENT(BoolEventListener, "Gameplay.BoolEventListener") {
     type.Field("Event", &BoolEventListener::Event);
     type.Field("Response", &BoolEventListener::Response);
 }
 
-ZP_COMPONENT(BoolEventDispatcher, "BoolEventDispatcher") {
+ZP_COMPONENT(BoolEventDispatcher, "Gameplay.BoolEventDispatcher") {
     type.Field("RaiseEvent", &BoolEventDispatcher::RaiseEvent);
     type.Method("OnTriggerEvent", &BoolEventDispatcher::OnTriggerEvent);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Fields.h"
 
-ZP_COMPONENT(EventListener, "EventListener") {
+ZP_COMPONENT(EventListener, "Gameplay.EventListener") {
     type.Method("DispatchResetButton", &EventListener::DispatchResetButton);
     type.Method("DispatchLanguageChanged", &EventListener::DispatchLanguageChanged);
 }

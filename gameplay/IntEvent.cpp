@@ -2,7 +2,7 @@
 
 #include "engine/core/Fields.h"
 
-ZP_COMPONENT(IntEventListener, "IntEventListener") {
+ZP_COMPONENT(IntEventListener, "Gameplay.IntEventListener") {
     type.Field("Event", &IntEventListener::Event);
     type.Field("Response", &IntEventListener::Response);
 }

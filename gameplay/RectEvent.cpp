@@ -2,7 +2,7 @@
 
 #include "engine/core/Fields.h"
 
-ZP_COMPONENT(RectEventListener, "RectEventListener") {
+ZP_COMPONENT(RectEventListener, "Gameplay.RectEventListener") {
     type.Field("Event", &RectEventListener::Event);
     type.Field("Response", &RectEventListener::Response);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Fields.h"
 
-ZP_COMPONENT(StringArrayEventListener, "StringArrayEventListener") {
+ZP_COMPONENT(StringArrayEventListener, "Gameplay.StringArrayEventListener") {
     type.Field("Event", &StringArrayEventListener::Event);
     type.Field("Response", &StringArrayEventListener::Response);
 }

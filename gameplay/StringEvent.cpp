@@ -2,7 +2,7 @@
 
 #include "engine/core/Fields.h"
 
-ZP_COMPONENT(StringEventListener, "StringEventListener") {
+ZP_COMPONENT(StringEventListener, "Gameplay.StringEventListener") {
     type.Field("Event", &StringEventListener::Event);
     type.Field("Response", &StringEventListener::Response);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Fields.h"
 
-ZP_COMPONENT(TextureEventListener, "TextureEventListener") {
+ZP_COMPONENT(TextureEventListener, "Gameplay.TextureEventListener") {
     type.Field("Event", &TextureEventListener::Event);
     type.Field("Response", &TextureEventListener::Response);
 }

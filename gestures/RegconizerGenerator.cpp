@@ -16,7 +16,7 @@
 #include "gestures/TemplateText.h"
 #include "sdk/UtilsSerialization.h"
 
-ZP_COMPONENT(RegconizerGenerator, "RegconizerGenerator") {
+ZP_COMPONENT(RegconizerGenerator, "Gestures.RegconizerGenerator") {
     type.Field("lineRenderer", &RegconizerGenerator::lineRenderer);
     type.Field("sampleText", &RegconizerGenerator::sampleText);
     type.Field("nameText", &RegconizerGenerator::nameText);

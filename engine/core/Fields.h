@@ -5,17 +5,25 @@
 //       type.Base<SpitChainGame::GameItem>();
 //       type.Field("speed", &Human::speed);
 //       type.Field("target", &Human::target);   // Ref<Entity> or Ref<SomeComponent>: {"ref": id} in data
+//       type.Method("Spit", &Human::Spit);       // callable from animation events and bound calls
 //   }
 //
-// A field type needs a FieldCodec: numbers, bool, enums, text, vectors, colours, Ref<T>, std::vector<...> are
-// here; asset types add their own specialisation next to the asset.
+// The registered name is the game's namespace and the type ("SpitChainGame.Human"); only engine types have
+// plain names ("Button"). A name registered twice stops the program at start-up.
+// A field type needs a FieldCodec: numbers, bool, enumerations and records (PlainData.h), text, vectors,
+// colours, Ref<T>, std::vector<...> and bound calls (BoundCall.h) are here; asset types add their own
+// specialisation next to the asset. A field type without one stops the build with a message saying so.
+#include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/BoundCall.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 #include "engine/core/Prefabs.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -25,7 +33,12 @@ template <class M, class Enable = void>
 struct FieldCodec;
 
 template <class M>
-struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> || std::is_enum_v<M>>> {
+concept HasFieldCodec = requires {
+    &FieldCodec<M>::Read;
+};
+
+template <class M>
+struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
     static void Read(const nlohmann::json& j, M& out, LoadContext& ctx) {
         if constexpr (std::is_same_v<M, bool>) {
             if (j.is_boolean())
@@ -34,11 +47,6 @@ struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> || std::is_enum_v<
                 out = j.get<double>() != 0;
             else
                 ctx.Error("expected a bool");
-        } else if constexpr (std::is_enum_v<M>) {
-            if (j.is_number())
-                out = static_cast<M>(j.get<int64_t>());
-            else
-                ctx.Error("expected an enumeration value");
         } else {
             if (j.is_number())
                 out = static_cast<M>(j.get<double>());
@@ -48,10 +56,57 @@ struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> || std::is_enum_v<
     }
     static void Copy(const M& src, M& dst, CloneContext&) { dst = src; }
     static void Write(const M& v, nlohmann::json& j) {
-        if constexpr (std::is_enum_v<M>)
-            j = static_cast<int64_t>(v);
-        else
+        if constexpr (std::is_same_v<M, float>) {
+            // The shortest text that reads back as the float: 0.1f is written 0.1, not 0.10000000149.
+            char buffer[32];
+            auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+            double shortest = 0;
+            std::from_chars(buffer, end, shortest);
+            j = shortest;
+        } else {
             j = v;
+        }
+    }
+};
+
+// Enumerations: a declared one (ZP_ENUM) by name or declared number, written by name; others by number.
+template <class M>
+struct FieldCodec<M, std::enable_if_t<std::is_enum_v<M>>> {
+    static void Read(const nlohmann::json& j, M& out, LoadContext& ctx) {
+        if constexpr (DeclaredEnum<M>) {
+            const EnumValues<M>& values = EnumValuesOf<M>();
+            if (j.is_string()) {
+                if (const M* v = values.Find(j.get<std::string>()))
+                    out = *v;
+                else
+                    ctx.Error("unknown " + values.name + " \"" + j.get<std::string>() + "\" (one of " +
+                              values.List() + ")");
+            } else if (j.is_number_integer()) {
+                M v = static_cast<M>(j.get<int64_t>());
+                if (values.NameOf(v))
+                    out = v;
+                else
+                    ctx.Error(std::to_string(j.get<int64_t>()) + " is no " + values.name + " (one of " +
+                              values.List() + ")");
+            } else {
+                ctx.Error("expected a " + values.name + " name (one of " + values.List() + ")");
+            }
+        } else {
+            if (j.is_number_integer())
+                out = static_cast<M>(j.get<int64_t>());
+            else
+                ctx.Error("expected an enumeration value (a number)");
+        }
+    }
+    static void Copy(const M& src, M& dst, CloneContext&) { dst = src; }
+    static void Write(const M& v, nlohmann::json& j) {
+        if constexpr (DeclaredEnum<M>) {
+            if (const std::string* n = EnumValuesOf<M>().NameOf(v)) {
+                j = *n;
+                return;
+            }
+        }
+        j = static_cast<int64_t>(v);
     }
 };
 
@@ -199,7 +254,7 @@ struct FieldCodec<Ref<T>> {
 };
 
 template <class E>
-struct FieldCodec<std::vector<E>> {
+struct FieldCodec<std::vector<E>, std::enable_if_t<HasFieldCodec<E>>> {
     static void Read(const nlohmann::json& j, std::vector<E>& out, LoadContext& ctx) {
         if (!j.is_array()) {
             ctx.Error("expected an array");
@@ -207,7 +262,10 @@ struct FieldCodec<std::vector<E>> {
         }
         out.clear();
         out.resize(j.size());  // sized first: deferred references keep the element addresses
-        for (size_t i = 0; i < j.size(); ++i) FieldCodec<E>::Read(j[i], out[i], ctx);
+        for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::Scope at(ctx, i);
+            FieldCodec<E>::Read(j[i], out[i], ctx);
+        }
     }
     static void Copy(const std::vector<E>& src, std::vector<E>& dst, CloneContext& ctx) {
         dst.clear();
@@ -224,11 +282,148 @@ struct FieldCodec<std::vector<E>> {
     }
 };
 
-namespace detail {
-// A class argument that is not a text: an event's record, handed over by reference or pointer.
+#define ZP_NO_CODEC_MESSAGE                                                                              \
+    "this field type has no FieldCodec (the type is M in the line above): declare it with ZP_RECORD or " \
+    "ZP_ENUM (engine/core/PlainData.h) or specialise engine::FieldCodec"
+
+// Plain records declared with ZP_RECORD: a JSON object of their declared fields. Unknown keys are warned
+// about and passed over; a field missing from the data keeps the record's default.
 template <class R>
-constexpr bool kIsRecord = std::is_class_v<R> && !std::is_convertible_v<std::string, std::remove_cv_t<R>>;
-void WarnMissingRecord(std::string_view method);
+class RecordBuilder {
+public:
+    using Record = R;
+    struct Field_ {
+        std::string name;
+        std::function<void(R&, const nlohmann::json&, LoadContext&)> read;
+        std::function<void(const R&, R&, CloneContext&)> copy;
+        std::function<void(const R&, nlohmann::json&)> write;
+    };
+
+    template <class M, class Owner>
+    void Field(std::string name, M Owner::*member) {
+        static_assert(HasFieldCodec<M>, ZP_NO_CODEC_MESSAGE);
+        fields.push_back({std::move(name),
+                          [member](R& r, const nlohmann::json& j, LoadContext& ctx) {
+                              FieldCodec<M>::Read(j, r.*member, ctx);
+                          },
+                          [member](const R& s, R& d, CloneContext& ctx) {
+                              FieldCodec<M>::Copy(s.*member, d.*member, ctx);
+                          },
+                          [member](const R& r, nlohmann::json& j) { FieldCodec<M>::Write(r.*member, j); }});
+    }
+
+    std::vector<Field_> fields;
+};
+
+template <DeclaredRecord R>
+const RecordBuilder<R>& RecordFieldsOf() {
+    static const RecordBuilder<R> fields = [] {
+        RecordBuilder<R> b;
+        RecordDeclaration<R>::Describe(b);
+        return b;
+    }();
+    return fields;
+}
+
+template <class R>
+struct FieldCodec<R, std::enable_if_t<DeclaredRecord<R>>> {
+    static void Read(const nlohmann::json& j, R& out, LoadContext& ctx) {
+        if (!j.is_object()) {
+            ctx.Error(std::string("expected an object for ") + RecordDeclaration<R>::name);
+            return;
+        }
+        const auto& fields = RecordFieldsOf<R>().fields;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            if (key.starts_with("//")) continue;
+            LoadContext::Scope at(ctx, ".", key);
+            auto f =
+                std::find_if(fields.begin(), fields.end(), [&](auto& field) { return field.name == key; });
+            if (f == fields.end())
+                ctx.Warning(std::string(RecordDeclaration<R>::name) + " has no field " + key +
+                            "; passed over");
+            else
+                f->read(out, it.value(), ctx);
+        }
+    }
+    static void Copy(const R& src, R& dst, CloneContext& ctx) {
+        if constexpr (std::is_copy_assignable_v<R>) dst = src;
+        // Then field by field, so references inside a copied tree point into the copy.
+        for (auto& f : RecordFieldsOf<R>().fields) f.copy(src, dst, ctx);
+    }
+    static void Write(const R& v, nlohmann::json& j) {
+        j = nlohmann::json::object();
+        for (auto& f : RecordFieldsOf<R>().fields) f.write(v, j[f.name]);
+    }
+};
+
+// A record on its own, such as a settings file: returns the number of errors (each logged with its path).
+template <DeclaredRecord R>
+int ReadRecord(const nlohmann::json& j, R& out, std::string_view source) {
+    LoadContext ctx{std::string(source)};
+    try {
+        FieldCodec<R>::Read(j, out, ctx);
+        ctx.RunDeferred();
+    } catch (const std::exception& e) {
+        ctx.Error(std::string("malformed data: ") + e.what());
+    }
+    return ctx.errors();
+}
+template <DeclaredRecord R>
+int ReadRecordText(std::string_view text, R& out, std::string_view source) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false, true);
+    if (j.is_discarded()) {
+        LoadContext ctx{std::string(source)};
+        ctx.Error("not JSON");
+        return ctx.errors();
+    }
+    return ReadRecord(j, out, source);
+}
+template <DeclaredRecord R>
+nlohmann::json WriteRecord(const R& r) {
+    nlohmann::json j;
+    FieldCodec<R>::Write(r, j);
+    return j;
+}
+
+// Bound calls: the data-bound part is read, copied with a template and written; code handlers stay with the
+// object they were added to.
+void ReadBoundCalls(const nlohmann::json& j, std::vector<BoundCall>& out, LoadContext& ctx,
+                    const ArgType& payload);
+void CopyBoundCalls(const std::vector<BoundCall>& src, std::vector<BoundCall>& dst, CloneContext& ctx);
+void WriteBoundCalls(const std::vector<BoundCall>& calls, nlohmann::json& j);
+
+template <class... Args>
+struct FieldCodec<BoundEvent<Args...>> {
+    static void Read(const nlohmann::json& j, BoundEvent<Args...>& out, LoadContext& ctx) {
+        ReadBoundCalls(j, out.calls, ctx, BoundEvent<Args...>::PayloadType());
+    }
+    static void Copy(const BoundEvent<Args...>& src, BoundEvent<Args...>& dst, CloneContext& ctx) {
+        CopyBoundCalls(src.calls, dst.calls, ctx);
+    }
+    static void Write(const BoundEvent<Args...>& v, nlohmann::json& j) { WriteBoundCalls(v.calls, j); }
+};
+
+namespace detail {
+template <class A>
+decltype(auto) ArgAs(const MethodArg& a) {
+    using V = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view>)
+        return V(a.text);
+    else if constexpr (std::is_same_v<V, const char*>)
+        return a.text.c_str();
+    else if constexpr (std::is_same_v<V, bool>)
+        return a.number != 0;
+    else if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V>)
+        return static_cast<V>(a.number);
+    else if constexpr (std::is_pointer_v<V> && std::is_class_v<std::remove_pointer_t<V>>)
+        return a.value && a.valueType == typeid(std::remove_cv_t<std::remove_pointer_t<V>>)
+                   ? static_cast<V>(a.value)
+                   : nullptr;
+    else
+        return *static_cast<V*>(a.value);
+}
+void ReportMissingValue(const Component& c, std::string_view method, const ArgType& param);
 }  // namespace detail
 
 template <class T>
@@ -243,6 +438,7 @@ public:
 
     template <class M, class Owner>
     void Field(std::string name, M Owner::*member) {
+        static_assert(HasFieldCodec<M>, ZP_NO_CODEC_MESSAGE);
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
@@ -257,42 +453,30 @@ public:
         info_.ownFields.push_back(std::move(f));
     }
 
-    // Named operations: void() or void(Arg) with Arg a number, bool or text.
-    template <class Owner>
-    void Method(std::string name, void (Owner::*method)()) {
+    // Named operations: R() or R(Arg), Arg a bool, number, enumeration or text (which data can give), or
+    // any other type that a caller hands over at run time (a pointer event, a texture).
+    template <class Owner, class R>
+    void Method(std::string name, R (Owner::*method)()) {
         info_.ownMethods.push_back(
-            {std::move(name), [method](Component& c, const MethodArg&) { (static_cast<T&>(c).*method)(); }});
+            {std::move(name), [method](Component& c, const MethodArg&) { (static_cast<T&>(c).*method)(); },
+             ArgType{}});
     }
-    template <class Owner, class Arg>
-    void Method(std::string name, void (Owner::*method)(Arg)) {
-        using A = std::decay_t<Arg>;
-        info_.ownMethods.push_back({std::move(name), [method](Component& c, const MethodArg& a) {
-                                        if constexpr (std::is_same_v<A, std::string>)
-                                            (static_cast<T&>(c).*method)(a.text);
-                                        else if constexpr (std::is_same_v<A, std::string_view>)
-                                            (static_cast<T&>(c).*method)(a.text);
-                                        else
-                                            (static_cast<T&>(c).*method)(static_cast<A>(a.number));
-                                    }});
-    }
-
-    // Operations that take an event's record (pointer data) as R& or const R&: called with the record the
-    // call carries, skipped with a warning when it carries none. As R* or const R*: null when it carries none.
-    template <class Owner, class R, std::enable_if_t<detail::kIsRecord<R>, int> = 0>
-    void Method(std::string name, void (Owner::*method)(R&)) {
-        using Record = std::remove_cv_t<R>;
-        info_.ownMethods.push_back({name, [method, name](Component& c, const MethodArg& a) {
-                                        if (Record* record = a.As<Record>())
-                                            (static_cast<T&>(c).*method)(*record);
-                                        else
-                                            detail::WarnMissingRecord(name);
-                                    }});
-    }
-    template <class Owner, class R, std::enable_if_t<std::is_class_v<R>, int> = 0>
-    void Method(std::string name, void (Owner::*method)(R*)) {
-        info_.ownMethods.push_back({std::move(name), [method](Component& c, const MethodArg& a) {
-                                        (static_cast<T&>(c).*method)(a.As<std::remove_cv_t<R>>());
-                                    }});
+    template <class Owner, class R, class Arg>
+    void Method(std::string name, R (Owner::*method)(Arg)) {
+        ArgType param = ArgTypeOf<Arg>();
+        std::string methodName = name;
+        info_.ownMethods.push_back({std::move(name),
+                                    [method, param, methodName](Component& c, const MethodArg& a) {
+                                        using V = std::remove_cvref_t<Arg>;
+                                        if constexpr (!IsDataArg<V>() && !std::is_pointer_v<V>) {
+                                            if (!a.value || a.valueType != typeid(V)) {
+                                                detail::ReportMissingValue(c, methodName, param);
+                                                return;
+                                            }
+                                        }
+                                        (static_cast<T&>(c).*method)(detail::ArgAs<Arg>(a));
+                                    },
+                                    param});
     }
 
 private:
@@ -313,8 +497,6 @@ bool RegisterComponentType(std::string_view name, void (*declare)(TypeBuilder<T>
 
 }  // namespace engine
 
-#define ZP_CONCAT_INNER(a, b) a##b
-#define ZP_CONCAT(a, b) ZP_CONCAT_INNER(a, b)
 #define ZP_COMPONENT(Type, Name)                                                      \
     static void ZP_CONCAT(zpDeclare, __LINE__)(::engine::TypeBuilder<Type> & type);   \
     [[maybe_unused]] static const bool ZP_CONCAT(zpRegistered, __LINE__) =            \

@@ -44,11 +44,15 @@ void ReadComponents(Entity& e, const json& list, LoadContext& ctx) {
             ctx.Error("unknown component type " + typeName + " on " + e.name());
             continue;
         }
-        // On a prefab instance an existing component of the type is overridden rather than added again.
+        // On a prefab copy "override" changes the component the template gave it instead of adding one.
         Component* c = nullptr;
-        if (cj.value("override", false) || cj.value("existing", false)) {
+        if (cj.value("override", false)) {
             for (auto& owned : e.components())
                 if (owned->GetTypeInfo() == info) c = owned.get();
+            if (!c) {
+                ctx.Error(e.name() + " has no " + typeName + " to override");
+                continue;
+            }
         }
         if (!c) {
             if (!info->create) {
@@ -59,7 +63,45 @@ void ReadComponents(Entity& e, const json& list, LoadContext& ctx) {
         }
         if (cj.contains("id") && cj["id"].is_number_integer()) ctx.Register(cj["id"].get<int64_t>(), c);
         if (cj.contains("enabled") && cj["enabled"].is_boolean()) c->SetEnabled(cj["enabled"].get<bool>());
+        LoadContext::Scope at(ctx, e.name(), "/", typeName);
         SceneLoader::ReadFields(*c, cj, ctx);
+    }
+}
+
+void ReadEntitySettings(Entity& e, const json& j, LoadContext& ctx) {
+    if (j.contains("id") && j["id"].is_number_integer()) ctx.Register(j["id"].get<int64_t>(), &e);
+    if (j.contains("layer")) ReadLayer(j["layer"], e.layer, ctx);
+    if (j.contains("tag") && j["tag"].is_string()) e.tag = j["tag"].get<std::string>();
+    ReadTransform(e, j, ctx);
+    if (j.contains("components")) ReadComponents(e, j["components"], ctx);
+}
+
+// Changes to parts of a prefab copy, each reached by its path below the copy's root:
+//   "overrides": [ { "path": "Body/Hat", "active": false },
+//                  { "path": "Sign", "components": [ { "type": "Text", "override": true, "text": "7" } ] } ]
+// An override may set what an entity item sets (id, name, layer, tag, transform, components, active) except
+// children.
+void ReadOverrides(Entity& root, const json& list, LoadContext& ctx) {
+    if (!list.is_array()) {
+        ctx.Error("\"overrides\" of " + root.name() + " is not an array");
+        return;
+    }
+    for (const json& o : list) {
+        if (!o.is_object() || !o.contains("path") || !o["path"].is_string()) {
+            ctx.Error("an override of " + root.name() + " has no \"path\"");
+            continue;
+        }
+        std::string path = o["path"].get<std::string>();
+        Entity* part = path.empty() ? nullptr : root.Find(path);
+        if (!part) {
+            ctx.Error(root.name() + " has no part \"" + path + "\" to override");
+            continue;
+        }
+        if (o.contains("children"))
+            ctx.Error("an override cannot add children (" + root.name() + "/" + path + ")");
+        if (o.contains("name") && o["name"].is_string()) part->SetName(o["name"].get<std::string>());
+        ReadEntitySettings(*part, o, ctx);
+        if (o.contains("active") && o["active"].is_boolean()) part->SetActive(o["active"].get<bool>());
     }
 }
 
@@ -70,14 +112,14 @@ void SceneLoader::ReadFields(Component& c, const json& j, LoadContext& ctx) {
     if (!info) return;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
-        if (key == "type" || key == "id" || key == "enabled" || key == "override" || key == "existing" ||
-            key.starts_with("//"))
+        if (key == "type" || key == "id" || key == "enabled" || key == "override" || key.starts_with("//"))
             continue;
         const FieldInfo* f = info->FindField(key);
         if (!f) {
             ctx.Error("type " + info->name + " has no field " + key);
             continue;
         }
+        LoadContext::Scope at(ctx, ".", key);
         f->read(c, it.value(), ctx);
     }
 }
@@ -104,16 +146,18 @@ Entity* SceneLoader::ReadEntity(const json& j, Scene& scene, Entity* parent, Loa
         if (parent) e->SetParent(parent, false);
     }
     if (j.contains("name") && j["name"].is_string()) e->SetName(j["name"].get<std::string>());
-    if (j.contains("id") && j["id"].is_number_integer()) ctx.Register(j["id"].get<int64_t>(), e);
-    if (j.contains("layer")) ReadLayer(j["layer"], e->layer, ctx);
-    if (j.contains("tag") && j["tag"].is_string()) e->tag = j["tag"].get<std::string>();
-    ReadTransform(*e, j, ctx);
-    if (j.contains("components")) ReadComponents(*e, j["components"], ctx);
+    ReadEntitySettings(*e, j, ctx);
     if (j.contains("children")) {
         if (j["children"].is_array())
             for (const json& child : j["children"]) ReadEntity(child, scene, e, ctx);
         else
             ctx.Error("\"children\" of " + e->name() + " is not an array");
+    }
+    if (j.contains("overrides")) {
+        if (j.contains("prefab"))
+            ReadOverrides(*e, j["overrides"], ctx);
+        else
+            ctx.Error("\"overrides\" of " + e->name() + " need a \"prefab\" to change");
     }
     if (j.contains("active") && j["active"].is_boolean()) e->SetActive(j["active"].get<bool>());
     return e;

@@ -1,5 +1,11 @@
 #pragma once
 // Builds entities from the JSON data format of scenes, prefabs and view templates (documented in the README).
+// An entity with "prefab" is a copy of the template; its "components" with "override": true change the
+// copy's component of that type (a load error when it has none), and its "overrides" change parts of the copy
+// reached by path:
+//   "overrides": [ { "path": "Body/Hat", "active": false },
+//                  { "path": "Sign", "components": [ { "type": "Text", "override": true, "text": "7" } ] } ]
+// A path that names no part is a load error. Messages name the place in the data: "Guard/Turner.turns[1]".
 #include <string>
 #include <string_view>
 

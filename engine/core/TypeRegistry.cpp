@@ -1,6 +1,10 @@
 #include "engine/core/TypeRegistry.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -21,6 +25,31 @@ Registry& registry() {
     return r;
 }
 
+struct Names {
+    std::map<std::string, std::type_index, std::less<>> types;
+    std::unordered_map<std::type_index, std::string> names;
+};
+
+Names& names() {
+    static Names n;
+    return n;
+}
+
+std::string Readable(std::type_index type) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && plain ? plain : type.name();
+    std::free(plain);
+    return out;
+}
+
+[[noreturn]] void Fatal(const std::string& line) {
+    Log::Error(line);
+    std::fprintf(stderr, "%s\n", line.c_str());  // the log may not be set up this early
+    std::fflush(nullptr);
+    std::abort();
+}
+
 TypeInfo* Ensure(TypeInfo* info) {
     if (info && !info->declared) {
         info->declared = true;
@@ -34,7 +63,11 @@ TypeInfo* Ensure(TypeInfo* info) {
 TypeInfo& TypeRegistry::Add(std::string_view name, std::type_index type,
                             std::function<std::unique_ptr<Component>()> create,
                             std::function<void(TypeInfo&)> declare) {
+    ClaimTypeName(name, type, "component type");
     Registry& r = registry();
+    // Two declarations of one component: the second would silently replace the first's fields.
+    if (r.byName.contains(name))
+        Fatal("Type registry: the component type \"" + std::string(name) + "\" is declared twice");
     auto info = std::make_unique<TypeInfo>();
     info->name = std::string(name);
     info->type = type;
@@ -44,6 +77,57 @@ TypeInfo& TypeRegistry::Add(std::string_view name, std::type_index type,
     r.byName[std::string(name)] = std::move(info);
     r.byType[type] = raw;
     return *raw;
+}
+
+bool ClaimTypeName(std::string_view name, std::type_index type, std::string_view kind) {
+    Names& n = names();
+    auto byName = n.types.find(name);
+    auto byType = n.names.find(type);
+    if (byName != n.types.end() && byName->second == type) return true;
+    if (byName == n.types.end() && byType == n.names.end()) {
+        n.types.emplace(std::string(name), type);
+        n.names.emplace(type, std::string(name));
+        return true;
+    }
+    // Silently keeping one of the two would read data into the wrong type; stop before any is read.
+    std::string line = "Type registry: the " + std::string(kind) + " " + Readable(type) + " registers \"" +
+                       std::string(name) + "\", ";
+    if (byName != n.types.end())
+        line += "a name " + Readable(byName->second) + " already holds";
+    else
+        line += "but it is already registered as \"" + byType->second + "\"";
+    line += "; give each type its own namespaced name (\"SpitChain.Game\")";
+    Fatal(line);
+}
+
+std::type_index TypeOfName(std::string_view name) {
+    auto it = names().types.find(name);
+    return it == names().types.end() ? std::type_index(typeid(void)) : it->second;
+}
+
+std::string ArgType::Describe() const {
+    switch (kind) {
+        case None:
+            return "nothing";
+        case Bool:
+            return "a bool";
+        case Int:
+            return "an int";
+        case Float:
+            return "a float";
+        case Text:
+            return "a text";
+        case Value:
+            break;
+    }
+    return "a " + Readable(value);
+}
+
+bool ArgFits(const ArgType& param, const ArgType& given) {
+    if (param.kind == ArgType::None) return true;
+    if (param.IsNumeric()) return given.IsNumeric();
+    if (param.optional && given.kind == ArgType::None) return true;
+    return param.kind == given.kind && param.value == given.value;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
@@ -107,12 +191,28 @@ Object* LoadContext::Lookup(int64_t id) const {
 void LoadContext::RunDeferred() {
     auto steps = std::move(deferred_);
     deferred_.clear();
-    for (auto& s : steps) s(*this);
+    std::string saved = path_;
+    for (auto& [path, step] : steps) {
+        path_ = path;
+        step(*this);
+    }
+    path_ = saved;
+}
+
+std::string LoadContext::Where(std::string_view message) const {
+    std::string line = source_ + ": ";
+    if (!path_.empty()) line += path_ + ": ";
+    line += message;
+    return line;
 }
 
 void LoadContext::Error(std::string_view message) {
     ++errors_;
-    Log::Error(source_ + ": " + std::string(message));
+    Log::Error(Where(message));
+}
+
+void LoadContext::Warning(std::string_view message) {
+    Log::Warning(Where(message));
 }
 
 Object* CloneContext::Lookup(const Object* original) const {
@@ -144,11 +244,6 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& o, LoadContext& c) 
         return;
     }
     c.Error("expected a colour");
-}
-
-void detail::WarnMissingRecord(std::string_view method) {
-    Log::Warning("operation '" + std::string(method) +
-                 "' takes an event record that this call does not carry; call skipped");
 }
 
 Entity* FindEntity(std::string_view name) {

@@ -1,7 +1,6 @@
 #include "engine/ui/PointerEventRelay.h"
 
 #include <array>
-#include <typeinfo>
 
 #include "engine/core/Fields.h"
 #include "engine/ui/UIFields.h"
@@ -25,15 +24,15 @@ struct FieldCodec<PointerBinding> {
         out.event = static_cast<PointerEventKind>(kind);
         nlohmann::json call = j;
         call.erase("event");
-        FieldCodec<UIEvent>::Read(nlohmann::json::array({call}), out.call, ctx);
+        FieldCodec<PointerCalls>::Read(nlohmann::json::array({call}), out.call, ctx);
     }
     static void Copy(const PointerBinding& s, PointerBinding& d, CloneContext& ctx) {
         d.event = s.event;
-        FieldCodec<UIEvent>::Copy(s.call, d.call, ctx);
+        FieldCodec<PointerCalls>::Copy(s.call, d.call, ctx);
     }
     static void Write(const PointerBinding& v, nlohmann::json& j) {
         nlohmann::json calls;
-        FieldCodec<UIEvent>::Write(v.call, calls);
+        FieldCodec<PointerCalls>::Write(v.call, calls);
         j = calls.empty() ? nlohmann::json::object() : calls[0];
         j["event"] = std::string(PointerEventRelay::NameOf(v.event));
     }
@@ -57,15 +56,6 @@ constexpr std::array<std::pair<PointerEventKind, std::string_view>, 8> kNames{{
     {PointerEventKind::Exit, "exit"},
 }};
 
-// The one place that calls bound operations with pointer data: when bindings get a common type, only this
-// changes.
-void CallWithPointerData(const UIEvent& calls, PointerEventData& data) {
-    MethodArg record;
-    record.record = &data;
-    record.recordType = typeid(PointerEventData);
-    calls.Invoke(record);
-}
-
 }  // namespace
 
 int PointerEventRelay::KindFromName(std::string_view name) {
@@ -83,12 +73,12 @@ std::string_view PointerEventRelay::NameOf(PointerEventKind kind) {
 void PointerEventRelay::Bind(PointerEventKind event, Object* target, std::string_view method) {
     PointerBinding& b = events.emplace_back();
     b.event = event;
-    b.call.persistentCalls.push_back({target, std::string(method), {}});
+    b.call.calls.push_back({target, std::string(method)});
 }
 
 bool PointerEventRelay::HasBinding(PointerEventKind event) const {
     for (const PointerBinding& b : events)
-        if (b.event == event && !b.call.persistentCalls.empty()) return true;  // (a bad entry binds nothing)
+        if (b.event == event && !b.call.calls.empty()) return true;  // (a bad entry binds nothing)
     return false;
 }
 
@@ -112,12 +102,10 @@ void PointerEventRelay::OnInitializePotentialDrag(PointerEventData& data) {
 
 void PointerEventRelay::Relay(PointerEventKind kind, PointerEventData& data) {
     // Collected first: an operation may edit the bindings or destroy this relay.
-    UIEvent calls;
+    PointerCalls calls;
     for (const PointerBinding& b : events)
-        if (b.event == kind)
-            calls.persistentCalls.insert(calls.persistentCalls.end(), b.call.persistentCalls.begin(),
-                                         b.call.persistentCalls.end());
-    if (!calls.persistentCalls.empty()) CallWithPointerData(calls, data);
+        if (b.event == kind) calls.calls.insert(calls.calls.end(), b.call.calls.begin(), b.call.calls.end());
+    if (!calls.calls.empty()) calls.Invoke(data);
 }
 
 }  // namespace engine

@@ -14,20 +14,21 @@
 // Events: "down", "up", "click", "beginDrag", "drag", "endDrag", "enter", "exit", in the event system's order
 // (down; beginDrag once past the drag threshold, then drag per move; at the release up, click when released
 // over the relay, then endDrag). A drag begins once the pointer has moved EventSystem::pixelDragThreshold
-// pixels from the press; "useDragThreshold": false makes it begin at the first move (drawing surfaces). An
-// operation declared with a const PointerEventData* parameter is also called without pointer data (null).
+// pixels from the press; "useDragThreshold": false makes it begin at the first move (drawing surfaces).
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BoundCall.h"
 #include "engine/core/Component.h"
 #include "engine/ui/EventSystemHandler.h"
-#include "engine/ui/UIEvent.h"
 
 namespace engine {
 
+using PointerCalls = BoundEvent<PointerEventData&>;
+
 struct PointerBinding {
     PointerEventKind event = PointerEventKind::Down;
-    UIEvent call;  // the one bound operation
+    PointerCalls call;  // the one bound operation
 };
 
 class PointerEventRelay : public Component,

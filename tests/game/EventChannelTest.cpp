@@ -6,6 +6,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Query.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -31,12 +32,14 @@ struct Receiver : Component {
     void Play() { got.push_back("Play"); }
     void SetVolume(float v) { got.push_back("SetVolume " + std::to_string(v)); }
     void Show(std::string text) { got.push_back("Show " + text); }
+    void Frame(Rect r) { got.push_back("Frame " + std::to_string(r.width)); }
 };
 
 ZP_COMPONENT(Receiver, "Test.Receiver") {
     type.Method("Play", &Receiver::Play);
     type.Method("SetVolume", &Receiver::SetVolume);
     type.Method("Show", &Receiver::Show);
+    type.Method("Frame", &Receiver::Frame);
 }
 
 class EventChannelTest : public EngineTest {
@@ -164,12 +167,12 @@ TEST_F(EventChannelTest, APathNamesOneChannelOfOnePayload) {
 constexpr const char* kBoundScene = R"({
   "entities": [
     { "name": "Speaker", "id": 1, "components": [ { "type": "Test.Receiver", "id": 2 } ] },
-    { "name": "Listener", "components": [ { "type": "StringEventListener", "Event": "Events/Bound",
+    { "name": "Listener", "components": [ { "type": "Gameplay.StringEventListener", "Event": "Events/Bound",
         "Response": [ { "target": { "ref": 2 }, "method": "Show" },
                       { "target": { "ref": 2 }, "method": "SetVolume", "arg": 0.5 },
                       { "target": { "ref": 1 }, "method": "Play" } ] } ] },
-    { "name": "Button", "components": [ { "type": "BasicEventDispatcher", "RaiseEvent": "Events/Click" } ] },
-    { "name": "OnClick", "components": [ { "type": "BasicEventListener", "Event": "Events/Click",
+    { "name": "Button", "components": [ { "type": "Gameplay.BasicEventDispatcher", "RaiseEvent": "Events/Click" } ] },
+    { "name": "OnClick", "components": [ { "type": "Gameplay.BasicEventListener", "Event": "Events/Click",
         "Response": [ { "target": { "ref": 2 }, "method": "Play" } ] } ] }
   ]
 })";
@@ -193,7 +196,7 @@ TEST_F(EventChannelTest, ACopiedTemplateBindsToItsOwnParts) {
     Receiver* original = Entity::Create("Speaker", root)->AddComponent<Receiver>();
     auto* listener = Entity::Create("Listener", root)->AddComponent<StringEventListener>();
     listener->Event = Channel<StringEvent>();
-    listener->Response.bindings.push_back({original, "Show", {}});
+    listener->Response.calls.push_back({original, "Show", {}, {}});
     root->SetActive(true);
     Entity* copy = Entity::Instantiate(*root);
     listener->Event->Raise("x");
@@ -207,11 +210,32 @@ TEST_F(EventChannelTest, ABindingToAnUndeclaredOperationIsADataError) {
     LogCapture log;
     World::Get().scenes().LoadSceneFromText("Broken", R"({"entities": [
       { "name": "Speaker", "id": 1, "components": [ { "type": "Test.Receiver" } ] },
-      { "name": "Listener", "components": [ { "type": "BasicEventListener", "Event": "Events/Broken",
+      { "name": "Listener", "components": [ { "type": "Gameplay.BasicEventListener", "Event": "Events/Broken",
           "Response": [ { "target": { "ref": 1 }, "method": "Explode" }, { "method": "Play" } ] } ] } ]})");
-    EXPECT_TRUE(log.Contains("declares no operation Explode"));
+    EXPECT_TRUE(log.Contains("declares no operation 'Explode'"));
     EXPECT_TRUE(log.Contains("needs \"target\" and \"method\""));
     EventChannels::Get<BasicEvent>("Events/Broken")->Raise();  // logs, does not crash
+}
+
+TEST_F(EventChannelTest, AResponseGetsThePayloadOnlyWhenItsOperationTakesIt) {
+    LogCapture log;
+    World::Get().scenes().LoadSceneFromText("Payloads", R"({"entities": [
+      { "name": "Speaker", "id": 1, "components": [ { "type": "Test.Receiver", "id": 2 } ] },
+      { "name": "Framer", "components": [ { "type": "Gameplay.RectEventListener", "Event": "Events/Frame",
+          "Response": [ { "target": { "ref": 2 }, "method": "Frame" }, { "target": { "ref": 2 }, "method": "Play" } ] } ] },
+      { "name": "Counter", "components": [ { "type": "Gameplay.IntEventListener", "Event": "Events/Count",
+          "Response": [ { "target": { "ref": 2 }, "method": "SetVolume" } ] } ] },
+      { "name": "Texter", "components": [ { "type": "Gameplay.StringEventListener", "Event": "Events/Text",
+          "Response": [ { "target": { "ref": 2 }, "method": "SetVolume" } ] } ] } ]})");
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(
+        log.Contains("Texter/Gameplay.StringEventListener.Response[0]: SetVolume takes a float and this "
+                     "event passes a text"));
+    Receiver* receiver = FindObjectOfType<Receiver>();
+    ASSERT_NE(receiver, nullptr);
+    EventChannels::Get<RectEvent>("Events/Frame")->Raise(Rect{0, 0, 8, 2});
+    EventChannels::Get<IntEvent>("Events/Count")->Raise(3);  // a whole number reaches a float operation
+    EXPECT_EQ(receiver->got, (std::vector<std::string>{"Frame 8.000000", "Play", "SetVolume 3.000000"}));
 }
 
 TEST_F(EventChannelTest, CodeNotificationsWithAndWithoutSubscribers) {

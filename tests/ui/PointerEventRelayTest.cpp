@@ -6,6 +6,7 @@
 #include "engine/core/Query.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/PointerEventRelay.h"
+#include "engine/ui/UIEvent.h"
 
 using namespace engine;
 
@@ -177,18 +178,18 @@ TEST_F(Relay, SceneDataWiresTheRelayAndReportsBadBindings) {
     ASSERT_GE(copied->events.size(), 3u);
     EXPECT_FALSE(copied->useDragThreshold);
     EXPECT_EQ(copied->events[1].event, PointerEventKind::Drag);
-    EXPECT_EQ(copied->events[1].call.persistentCalls[0].target.Get(), &loaded->entity());
+    EXPECT_EQ(copied->events[1].call.calls[0].target.Get(), &loaded->entity());
     copy->SetActive(false);
 
     // A button binds the same operations without pointer data: the pointer form is called with none, the
-    // reference form is skipped with a warning.
+    // reference form is skipped with an error.
     UIEvent plain;
-    plain.persistentCalls.push_back({loaded, "Poke", {}});
-    plain.persistentCalls.push_back({loaded, "OnDrag", {}});
+    plain.calls.push_back({loaded, "Poke"});
+    plain.calls.push_back({loaded, "OnDrag"});
     plain.Invoke();
     EXPECT_EQ(loaded->log.back(), "poke without data");
     EXPECT_EQ(loaded->log.size(), 4u);
-    EXPECT_TRUE(log.Contains("does not carry"));
+    EXPECT_TRUE(log.Contains("given nothing; skipped"));
 }
 
 }  // namespace
