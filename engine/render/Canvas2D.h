@@ -12,6 +12,7 @@
 // for tests). Measuring text works everywhere, so layout is the same with or without a window.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,14 +79,16 @@ public:
     };
     static void SetRecording(bool on);
     static bool recording();
-    static const std::vector<Command>& commands();           // submitted since the last drawn frame
+    static std::span<const Command> commands();              // submitted since the last drawn frame
     static const std::vector<Command>& lastFrameCommands();  // what the last frame drew, in drawing order
 
-    // Renderer internals: whether submissions are kept, taking them for drawing (sorted by order), keeping
-    // the drawn list for lastFrameCommands, and dropping everything (World::Reset).
+    // Renderer internals: whether submissions are kept; this frame's commands sorted by order (stable), for
+    // drawing; ending the frame (the drawn list is kept for lastFrameCommands when recording); dropping
+    // everything (World::Reset). Command slots are reused from frame to frame, texts keep their buffers:
+    // a steady UI submits without allocating.
     static bool accepting();
-    static std::vector<Command> TakeSorted();
-    static void KeepLast(std::vector<Command> drawn);
+    static std::span<const Command> Sorted();
+    static void FinishFrame();
     static void Clear();
 };
 

@@ -49,6 +49,8 @@ public:
     RenderBackend& backend();
     // Cameras that draw this frame, sorted by depth (stable).
     std::vector<Camera*> SortedCameras() const;
+    // The same into a list the caller keeps (drawing reuses one every frame).
+    void SortedCameras(std::vector<Camera*>& out) const;
 
     template <class T>
     static void Add(std::vector<T*>& list, T* item) {

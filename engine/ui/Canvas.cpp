@@ -86,13 +86,19 @@ int Canvas::renderOrder() const {
 
 std::vector<Canvas*> Canvas::RootCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : enabledCanvases())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    RootCanvases(out);
     return out;
 }
 
+void Canvas::RootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : enabledCanvases())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+}
+
 void Canvas::DrawAll() {
-    UIDrawList list = UIDrawList::Build();
+    static UIDrawList list;  // reused: drawing a steady UI allocates nothing
+    UIDrawList::BuildInto(list);
     for (const UIDrawItem& item : list.items) {
         GraphicDrawContext context;
         context.screenRect = item.screenRect();

@@ -35,6 +35,7 @@ public:
 
     // Root canvases that are active and enabled, in the order they were enabled (which breaks order ties).
     static std::vector<Canvas*> RootCanvases();
+    static void RootCanvases(std::vector<Canvas*>& out);
     // Submits every canvas's widgets to Canvas2D (the renderer calls this through Canvas2D::onDraw).
     static void DrawAll();
 

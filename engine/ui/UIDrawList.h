@@ -30,6 +30,8 @@ struct UIDrawItem {
 class UIDrawList {
 public:
     static UIDrawList Build();
+    // The same into a list the caller keeps: reusing it, a steady UI builds without allocating.
+    static void BuildInto(UIDrawList& list);
     std::vector<UIDrawItem> items;
 };
 
