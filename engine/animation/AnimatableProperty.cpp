@@ -16,8 +16,11 @@ void AddBuiltins();
 
 std::deque<AnimatableProperty>& registry() {  // a deque: entries never move, Find hands out pointers
     static std::deque<AnimatableProperty> list;
-    static const bool filled = (AddBuiltins(), true);
-    (void)filled;
+    static bool filled = false;
+    if (!filled) {
+        filled = true;  // before adding: Add comes back here
+        AddBuiltins();
+    }
     return list;
 }
 
