@@ -15,6 +15,7 @@ struct CanvasState {
     size_t used = 0;
     std::vector<Canvas2D::Command> last;
     bool recording = false;
+    Canvas2D::Capture* capture = nullptr;
 
     Canvas2D::Command& Next() {
         if (used == slots.size()) {
@@ -45,7 +46,15 @@ bool Canvas2D::accepting() {
     return state().recording || RenderSystem::Get().accepting();
 }
 
+void Canvas2D::SetCapture(Capture* capture) {
+    state().capture = capture;
+}
+
 void Canvas2D::DrawQuad(const QuadDraw& quad) {
+    if (Capture* c = state().capture) {
+        c->Quad(quad);
+        return;
+    }
     if (!accepting()) return;
     Command& c = state().Next();
     c.kind = Command::Kind::Quad;
@@ -53,7 +62,12 @@ void Canvas2D::DrawQuad(const QuadDraw& quad) {
 }
 
 void Canvas2D::DrawText(std::string_view utf8, const TextDraw& text) {
-    if (!accepting() || utf8.empty()) return;
+    if (utf8.empty()) return;
+    if (Capture* c = state().capture) {
+        c->Text(utf8, text);
+        return;
+    }
+    if (!accepting()) return;
     Command& c = state().Next();
     c.kind = Command::Kind::Text;
     c.text = text;

@@ -70,6 +70,15 @@ public:
     static TextSize MeasureText(std::string_view utf8, const std::shared_ptr<Font>& font, float size,
                                 float maxWidth = 0, float lineSpacing = 1);
 
+    // While a capture is set, DrawQuad and DrawText hand their requests to it instead (world canvases build
+    // their meshes from what their widgets submit), headless or not.
+    struct Capture {
+        virtual ~Capture() = default;
+        virtual void Quad(const QuadDraw& quad) = 0;
+        virtual void Text(std::string_view utf8, const TextDraw& text) = 0;
+    };
+    static void SetCapture(Capture* capture);
+
     // Tests: keep submitted commands even headless, and read them back.
     struct Command {
         enum class Kind { Quad, Text } kind = Kind::Quad;

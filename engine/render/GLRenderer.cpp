@@ -30,7 +30,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextLayout.h"
+#include "engine/render/TextLayoutCache.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -664,6 +664,7 @@ struct GLRenderer::Impl {
         scratch.clear();
         for (Renderer* rend : rs.renderers)
             if (cam.DrawsLayer(rend->entity().layer)) rend->Collect(cam, scratch);
+        rs.onCollect.Raise(cam, scratch);
         for (auto& s : rs.submissions) {
             bool sees = s.anyCamera ? cam.DrawsLayer(s.layer) : s.camera.Get() == &cam;
             if (sees && s.mesh && s.material)
@@ -806,69 +807,19 @@ struct GLRenderer::Impl {
         batches.back().count += 6;
     }
 
-    // Laid-out texts of recent frames: most UI text stays the same from frame to frame, and laying it out
-    // again would allocate every frame. Entries unused for a while are dropped.
-    struct CachedLayout {
-        std::string text;
-        std::shared_ptr<Font> font;
-        float size = 0, maxWidth = 0, lineSpacing = 0;
-        TextLayout layout;
-        uint64_t lastUsed = 0;
-    };
-    std::vector<CachedLayout> layouts;
-    uint64_t canvasFrame = 0;
-    static constexpr uint64_t kLayoutKeepFrames = 120;
-
-    const TextLayout& LayoutFor(const std::string& utf8, const TextDraw& t) {
-        const float maxWidth = t.wrap ? t.rect.width : 0;
-        for (CachedLayout& c : layouts)
-            if (c.font == t.font && c.size == t.size && c.maxWidth == maxWidth &&
-                c.lineSpacing == t.lineSpacing && c.text == utf8) {
-                c.lastUsed = canvasFrame;
-                return c.layout;
-            }
-        CachedLayout c{utf8,          t.font,
-                       t.size,        maxWidth,
-                       t.lineSpacing, TextLayout::Make(utf8, t.font, t.size, maxWidth, t.lineSpacing),
-                       canvasFrame};
-        layouts.push_back(std::move(c));
-        return layouts.back().layout;
-    }
-
-    void DropOldLayouts() {
-        std::erase_if(layouts,
-                      [&](const CachedLayout& c) { return canvasFrame - c.lastUsed > kLayoutKeepFrames; });
-    }
+    TextLayoutCache layouts;
 
     void AddText(const std::string& utf8, const TextDraw& t) {
-        const TextLayout& layout = LayoutFor(utf8, t);
-        if (layout.lines.empty()) return;
-        GlyphAtlas& atlas = GlyphAtlas::Get();
-        float blockTop = t.rect.y + layout.height + (t.rect.height - layout.height) * t.alignY;
-        int outline = static_cast<int>(std::lround(std::max(0.0f, t.outlineWidth)));
-        for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
-            int o = pass == 0 ? outline : 0;
-            Color c = pass == 0 ? t.outlineColor : t.color;
-            for (size_t li = 0; li < layout.lines.size(); ++li) {
-                const auto& line = layout.lines[li];
-                float x0 = std::round(t.rect.x + (t.rect.width - line.width) * t.alignX);
-                float baseline =
-                    std::round(blockTop - static_cast<float>(li) * layout.lineHeight - layout.ascent);
-                for (const auto& g : line.glyphs) {
-                    GlyphAtlas::Glyph img = atlas.Find(*g.font, g.codepoint, layout.pixelSize, o);
-                    if (img.page < 0) continue;
-                    Rect quad{x0 + g.x + img.left, baseline + img.top - img.height, img.width, img.height};
-                    AddQuad(quad, {img.u0, img.v0, img.u1 - img.u0, img.v1 - img.v0}, c,
-                            atlas.pages()[img.page].get(), nullptr, t.clip);
-                }
-            }
-        }
+        TextLayoutCache::ForEachGlyph(
+            layouts.LayoutFor(utf8, t), t,
+            [&](const Rect& r, const Rect& uv, Color c, const std::shared_ptr<Texture2D>& page) {
+                AddQuad(r, uv, c, page.get(), nullptr, t.clip);
+            });
     }
 
     void DrawCanvas() {
         Canvas2D::onDraw().Raise();
-        ++canvasFrame;
-        if (canvasFrame % 30 == 0) DropOldLayouts();
+        layouts.NextFrame();
         // The commands hold their textures until FinishFrame, after drawing.
         std::span<const Canvas2D::Command> cmds = Canvas2D::Sorted();
         if (cmds.empty()) {

@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/render/DrawItem.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -43,6 +45,9 @@ public:
     std::vector<Light*> lights;
     std::vector<Submission> submissions;
     std::vector<BlitRequest> blits;
+    // Raised for each camera after its renderers are collected: draws that come from no Renderer (world
+    // canvases) join the camera's list here.
+    Event<const Camera&, DrawList&> onCollect;
 
     // Whether drawing requests are kept (a window may draw them); false in headless runs.
     bool accepting() const;

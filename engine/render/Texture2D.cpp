@@ -161,7 +161,8 @@ std::shared_ptr<Texture2D> Texture2D::Builtin(std::string_view name) {
             for (int x = 0; x < s; ++x) {
                 float dx = (x + 0.5f) / s * 2 - 1, dy = (y + 0.5f) / s * 2 - 1;
                 float r = std::sqrt(dx * dx + dy * dy);
-                float a = std::clamp((outer - r) / edge, 0.0f, 1.0f) * std::clamp((r - inner) / edge, 0.0f, 1.0f);
+                float a =
+                    std::clamp((outer - r) / edge, 0.0f, 1.0f) * std::clamp((r - inner) / edge, 0.0f, 1.0f);
                 t->SetPixel(x, y, {1, 1, 1, a});
             }
         t->wrapMode = TextureWrapMode::Clamp;

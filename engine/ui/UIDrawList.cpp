@@ -109,13 +109,39 @@ UIDrawList UIDrawList::Build() {
     return list;
 }
 
-void UIDrawList::BuildInto(UIDrawList& list) {
-    // One walker for every build: its batches and stacks keep their capacity, so a steady UI builds its
-    // list without allocating.
+namespace {
+
+// One walker for every build: its batches and stacks keep their capacity, so a steady UI builds its list
+// without allocating.
+Walker& SharedWalker() {
     static Walker w;
+    return w;
+}
+
+void Gather(Walker& w, UIDrawList& list);
+
+}  // namespace
+
+void UIDrawList::BuildCanvasInto(Canvas& canvas, UIDrawList& list) {
+    Walker& w = SharedWalker();
+    w.used = 0;
+    w.graphics.clear();
+    w.roots.clear();
+    w.roots.push_back(&canvas);
+    Gather(w, list);
+}
+
+void UIDrawList::BuildInto(UIDrawList& list) {
+    Walker& w = SharedWalker();
     w.used = 0;
     w.graphics.clear();
     Canvas::RootCanvases(w.roots);
+    Gather(w, list);
+}
+
+namespace {
+
+void Gather(Walker& w, UIDrawList& list) {
     for (Canvas* canvas : w.roots) {
         w.pixelsPerUnit = canvas->ScaleFactor();
         size_t batch = w.NewBatch(canvas->sortingOrder);
@@ -137,5 +163,7 @@ void UIDrawList::BuildInto(UIDrawList& list) {
     for (size_t b : w.order)
         for (const UIDrawItem& item : w.batches[b].items) list.items.push_back(item);
 }
+
+}  // namespace
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Canvas;
 class Graphic;
 
 struct UIDrawItem {
@@ -32,6 +33,8 @@ public:
     static UIDrawList Build();
     // The same into a list the caller keeps: reusing it, a steady UI builds without allocating.
     static void BuildInto(UIDrawList& list);
+    // The widgets of one root canvas (a world canvas), in canvas units.
+    static void BuildCanvasInto(Canvas& canvas, UIDrawList& list);
     std::vector<UIDrawItem> items;
 };
 
