@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Backends.h"
+#include "engine/core/Entity.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
@@ -20,14 +23,33 @@ constexpr int kCountedFrames = 100;
 
 class SteadyFrame : public EngineTest {
 protected:
-    size_t AllocationsOfSteadyFrames() {
+    // With sound: a looping ambience and a one-shot every second, as a level plays them.
+    size_t AllocationsOfSteadyFrames(bool withSound = false) {
         if (!engine::World::Get().scenes().LoadSceneNow("Sandbox")) {
             ADD_FAILURE() << "the Sandbox scene does not load";
             return 0;
         }
-        Frames(kWarmUpFrames);
+        engine::AudioSource* ambience = nullptr;
+        std::shared_ptr<engine::AudioClip> blip;
+        if (withSound) {
+            ambience = engine::Entity::Create("Ambience")->AddComponent<engine::AudioSource>();
+            ambience->clip = engine::AudioClip::Load("Audio/SFX/UiAccept");
+            ambience->loop = true;
+            ambience->Play();
+            blip = engine::AudioClip::Load("Audio/SFX/UiAccept");
+        }
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                if (ambience && i % 60 == 0) ambience->PlayOneShot(blip);
+                Frames(1);
+            }
+        };
+        frames(kWarmUpFrames);
+        if (ambience) {
+            EXPECT_TRUE(ambience->isPlaying());
+        }
         testsupport::AllocationCounter counter;
-        Frames(kCountedFrames);
+        frames(kCountedFrames);
         return counter.count();
     }
 };
@@ -51,6 +73,10 @@ protected:
 
 TEST_F(SteadyFrame, HeadlessSandboxFramesAllocateNothing) {
     EXPECT_EQ(AllocationsOfSteadyFrames(), 0u) << "allocations in " << kCountedFrames << " steady frames";
+}
+
+TEST_F(SteadyFrame, HeadlessSandboxFramesWithSoundAllocateNothing) {
+    EXPECT_EQ(AllocationsOfSteadyFrames(true), 0u) << "allocations in " << kCountedFrames << " steady frames";
 }
 
 TEST_F(SteadyDrawnFrame, DrawnSandboxFramesAllocateNothing) {
