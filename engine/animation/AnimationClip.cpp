@@ -1,5 +1,7 @@
 #include "engine/animation/AnimationClip.h"
 
+#include "engine/animation/AnimatableProperty.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -9,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
@@ -16,25 +19,91 @@ using nlohmann::json;
 
 namespace {
 
-bool ReadVector3(const json& j, Vector3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
+// How a track's key values read, by what the track drives.
+enum class ValueKind { Vector3, Number, Color, Bool };
+
+bool ReadNumbers(const json& j, Vector4& out, size_t count) {
+    if (!j.is_array() || j.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
         if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        out[static_cast<int>(i)] = j[i].get<float>();
     }
     return true;
 }
 
-bool ReadKey(const json& j, AnimationKey& key) {
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ReadColor(const json& j, Vector4& out) {
+    if (j.is_string()) {
+        const std::string& t = j.get_ref<const std::string&>();
+        if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return false;
+        out = {0, 0, 0, 1};
+        for (size_t i = 1, k = 0; i < t.size(); i += 2, ++k) {
+            int hi = Hex(t[i]), lo = Hex(t[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            out[static_cast<int>(k)] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        return true;
+    }
+    out.w = 1;
+    return ReadNumbers(j, out, 4) || (j.is_array() && j.size() == 3 && ReadNumbers(j, out, 3));
+}
+
+bool ReadValue(const json& j, ValueKind kind, Vector4& out) {
+    switch (kind) {
+        case ValueKind::Vector3:
+            return ReadNumbers(j, out, 3);
+        case ValueKind::Number:
+            if (j.is_number()) {
+                out.x = j.get<float>();
+                return true;
+            }
+            return ReadNumbers(j, out, 1);
+        case ValueKind::Bool:
+            if (j.is_boolean()) {
+                out.x = j.get<bool>() ? 1.0f : 0.0f;
+                return true;
+            }
+            if (j.is_number()) {
+                out.x = j.get<float>() != 0 ? 1.0f : 0.0f;
+                return true;
+            }
+            return false;
+        case ValueKind::Color:
+            return ReadColor(j, out);
+    }
+    return false;
+}
+
+bool ReadKey(const json& j, ValueKind kind, AnimationKey& key) {
     if (j.is_array() && j.size() == 2 && j[0].is_number()) {
         key.time = j[0].get<float>();
-        return ReadVector3(j[1], key.value);
+        return ReadValue(j[1], kind, key.value);
     }
     if (j.is_object() && j.contains("time") && j["time"].is_number() && j.contains("value")) {
         key.time = j["time"].get<float>();
-        return ReadVector3(j["value"], key.value);
+        return ReadValue(j["value"], kind, key.value);
     }
     return false;
+}
+
+const char* Expected(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Vector3:
+            return "[time, [x, y, z]]";
+        case ValueKind::Number:
+            return "[time, number]";
+        case ValueKind::Bool:
+            return "[time, true|false]";
+        case ValueKind::Color:
+            return "[time, [r, g, b, a]] or [time, \"#rrggbb\"]";
+    }
+    return "[time, value]";
 }
 
 std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>>& cache() {
@@ -44,7 +113,7 @@ std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>>& cache(
 
 }  // namespace
 
-Vector3 AnimationTrack::Sample(float time) const {
+Vector4 AnimationTrack::Sample(float time) const {
     if (keys.size() == 1 || time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
     auto next = std::upper_bound(keys.begin(), keys.end(), time,
@@ -80,15 +149,42 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
                 }
                 track.path = tj.value("path", std::string());
                 std::string property = tj.value("property", std::string("position"));
-                if (property == "position")
-                    track.property = AnimatedProperty::Position;
-                else if (property == "rotation")
-                    track.property = AnimatedProperty::Rotation;
-                else if (property == "scale")
-                    track.property = AnimatedProperty::Scale;
-                else {
-                    fail("track " + track.path + " animates unknown property \"" + property + "\"");
-                    continue;
+                std::string type = tj.contains("type") && tj["type"].is_string()
+                                       ? tj["type"].get<std::string>()
+                                       : std::string();
+                if (type == "Transform") type.clear();
+                ValueKind kind = ValueKind::Vector3;
+                if (type.empty()) {
+                    if (property == "position")
+                        track.property = AnimatedProperty::Position;
+                    else if (property == "rotation")
+                        track.property = AnimatedProperty::Rotation;
+                    else if (property == "scale")
+                        track.property = AnimatedProperty::Scale;
+                    else if (property == "active") {
+                        track.property = AnimatedProperty::Active;
+                        kind = ValueKind::Bool;
+                    } else {
+                        fail("track " + track.path + " animates unknown property \"" + property +
+                             "\" (without a \"type\": position, rotation, scale or active)");
+                        continue;
+                    }
+                } else {
+                    if (!TypeRegistry::Find(type)) {
+                        fail("track " + track.path + " names no component type \"" + type + "\"");
+                        continue;
+                    }
+                    track.target = AnimatableProperties::Find(type, property);
+                    if (!track.target) {
+                        fail("track " + track.path + ": " + type + " has no animatable property \"" +
+                             property + "\" (it has: " + AnimatableProperties::NamesOf(type) + ")");
+                        continue;
+                    }
+                    track.property = AnimatedProperty::Component;
+                    track.componentType = type;
+                    kind = track.target->kind == PropertyKind::Color  ? ValueKind::Color
+                           : track.target->kind == PropertyKind::Bool ? ValueKind::Bool
+                                                                      : ValueKind::Number;
                 }
                 std::string interp = tj.value("interpolation", std::string("linear"));
                 if (interp == "smooth")
@@ -97,12 +193,15 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
                     track.interpolation = KeyInterpolation::Step;
                 else if (interp != "linear")
                     fail("track " + track.path + ": unknown interpolation " + interp);
+                // On/off values have no in-between.
+                if (kind == ValueKind::Bool) track.interpolation = KeyInterpolation::Step;
                 for (const json& kj : tj["keys"]) {
                     AnimationKey key;
-                    if (ReadKey(kj, key) && std::isfinite(key.time))
+                    if (ReadKey(kj, kind, key) && std::isfinite(key.time))
                         track.keys.push_back(key);
                     else
-                        fail("track " + track.path + " has a malformed key (expected [time, [x, y, z]])");
+                        fail("track " + track.path + " " + property + " has a malformed key (expected " +
+                             Expected(kind) + ")");
                 }
                 if (track.keys.empty()) {
                     fail("track " + track.path + " has no keys");

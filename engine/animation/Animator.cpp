@@ -1,5 +1,7 @@
 #include "engine/animation/Animator.h"
 
+#include "engine/animation/AnimatableProperty.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,6 +103,14 @@ void Animator::RestoreRestPose() {
             case AnimatedProperty::Scale:
                 t.localScale = parts_[b].restScale;
                 break;
+            case AnimatedProperty::Active:
+                if (e->activeSelf() != (parts_[b].restValue.x >= 0.5f))
+                    e->SetActive(parts_[b].restValue.x >= 0.5f);
+                break;
+            case AnimatedProperty::Component:
+                if (Component* c = parts_[b].component.Get())
+                    bound_->bindings[b].target->set(*c, parts_[b].restValue);
+                break;
         }
     }
 }
@@ -125,8 +135,25 @@ void Animator::Bind() {
                                      " animates a part \"" + path + "\" the model does not have");
             continue;
         }
-        parts_[b] = {e, e->transform().localPosition, e->transform().localRotation,
-                     e->transform().localScale};
+        parts_[b] = {e,
+                     e->transform().localPosition,
+                     e->transform().localRotation,
+                     e->transform().localScale,
+                     {},
+                     Vector4{e->activeSelf() ? 1.0f : 0.0f, 0, 0, 0}};
+        const AnimatorBinding& binding = bound_->bindings[b];
+        if (binding.property == AnimatedProperty::Component) {
+            Component* c = AnimatableProperties::FindComponent(*e, binding.componentType);
+            if (!c) {
+                Warn("component:" + path + ":" + binding.componentType,
+                     "Animator on " + entity().name() + ": controller " + bound_->name + " animates " +
+                         binding.componentType + "." + binding.target->name + " of \"" + path +
+                         "\", which has no " + binding.componentType);
+                continue;
+            }
+            parts_[b].component = c;
+            parts_[b].restValue = binding.target->get(*c);
+        }
     }
     pose_.assign(parts_.size(), Pose{});
     scratchA_.assign(parts_.size(), Pose{});
@@ -451,11 +478,14 @@ Animator::Pose Animator::Rest(int b) const {
     const Part& part = parts_[b];
     switch (bound_->bindings[b].property) {
         case AnimatedProperty::Position:
-            return {part.restPosition, {}};
+            return {Vector4(part.restPosition, 0), {}};
         case AnimatedProperty::Rotation:
-            return {Vector3{0}, part.restRotation};
+            return {Vector4{0}, part.restRotation};
         case AnimatedProperty::Scale:
-            return {part.restScale, {}};
+            return {Vector4(part.restScale, 0), {}};
+        case AnimatedProperty::Active:
+        case AnimatedProperty::Component:
+            return {part.restValue, {}};
     }
     return {};
 }
@@ -472,17 +502,21 @@ void Animator::Sample(const AnimatorState& s, double time, std::vector<Pose>& ou
     const auto& tracks = s.clip->tracks;
     for (size_t i = 0; i < tracks.size(); ++i) {
         int b = s.trackBindings[i];
-        Vector3 v = tracks[i].Sample(static_cast<float>(t));
+        Vector4 v = tracks[i].Sample(static_cast<float>(t));
         if (tracks[i].property == AnimatedProperty::Rotation)
-            out[b].q = FromEuler(v);
+            out[b].q = FromEuler(Vector3(v));
         else
             out[b].v = v;
     }
 }
 
 void Animator::Blend(Pose& into, const Pose& from, int b, float w) const {
-    if (bound_->bindings[b].property == AnimatedProperty::Rotation)
+    const AnimatorBinding& binding = bound_->bindings[b];
+    if (binding.property == AnimatedProperty::Rotation)
         into.q = glm::slerp(into.q, from.q, w);
+    else if (binding.property == AnimatedProperty::Active ||
+             (binding.target && binding.target->kind == PropertyKind::Bool))
+        into.v = w >= 0.5f ? from.v : into.v;  // on/off values switch half-way through a cross-fade
     else
         into.v = into.v + (from.v - into.v) * w;
 }
@@ -532,13 +566,20 @@ void Animator::ApplyPose() {
         Transform& t = e->transform();
         switch (bound_->bindings[b].property) {
             case AnimatedProperty::Position:
-                t.localPosition = pose_[b].v;
+                t.localPosition = Vector3(pose_[b].v);
                 break;
             case AnimatedProperty::Rotation:
                 t.localRotation = pose_[b].q;
                 break;
             case AnimatedProperty::Scale:
-                t.localScale = pose_[b].v;
+                t.localScale = Vector3(pose_[b].v);
+                break;
+            case AnimatedProperty::Active:
+                // Only a change is applied: activation runs the part's enable and disable callbacks.
+                if (e->activeSelf() != (pose_[b].v.x >= 0.5f)) e->SetActive(pose_[b].v.x >= 0.5f);
+                break;
+            case AnimatedProperty::Component:
+                if (Component* c = parts_[b].component.Get()) bound_->bindings[b].target->set(*c, pose_[b].v);
                 break;
         }
     }

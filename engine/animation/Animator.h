@@ -90,9 +90,11 @@ private:
         Vector3 restPosition{0};
         Quaternion restRotation{1, 0, 0, 0};
         Vector3 restScale{1};
+        Ref<Component> component;  // Component bindings
+        Vector4 restValue{0};      // Component and Active bindings
     };
     struct Pose {
-        Vector3 v{0};
+        Vector4 v{0};  // position, scale (xyz), a component value, active (x)
         Quaternion q{1, 0, 0, 0};
     };
     struct PendingEvent {

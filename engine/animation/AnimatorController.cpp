@@ -22,9 +22,10 @@ std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>>& c
 
 int BindingIndex(AnimatorController& c, const AnimationTrack& track) {
     for (size_t i = 0; i < c.bindings.size(); ++i)
-        if (c.bindings[i].property == track.property && c.bindings[i].path == track.path)
+        if (c.bindings[i].property == track.property && c.bindings[i].path == track.path &&
+            c.bindings[i].target == track.target && c.bindings[i].componentType == track.componentType)
             return static_cast<int>(i);
-    c.bindings.push_back({track.path, track.property});
+    c.bindings.push_back({track.path, track.property, track.componentType, track.target});
     return static_cast<int>(c.bindings.size() - 1);
 }
 

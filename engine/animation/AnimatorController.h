@@ -57,6 +57,8 @@ struct AnimatorTransition {
 struct AnimatorBinding {
     std::string path;
     AnimatedProperty property = AnimatedProperty::Position;
+    std::string componentType;                   // Component bindings: which component of the part
+    const AnimatableProperty* target = nullptr;  // Component bindings: which of its values
 };
 
 struct AnimatorState {

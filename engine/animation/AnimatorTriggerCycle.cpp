@@ -45,26 +45,33 @@ void AnimatorTriggerCycle::Update() {
         next_ = 0;
     }
     hold_ = interval;
-    RunStep(steps[next_++]);
+    if (parsedFrom_ != steps) {
+        parsedFrom_ = steps;
+        parsed_.clear();
+        for (const std::string& step : steps) parsed_.push_back(Parse(step));
+    }
+    Run(parsed_[next_++]);
 }
 
 void AnimatorTriggerCycle::RunStep(const std::string& step) {
-    Animator* a = animator ? animator.Get() : entity().GetComponent<Animator>();
+    Run(Parse(step));
+}
+
+std::vector<AnimatorTriggerCycle::Action> AnimatorTriggerCycle::Parse(const std::string& step) {
+    std::vector<Action> out;
     std::string_view rest = step;
     while (!rest.empty()) {
         size_t cut = rest.find(';');
         std::string action = Trim(rest.substr(0, cut));
         rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
         if (action.empty()) continue;
-        auto warn = [&](const char* why) {
-            Log::Warning("AnimatorTriggerCycle on " + entity().name() + ": step \"" + action + "\" " + why);
-        };
+        Action& act = out.emplace_back();
+        act.text = action;
         if (action[0] == '~') {
             double seconds = 0;
-            if (ParseNumber(action.substr(1), seconds) && seconds >= 0)
-                hold_ = static_cast<float>(seconds);
-            else
-                warn("has a bad hold time");
+            bool ok = ParseNumber(action.substr(1), seconds) && seconds >= 0;
+            act.kind = ok ? Action::Kind::Hold : Action::Kind::BadHold;
+            act.number = seconds;
             continue;
         }
         size_t colon = action.find(':');
@@ -76,38 +83,75 @@ void AnimatorTriggerCycle::RunStep(const std::string& step) {
             value = arg.substr(eq + 1);
         }
         if (verb == "send") {
-            Entity* target = a ? &a->entity() : &entity();
+            act.kind = Action::Kind::Send;
             if (size_t gt = name.find('>'); gt != std::string::npos) {
-                target = target->Find(name.substr(0, gt));
+                act.path = name.substr(0, gt);
                 name = name.substr(gt + 1);
             }
-            MethodArg m;
             double number = 0;
             if (!value.empty()) {
-                m.hasArg = true;
+                act.arg.hasArg = true;
                 if (ParseNumber(value, number))
-                    m.number = number;
+                    act.arg.number = number;
                 else
-                    m.text = value;
+                    act.arg.text = value;
             }
-            if (!target || target->SendMessage(name, m) == 0) warn("reached no receiver");
-            continue;
+        } else if (verb.empty()) {
+            act.kind = Action::Kind::Trigger;
+        } else if (verb == "play") {
+            act.kind = Action::Kind::Play;
+        } else if (verb == "bool" && ParseNumber(value, act.number)) {
+            act.kind = Action::Kind::Bool;
+        } else if (verb == "float" && ParseNumber(value, act.number)) {
+            act.kind = Action::Kind::Float;
+        }
+        act.name = name;
+    }
+    return out;
+}
+
+void AnimatorTriggerCycle::Run(const std::vector<Action>& actions) {
+    Animator* a = animator ? animator.Get() : entity().GetComponent<Animator>();
+    for (const Action& act : actions) {
+        auto warn = [&](const char* why) {
+            Log::Warning("AnimatorTriggerCycle on " + entity().name() + ": step \"" + act.text + "\" " + why);
+        };
+        switch (act.kind) {
+            case Action::Kind::Hold:
+                hold_ = static_cast<float>(act.number);
+                continue;
+            case Action::Kind::BadHold:
+                warn("has a bad hold time");
+                continue;
+            case Action::Kind::Send: {
+                Entity* target = a ? &a->entity() : &entity();
+                if (!act.path.empty()) target = target->Find(act.path);
+                if (!target || target->SendMessage(act.name, act.arg) == 0) warn("reached no receiver");
+                continue;
+            }
+            default:
+                break;
         }
         if (!a) {
             warn("has no animator to act on");
             continue;
         }
-        double number = 0;
-        if (verb.empty())
-            a->SetTrigger(name);
-        else if (verb == "play")
-            a->Play(name, -1, 0);
-        else if (verb == "bool" && ParseNumber(value, number))
-            a->SetBool(name, number != 0);
-        else if (verb == "float" && ParseNumber(value, number))
-            a->SetFloat(name, static_cast<float>(number));
-        else
-            warn("is not understood");
+        switch (act.kind) {
+            case Action::Kind::Trigger:
+                a->SetTrigger(act.name);
+                break;
+            case Action::Kind::Play:
+                a->Play(act.name, -1, 0);
+                break;
+            case Action::Kind::Bool:
+                a->SetBool(act.name, act.number != 0);
+                break;
+            case Action::Kind::Float:
+                a->SetFloat(act.name, static_cast<float>(act.number));
+                break;
+            default:
+                warn("is not understood");
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
@@ -28,6 +29,20 @@ public:
     void RunStep(const std::string& step);
 
 private:
+    // One action of a step, parsed once (steps run every interval; parsing them again would allocate).
+    struct Action {
+        enum class Kind { Hold, Send, Trigger, Play, Bool, Float, BadHold, Unknown } kind = Kind::Unknown;
+        std::string text;  // as written, for warnings
+        std::string path;  // Send: the part below the animator's entity ("" for the entity itself)
+        std::string name;
+        MethodArg arg;
+        double number = 0;
+    };
+    static std::vector<Action> Parse(const std::string& step);
+    void Run(const std::vector<Action>& actions);
+
+    std::vector<std::vector<Action>> parsed_;
+    std::vector<std::string> parsedFrom_;  // the steps parsed_ was made from
     float ticker_ = 0;
     float hold_ = 0;
     size_t next_ = 0;

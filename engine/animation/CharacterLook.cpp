@@ -32,10 +32,10 @@ void CharacterLook::SetZombie(bool zombie) {
             Log::Warning("CharacterLook on " + entity().name() + ": no zombie materials; the look stays");
         } else {
             normalMaterials_ = body->sharedMaterials;
-            body->SetSharedMaterials(zombieMaterials);
+            body->sharedMaterials = zombieMaterials;  // assigned in place: no new list each swap
         }
     } else if (!normalMaterials_.empty()) {
-        body->SetSharedMaterials(normalMaterials_);
+        body->sharedMaterials = normalMaterials_;
     }
     isZombie = zombie;
 }

@@ -21,7 +21,8 @@ struct SkinnedMeshRenderer::Scratch {
     size_t parts = 0;
 };
 
-SkinnedMeshRenderer::SkinnedMeshRenderer() : baked_(std::make_shared<Mesh>()) {
+SkinnedMeshRenderer::SkinnedMeshRenderer()
+    : baked_(std::make_shared<Mesh>()), scratch_(std::make_unique<Scratch>()) {
     baked_->name = "SkinnedMesh";
 }
 SkinnedMeshRenderer::~SkinnedMeshRenderer() = default;
@@ -89,22 +90,23 @@ void SkinnedMeshRenderer::Visit(Entity& e, const Matrix4& parentToRoot, Scratch&
 const Mesh& SkinnedMeshRenderer::BakeMesh() {
     if (bakedFrame_ == Time::frameCount) return *baked_;
     bakedFrame_ = Time::frameCount;
-    Scratch s;
-    s.vertices.reserve(lastVertexCount_);
-    s.normals.reserve(lastVertexCount_);
-    s.uv.reserve(lastVertexCount_);
+    // The arrays of the last bake come back from the mesh below and are refilled: no allocation once the
+    // body's size is known.
+    Scratch& s = *scratch_;
+    s.vertices.clear();
+    s.normals.clear();
+    s.uv.clear();
     s.slots.resize(std::max<size_t>(1, sharedMaterials.size()));
+    for (auto& slot : s.slots) slot.clear();
+    s.parts = 0;
     Visit(entity(), Matrix4(1.0f), s, true);
     lastVertexCount_ = s.vertices.size();
     lastPartCount_ = s.parts;
-    baked_->Clear();
-    baked_->SetVertices(std::move(s.vertices));
-    baked_->SetNormals(std::move(s.normals));
-    baked_->SetUVs(std::move(s.uv));
     baked_->SetSubMeshCount(static_cast<int>(s.slots.size()));
-    for (size_t i = 0; i < s.slots.size(); ++i)
-        baked_->SetTriangles(std::move(s.slots[i]), static_cast<int>(i));
-    baked_->RecalculateBounds();
+    baked_->SwapVertices(s.vertices);
+    baked_->SwapNormals(s.normals);
+    baked_->SwapUVs(s.uv);
+    for (size_t i = 0; i < s.slots.size(); ++i) baked_->SwapTriangles(s.slots[i], static_cast<int>(i));
     return *baked_;
 }
 

@@ -30,6 +30,7 @@ private:
     void Visit(Entity& e, const Matrix4& toRoot, Scratch& s, bool root);
 
     std::shared_ptr<Mesh> baked_;
+    std::unique_ptr<Scratch> scratch_;
     int64_t bakedFrame_ = -1;
     size_t lastVertexCount_ = 0;
     size_t lastPartCount_ = 0;

@@ -20,6 +20,8 @@ namespace {
 struct Module {
     std::unique_ptr<AudioBackend> backend;
     std::vector<Ref<AudioSource>> tracked;
+    std::vector<Ref<AudioSource>>
+        walking;  // the list being advanced; swapped with tracked, never reallocated
     uint64_t started = 0;
 
     Module() {
@@ -43,13 +45,14 @@ struct Module {
     void Advance() {
         if (tracked.empty()) return;
         const double dt = Time::unscaledDeltaTime;
-        auto sources = tracked;  // a source may start another one while it advances
+        walking.swap(tracked);  // a source may start another one while it advances
         tracked.clear();
-        for (auto& ref : sources)
+        for (auto& ref : walking)
             if (AudioSource* s = ref.Get(); s && s->Advance(dt, Time::frameCount))
                 tracked.push_back(ref);
             else if (s)
                 s->tracked_ = false;
+        walking.clear();
         // Sources that Track()ed during the walk were appended to `tracked` already.
     }
 

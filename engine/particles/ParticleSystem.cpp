@@ -139,7 +139,12 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    for (ParticleSystem* p : entity().GetComponentsInChildren<ParticleSystem>(true)) f(*p);
+    // Walked in place rather than collected: effects are played from animation steps during play.
+    entity().Walk([&](Entity& e) {
+        for (const auto& c : e.components())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && !c->destroyed_) f(*p);
+        return false;
+    });
 }
 
 void ParticleSystem::Restart() {

@@ -30,10 +30,25 @@ std::shared_ptr<Material> ParticleSystemRenderer::DefaultMaterial() {
     return m;
 }
 
+// Arrays of the last build, refilled each frame (and swapped with the mesh's) so drawing does not allocate.
+struct ParticleSystemRenderer::Scratch {
+    std::vector<Vector3> centres;
+    std::vector<uint32_t> order;
+    std::vector<float> depth;
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uv;
+    std::vector<Color> colors;
+    std::vector<uint32_t> triangles;
+};
+
 void ParticleSystemRenderer::BuildMesh(Vector3 camPos, Quaternion camRot, Mesh& out) const {
-    out.Clear();
     const ParticleSystem* ps = entity().GetComponent<ParticleSystem>();
-    if (!ps || ps->particleCount() == 0) return;
+    if (!ps || ps->particleCount() == 0) {
+        out.Clear();
+        return;
+    }
+    if (!scratch_) scratch_ = std::make_unique<Scratch>();
+    Scratch& s = *scratch_;
     const auto& particles = ps->particles();
     const Matrix4 toWorld = ps->SimulationToWorld();
     const glm::mat3 dirToWorld(toWorld);
@@ -41,21 +56,31 @@ void ParticleSystemRenderer::BuildMesh(Vector3 camPos, Quaternion camRot, Mesh& 
                   camForward = camRot * math::forward;
 
     // Far ones first, so blending reads right.
-    std::vector<Vector3> centres(particles.size());
-    std::vector<uint32_t> order(particles.size());
-    std::vector<float> depth(particles.size());
+    std::vector<Vector3>& centres = s.centres;
+    std::vector<uint32_t>& order = s.order;
+    std::vector<float>& depth = s.depth;
+    centres.resize(particles.size());
+    order.resize(particles.size());
+    depth.resize(particles.size());
     for (size_t i = 0; i < particles.size(); ++i) {
         centres[i] = Vector3(toWorld * Vector4(particles[i].position, 1));
         depth[i] = glm::dot(centres[i] - camPos, camForward);
     }
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
+    // Ties keep emission order (std::sort with the index as the last key: stable without a merge buffer).
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return depth[a] != depth[b] ? depth[a] > depth[b] : a < b; });
 
-    std::vector<Vector3> vertices, normals;
-    std::vector<Vector2> uv;
-    std::vector<Color> colors;
-    std::vector<uint32_t> triangles;
-    vertices.reserve(particles.size() * 4);
+    std::vector<Vector3>& vertices = s.vertices;
+    std::vector<Vector3>& normals = s.normals;
+    std::vector<Vector2>& uv = s.uv;
+    std::vector<Color>& colors = s.colors;
+    std::vector<uint32_t>& triangles = s.triangles;
+    vertices.clear();
+    normals.clear();
+    uv.clear();
+    colors.clear();
+    triangles.clear();
     for (uint32_t i : order) {
         const Particle& p = particles[i];
         const float half = ps->SizeOf(p) * 0.5f;
@@ -89,19 +114,22 @@ void ParticleSystemRenderer::BuildMesh(Vector3 camPos, Quaternion camRot, Mesh& 
         vertices.push_back(centre - right * half + up * half);
         vertices.push_back(centre + right * half + up * half);
         vertices.push_back(centre + right * half - up * half);
-        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        uv.push_back({0, 0});
+        uv.push_back({0, 1});
+        uv.push_back({1, 1});
+        uv.push_back({1, 0});
         for (int k = 0; k < 4; ++k) {
             normals.push_back(facing);
             colors.push_back(col);
         }
-        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) triangles.push_back(base + k);
     }
-    out.SetVertices(std::move(vertices));
-    out.SetNormals(std::move(normals));
-    out.SetUVs(std::move(uv));
-    out.SetColors(std::move(colors));
-    out.SetTriangles(std::move(triangles));
-    out.RecalculateBounds();
+    out.SetSubMeshCount(1);
+    out.SwapVertices(vertices);
+    out.SwapNormals(normals);
+    out.SwapUVs(uv);
+    out.SwapColors(colors);
+    out.SwapTriangles(triangles);
 }
 
 Bounds ParticleSystemRenderer::bounds() const {

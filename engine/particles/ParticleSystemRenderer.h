@@ -33,6 +33,8 @@ public:
     static std::shared_ptr<Material> DefaultMaterial();
 
 private:
+    struct Scratch;
+    mutable std::unique_ptr<Scratch> scratch_;
     std::vector<std::pair<const Camera*, std::shared_ptr<Mesh>>>
         meshes_;  // one per camera: each faces its own
 };

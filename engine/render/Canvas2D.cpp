@@ -10,10 +10,26 @@ namespace {
 
 struct CanvasState {
     Event<> onDraw;
-    std::vector<Canvas2D::Command> pending;
+    std::vector<Canvas2D::Command> slots;  // the first `used` are this frame's
+    std::vector<uint32_t> sequence;        // submission number per slot (ties of order keep it)
+    size_t used = 0;
     std::vector<Canvas2D::Command> last;
     bool recording = false;
+    Canvas2D::Capture* capture = nullptr;
+
+    Canvas2D::Command& Next() {
+        if (used == slots.size()) {
+            slots.emplace_back();
+            sequence.push_back(0);
+        }
+        sequence[used] = static_cast<uint32_t>(used);
+        return slots[used++];
+    }
 };
+
+int OrderOf(const Canvas2D::Command& c) {
+    return c.kind == Canvas2D::Command::Kind::Quad ? c.quad.order : c.text.order;
+}
 
 CanvasState& state() {
     static CanvasState s;
@@ -30,21 +46,32 @@ bool Canvas2D::accepting() {
     return state().recording || RenderSystem::Get().accepting();
 }
 
+void Canvas2D::SetCapture(Capture* capture) {
+    state().capture = capture;
+}
+
 void Canvas2D::DrawQuad(const QuadDraw& quad) {
+    if (Capture* c = state().capture) {
+        c->Quad(quad);
+        return;
+    }
     if (!accepting()) return;
-    Command c;
+    Command& c = state().Next();
     c.kind = Command::Kind::Quad;
     c.quad = quad;
-    state().pending.push_back(std::move(c));
 }
 
 void Canvas2D::DrawText(std::string_view utf8, const TextDraw& text) {
-    if (!accepting() || utf8.empty()) return;
-    Command c;
+    if (utf8.empty()) return;
+    if (Capture* c = state().capture) {
+        c->Text(utf8, text);
+        return;
+    }
+    if (!accepting()) return;
+    Command& c = state().Next();
     c.kind = Command::Kind::Text;
     c.text = text;
-    c.utf8 = std::string(utf8);
-    state().pending.push_back(std::move(c));
+    c.utf8.assign(utf8);  // reuses the slot's buffer
 }
 
 TextSize Canvas2D::MeasureText(std::string_view utf8, const std::shared_ptr<Font>& font, float size,
@@ -59,36 +86,48 @@ void Canvas2D::SetRecording(bool on) {
 bool Canvas2D::recording() {
     return state().recording;
 }
-const std::vector<Canvas2D::Command>& Canvas2D::commands() {
-    return state().pending;
+std::span<const Canvas2D::Command> Canvas2D::commands() {
+    return {state().slots.data(), state().used};
 }
 const std::vector<Canvas2D::Command>& Canvas2D::lastFrameCommands() {
     return state().last;
 }
 
-std::vector<Canvas2D::Command> Canvas2D::TakeSorted() {
+std::span<const Canvas2D::Command> Canvas2D::Sorted() {
     auto& s = state();
-    std::vector<Command> out = std::move(s.pending);
-    s.pending.clear();
-    std::stable_sort(out.begin(), out.end(), [](const Command& a, const Command& b) {
-        int oa = a.kind == Command::Kind::Quad ? a.quad.order : a.text.order;
-        int ob = b.kind == Command::Kind::Quad ? b.quad.order : b.text.order;
-        return oa < ob;
-    });
-    return out;
+    // Insertion sort: canvases submit mostly in order already, and it needs no buffer.
+    for (size_t i = 1; i < s.used; ++i) {
+        for (size_t j = i; j > 0; --j) {
+            int a = OrderOf(s.slots[j - 1]), b = OrderOf(s.slots[j]);
+            if (a < b || (a == b && s.sequence[j - 1] < s.sequence[j])) break;
+            std::swap(s.slots[j - 1], s.slots[j]);
+            std::swap(s.sequence[j - 1], s.sequence[j]);
+        }
+    }
+    return {s.slots.data(), s.used};
 }
 
-void Canvas2D::KeepLast(std::vector<Command> drawn) {
+void Canvas2D::FinishFrame() {
+    auto& s = state();
     // Only tests read the drawn list back; otherwise it is not worth the copy.
-    if (state().recording)
-        state().last = std::move(drawn);
+    if (s.recording)
+        s.last.assign(s.slots.begin(), s.slots.begin() + static_cast<long>(s.used));
     else
-        state().last.clear();
+        s.last.clear();
+    // Slots keep their text buffers but let go of textures, materials and fonts.
+    for (size_t i = 0; i < s.used; ++i) {
+        s.slots[i].quad.texture.reset();
+        s.slots[i].quad.material.reset();
+        s.slots[i].text.font.reset();
+    }
+    s.used = 0;
 }
 
 void Canvas2D::Clear() {
     auto& s = state();
-    s.pending.clear();
+    s.slots.clear();
+    s.sequence.clear();
+    s.used = 0;
     s.last.clear();
     s.recording = false;
 }

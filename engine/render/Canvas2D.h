@@ -12,6 +12,7 @@
 // for tests). Measuring text works everywhere, so layout is the same with or without a window.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,15 @@ public:
     static TextSize MeasureText(std::string_view utf8, const std::shared_ptr<Font>& font, float size,
                                 float maxWidth = 0, float lineSpacing = 1);
 
+    // While a capture is set, DrawQuad and DrawText hand their requests to it instead (world canvases build
+    // their meshes from what their widgets submit), headless or not.
+    struct Capture {
+        virtual ~Capture() = default;
+        virtual void Quad(const QuadDraw& quad) = 0;
+        virtual void Text(std::string_view utf8, const TextDraw& text) = 0;
+    };
+    static void SetCapture(Capture* capture);
+
     // Tests: keep submitted commands even headless, and read them back.
     struct Command {
         enum class Kind { Quad, Text } kind = Kind::Quad;
@@ -78,14 +88,16 @@ public:
     };
     static void SetRecording(bool on);
     static bool recording();
-    static const std::vector<Command>& commands();           // submitted since the last drawn frame
+    static std::span<const Command> commands();              // submitted since the last drawn frame
     static const std::vector<Command>& lastFrameCommands();  // what the last frame drew, in drawing order
 
-    // Renderer internals: whether submissions are kept, taking them for drawing (sorted by order), keeping
-    // the drawn list for lastFrameCommands, and dropping everything (World::Reset).
+    // Renderer internals: whether submissions are kept; this frame's commands sorted by order (stable), for
+    // drawing; ending the frame (the drawn list is kept for lastFrameCommands when recording); dropping
+    // everything (World::Reset). Command slots are reused from frame to frame, texts keep their buffers:
+    // a steady UI submits without allocating.
     static bool accepting();
-    static std::vector<Command> TakeSorted();
-    static void KeepLast(std::vector<Command> drawn);
+    static std::span<const Command> Sorted();
+    static void FinishFrame();
     static void Clear();
 };
 

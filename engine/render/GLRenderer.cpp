@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <unordered_set>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -29,7 +30,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextLayout.h"
+#include "engine/render/TextLayoutCache.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -201,6 +202,9 @@ struct GLRenderer::Impl {
     std::shared_ptr<Texture2D> white, noise;
     std::shared_ptr<Mesh> fullscreenQuad;
     std::unordered_set<const Mesh*> warnedMeshes;
+    // Scratch arrays of mesh uploads (meshes rebuilt every frame come through here).
+    std::vector<Vertex> uploadVertices;
+    std::vector<uint32_t> uploadIndices;
     // Per frame.
     Vector3 lightDir{0, 1, 0};
     Vector3 lightColor{1, 1, 1};
@@ -306,7 +310,8 @@ struct GLRenderer::Impl {
             return nullptr;
         }
         const size_t n = mesh.vertexCount();
-        std::vector<Vertex> verts(n);
+        std::vector<Vertex>& verts = uploadVertices;
+        verts.resize(n);
         const auto& p = mesh.vertices();
         const auto& nr = mesh.normals();
         const auto& uv = mesh.uv();
@@ -329,7 +334,8 @@ struct GLRenderer::Impl {
             v.color[2] = ToByte(c.b);
             v.color[3] = ToByte(c.a);
         }
-        std::vector<uint32_t> indices;
+        std::vector<uint32_t>& indices = uploadIndices;
+        indices.clear();
         data->ranges.clear();
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
             const auto& t = mesh.GetTriangles(s);
@@ -554,6 +560,7 @@ struct GLRenderer::Impl {
         DrawItem draw;
         unsigned variant = 0;
         float distance = 0;  // along the camera's forward
+        uint32_t index = 0;  // collection order: the last sort key, so std::sort is as stable as stable_sort
     };
 
     // Draws items[begin, end), which share mesh, sub-mesh, material and variant: one set-up, then one draw
@@ -657,6 +664,7 @@ struct GLRenderer::Impl {
         scratch.clear();
         for (Renderer* rend : rs.renderers)
             if (cam.DrawsLayer(rend->entity().layer)) rend->Collect(cam, scratch);
+        rs.onCollect.Raise(cam, scratch);
         for (auto& s : rs.submissions) {
             bool sees = s.anyCamera ? cam.DrawsLayer(s.layer) : s.camera.Get() == &cam;
             if (sees && s.mesh && s.material)
@@ -669,7 +677,7 @@ struct GLRenderer::Impl {
         bool anyShadow = false;
         for (auto& d : scratch) {
             if (!d.mesh || !d.material) continue;
-            Item it{d, VariantOf(*d.material), 0};
+            Item it{d, VariantOf(*d.material), 0, static_cast<uint32_t>(opaque.size() + transparent.size())};
             anyShadow |= d.castShadows;
             if (d.material->transparent()) {
                 Vector3 c = Vector3(d.model * Vector4(d.mesh->bounds().center, 1));
@@ -679,19 +687,23 @@ struct GLRenderer::Impl {
                 opaque.push_back(it);
             }
         }
-        std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        // std::sort with the collection index as the last key: stable_sort's merge buffer is an allocation
+        // per camera and frame.
+        std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
             if (a.draw.material->renderQueue != b.draw.material->renderQueue)
                 return a.draw.material->renderQueue < b.draw.material->renderQueue;
             if (a.variant != b.variant) return a.variant < b.variant;
             if (a.draw.material != b.draw.material) return a.draw.material < b.draw.material;
             if (a.draw.mesh != b.draw.mesh) return a.draw.mesh < b.draw.mesh;
-            return a.draw.submesh < b.draw.submesh;
+            if (a.draw.submesh != b.draw.submesh) return a.draw.submesh < b.draw.submesh;
+            return a.index < b.index;
         });
-        std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+        std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
             if (a.draw.material->renderQueue != b.draw.material->renderQueue)
                 return a.draw.material->renderQueue < b.draw.material->renderQueue;
             if (a.draw.sortingOrder != b.draw.sortingOrder) return a.draw.sortingOrder < b.draw.sortingOrder;
-            return a.distance > b.distance;
+            if (a.distance != b.distance) return a.distance > b.distance;
+            return a.index < b.index;
         });
 
         glEnable(GL_DEPTH_TEST);
@@ -704,13 +716,14 @@ struct GLRenderer::Impl {
 
         if (anyShadow) {
             // Each pixel of the ground darkens once, however many shadows overlap there.
-            std::vector<Item> casters;
+            casters.clear();
             for (auto* list : {&opaque, &transparent})
                 for (auto& it : *list)
                     if (it.draw.castShadows) casters.push_back(it);
-            std::stable_sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
+            std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
                 if (a.draw.material != b.draw.material) return a.draw.material < b.draw.material;
-                return a.draw.mesh < b.draw.mesh;
+                if (a.draw.mesh != b.draw.mesh) return a.draw.mesh < b.draw.mesh;
+                return a.index < b.index;
             });
             glEnable(GL_STENCIL_TEST);
             glStencilFunc(GL_EQUAL, 0, 0xff);
@@ -790,50 +803,34 @@ struct GLRenderer::Impl {
         push(r.x + r.width, r.y, uv.x + uv.width, uv.y);
         push(r.x + r.width, r.y + r.height, uv.x + uv.width, uv.y + uv.height);
         push(r.x, r.y + r.height, uv.x, uv.y + uv.height);
-        cindices.insert(cindices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) cindices.push_back(base + k);
         batches.back().count += 6;
     }
 
+    TextLayoutCache layouts;
+
     void AddText(const std::string& utf8, const TextDraw& t) {
-        TextLayout layout = TextLayout::Make(utf8, t.font, t.size, t.wrap ? t.rect.width : 0, t.lineSpacing);
-        if (layout.lines.empty()) return;
-        GlyphAtlas& atlas = GlyphAtlas::Get();
-        float blockTop = t.rect.y + layout.height + (t.rect.height - layout.height) * t.alignY;
-        int outline = static_cast<int>(std::lround(std::max(0.0f, t.outlineWidth)));
-        for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
-            int o = pass == 0 ? outline : 0;
-            Color c = pass == 0 ? t.outlineColor : t.color;
-            for (size_t li = 0; li < layout.lines.size(); ++li) {
-                const auto& line = layout.lines[li];
-                float x0 = std::round(t.rect.x + (t.rect.width - line.width) * t.alignX);
-                float baseline =
-                    std::round(blockTop - static_cast<float>(li) * layout.lineHeight - layout.ascent);
-                for (const auto& g : line.glyphs) {
-                    GlyphAtlas::Glyph img = atlas.Find(*g.font, g.codepoint, layout.pixelSize, o);
-                    if (img.page < 0) continue;
-                    Rect quad{x0 + g.x + img.left, baseline + img.top - img.height, img.width, img.height};
-                    AddQuad(quad, {img.u0, img.v0, img.u1 - img.u0, img.v1 - img.v0}, c,
-                            atlas.pages()[img.page].get(), nullptr, t.clip);
-                }
-            }
-        }
+        TextLayoutCache::ForEachGlyph(
+            layouts.LayoutFor(utf8, t), t,
+            [&](const Rect& r, const Rect& uv, Color c, const std::shared_ptr<Texture2D>& page) {
+                AddQuad(r, uv, c, page.get(), nullptr, t.clip);
+            });
     }
 
     void DrawCanvas() {
         Canvas2D::onDraw().Raise();
-        std::vector<Canvas2D::Command> cmds = Canvas2D::TakeSorted();
+        layouts.NextFrame();
+        // The commands hold their textures until FinishFrame, after drawing.
+        std::span<const Canvas2D::Command> cmds = Canvas2D::Sorted();
         if (cmds.empty()) {
-            Canvas2D::KeepLast({});
+            Canvas2D::FinishFrame();
             return;
         }
         cverts.clear();
         cindices.clear();
         batches.clear();
-        // Keeps the textures alive until drawn.
-        std::vector<std::shared_ptr<Texture>> hold;
         for (auto& c : cmds) {
             if (c.kind == Canvas2D::Command::Kind::Quad) {
-                hold.push_back(c.quad.texture);
                 const Texture* tex = c.quad.texture.get();
                 if (!tex && c.quad.material) tex = c.quad.material->mainTexture().get();
                 AddQuad(c.quad.rect, c.quad.uv, c.quad.color, tex, c.quad.material.get(), c.quad.clip);
@@ -905,14 +902,16 @@ struct GLRenderer::Impl {
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
-        Canvas2D::KeepLast(std::move(cmds));
+        Canvas2D::FinishFrame();
     }
 
     // ---- frame
     // -------------------------------------------------------------------------------------------------
 
-    std::vector<Item> opaque, transparent;
+    std::vector<Item> opaque, transparent, casters;
     DrawList scratch;
+    std::vector<Camera*> sortedCameras;
+    std::vector<RenderSystem::BlitRequest> pendingBlits;
 
     void Render(RenderSystem& rs) {
         surface.MakeCurrent();
@@ -921,9 +920,10 @@ struct GLRenderer::Impl {
         if (frame.width != w || frame.height != h || !frame.fbo) CreateTarget(frame, w, h);
         if (!frame.fbo) return;
 
-        auto blits = std::move(rs.blits);
-        rs.blits.clear();
-        for (auto& b : blits) RunBlit(b);
+        // A blit's material may ask for another blit; those run next frame.
+        pendingBlits.swap(rs.blits);
+        for (auto& b : pendingBlits) RunBlit(b);
+        pendingBlits.clear();
 
         glBindFramebuffer(GL_FRAMEBUFFER, frame.fbo);
         glDisable(GL_SCISSOR_TEST);
@@ -934,7 +934,8 @@ struct GLRenderer::Impl {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
         SetupLight(rs);
-        for (Camera* cam : rs.SortedCameras()) DrawCamera(*cam, rs, opaque, transparent, scratch);
+        rs.SortedCameras(sortedCameras);
+        for (Camera* cam : sortedCameras) DrawCamera(*cam, rs, opaque, transparent, scratch);
         rs.submissions.clear();
         DrawCanvas();
         frame.drawn = true;

@@ -81,31 +81,63 @@ void Mesh::SetColors(std::vector<Color> c) {
     Touch();
 }
 
-bool Mesh::SetTriangles(std::vector<uint32_t> triangles, int submesh) {
-    std::string what = "Mesh " + name + ": ";
+bool Mesh::CheckTriangles(const std::vector<uint32_t>& triangles, int submesh) const {
+    // The message is only built on failure: meshes rebuilt every frame come through here.
+    auto what = [&] { return "Mesh " + name + ": "; };
     if (submesh < 0) {
-        Log::Error(what + "negative sub-mesh index");
+        Log::Error(what() + "negative sub-mesh index");
         return false;
     }
     if (triangles.size() % 3 != 0) {
-        Log::Error(what + "triangle list length " + std::to_string(triangles.size()) +
+        Log::Error(what() + "triangle list length " + std::to_string(triangles.size()) +
                    " is not a multiple of 3");
         return false;
     }
+    const size_t n = vertices_.size();
     for (uint32_t i : triangles)
-        if (i >= vertices_.size()) {
-            Log::Error(what + "triangle index " + std::to_string(i) + " is out of range (" +
-                       std::to_string(vertices_.size()) + " vertices)");
+        if (i >= n) {
+            Log::Error(what() + "triangle index " + std::to_string(i) + " is out of range (" +
+                       std::to_string(n) + " vertices)");
             return false;
         }
+    return true;
+}
+
+bool Mesh::SetTriangles(std::vector<uint32_t> triangles, int submesh) {
+    return SwapTriangles(triangles, submesh);
+}
+
+bool Mesh::SwapTriangles(std::vector<uint32_t>& triangles, int submesh) {
+    if (!CheckTriangles(triangles, submesh)) return false;
     if (static_cast<size_t>(submesh) >= submeshes_.size()) submeshes_.resize(submesh + 1);
-    submeshes_[submesh] = std::move(triangles);
+    submeshes_[submesh].swap(triangles);
     Touch();
     return true;
 }
 
+void Mesh::SwapVertices(std::vector<Vector3>& v) {
+    vertices_.swap(v);
+    RecalculateBounds();
+    Touch();
+}
+
+void Mesh::SwapNormals(std::vector<Vector3>& n) {
+    normals_.swap(n);
+    Touch();
+}
+
+void Mesh::SwapUVs(std::vector<Vector2>& uv) {
+    uv_.swap(uv);
+    Touch();
+}
+
+void Mesh::SwapColors(std::vector<Color>& c) {
+    colors_.swap(c);
+    Touch();
+}
+
 void Mesh::SetSubMeshCount(int count) {
-    submeshes_.resize(std::max(1, count));
+    if (submeshes_.size() != static_cast<size_t>(std::max(1, count))) submeshes_.resize(std::max(1, count));
     Touch();
 }
 
@@ -114,7 +146,8 @@ void Mesh::Clear() {
     normals_.clear();
     uv_.clear();
     colors_.clear();
-    submeshes_.assign(1, {});
+    submeshes_.resize(1);  // cleared, not freed: meshes rebuilt every frame keep their capacity
+    submeshes_[0].clear();
     bounds_ = {};
     Touch();
 }

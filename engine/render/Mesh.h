@@ -34,6 +34,13 @@ public:
     // Indices into the vertices, three per triangle. Refused with an error line (returns false) when the
     // count is not a multiple of three or an index is out of range.
     bool SetTriangles(std::vector<uint32_t> triangles, int submesh = 0);
+    // The same, exchanging buffers: the mesh takes the caller's array and hands its old one back, so a mesh
+    // rebuilt every frame cycles two sets of buffers instead of allocating new ones.
+    void SwapVertices(std::vector<Vector3>& v);
+    void SwapNormals(std::vector<Vector3>& n);
+    void SwapUVs(std::vector<Vector2>& uv);
+    void SwapColors(std::vector<Color>& c);
+    bool SwapTriangles(std::vector<uint32_t>& triangles, int submesh = 0);
     void SetSubMeshCount(int count);
     void Clear();
 
@@ -58,6 +65,7 @@ public:
 
 private:
     void Touch() { version_ = NextAssetVersion(); }
+    bool CheckTriangles(const std::vector<uint32_t>& triangles, int submesh) const;
 
     std::vector<Vector3> vertices_, normals_;
     std::vector<Vector2> uv_;

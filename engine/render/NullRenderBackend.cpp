@@ -11,7 +11,8 @@ void NullRenderBackend::RenderFrame(RenderSystem& system) {
     system.submissions.clear();
     system.blits.clear();
     if (Canvas2D::recording()) Canvas2D::onDraw().Raise();
-    Canvas2D::KeepLast(Canvas2D::TakeSorted());
+    Canvas2D::Sorted();
+    Canvas2D::FinishFrame();
 }
 
 }  // namespace engine

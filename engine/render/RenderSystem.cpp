@@ -52,10 +52,17 @@ RenderBackend& RenderSystem::backend() {
 
 std::vector<Camera*> RenderSystem::SortedCameras() const {
     std::vector<Camera*> out;
+    SortedCameras(out);
+    return out;
+}
+
+void RenderSystem::SortedCameras(std::vector<Camera*>& out) const {
+    out.clear();
     for (Camera* c : cameras)
         if (c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    return out;
+    // Insertion sort keeps enable order among equal depths without std::stable_sort's buffer.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 void RenderSystem::Render() {

@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/render/DrawItem.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -43,12 +45,17 @@ public:
     std::vector<Light*> lights;
     std::vector<Submission> submissions;
     std::vector<BlitRequest> blits;
+    // Raised for each camera after its renderers are collected: draws that come from no Renderer (world
+    // canvases) join the camera's list here.
+    Event<const Camera&, DrawList&> onCollect;
 
     // Whether drawing requests are kept (a window may draw them); false in headless runs.
     bool accepting() const;
     RenderBackend& backend();
     // Cameras that draw this frame, sorted by depth (stable).
     std::vector<Camera*> SortedCameras() const;
+    // The same into a list the caller keeps (drawing reuses one every frame).
+    void SortedCameras(std::vector<Camera*>& out) const;
 
     template <class T>
     static void Add(std::vector<T*>& list, T* item) {

@@ -152,6 +152,21 @@ std::shared_ptr<Texture2D> Texture2D::Builtin(std::string_view name) {
             }
         t->wrapMode = TextureWrapMode::Clamp;
         t->Apply();
+    } else if (name == "Ring" || name == "Disc") {
+        // Anti-aliased white shapes for world signs and progress rings (tinted by the sprite's colour).
+        const int s = 128;
+        const float inner = name == "Ring" ? 0.68f : -1.0f, outer = 0.96f, edge = 2.0f / s;
+        t = std::make_shared<Texture2D>(s, s);
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x) {
+                float dx = (x + 0.5f) / s * 2 - 1, dy = (y + 0.5f) / s * 2 - 1;
+                float r = std::sqrt(dx * dx + dy * dy);
+                float a =
+                    std::clamp((outer - r) / edge, 0.0f, 1.0f) * std::clamp((r - inner) / edge, 0.0f, 1.0f);
+                t->SetPixel(x, y, {1, 1, 1, a});
+            }
+        t->wrapMode = TextureWrapMode::Clamp;
+        t->Apply();
     } else {
         return nullptr;
     }

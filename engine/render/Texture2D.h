@@ -17,8 +17,8 @@ public:
     Texture2D(int width, int height, Color fill = Color::Clear());  // sides clamped to 1..8192
 
     // "Textures/Zombie" (assets folder, extension optional), or a built-in ("Builtin/White", "Builtin/Black",
-    // "Builtin/Noise", "Builtin/BlobShadow"). Cached by path; null with an error line when missing or
-    // unreadable.
+    // "Builtin/Noise", "Builtin/BlobShadow", "Builtin/Ring", "Builtin/Disc"). Cached by path; null with an error
+    // line when missing or unreadable.
     static std::shared_ptr<Texture2D> Load(std::string_view path);
     static std::shared_ptr<Texture2D> FromFile(const std::string& file, std::string* error = nullptr);
     // Decodes PNG or JPEG bytes (downloaded images); null with *error set when they are not an image.

@@ -7,13 +7,19 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Canvas2D.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIDrawList.h"
+#include "engine/ui/WorldCanvasMesh.h"
 
 namespace engine {
 
 ZP_COMPONENT(Canvas, "Canvas") {
+    type.Field("renderMode", &Canvas::renderMode);
+    type.Field("faceCamera", &Canvas::faceCamera);
     type.Field("sortingOrder", &Canvas::sortingOrder);
     type.Field("overrideSorting", &Canvas::overrideSorting);
     type.Field("uiScaleMode", &Canvas::uiScaleMode);
@@ -32,11 +38,20 @@ std::vector<Canvas*>& enabledCanvases() {
 
 [[maybe_unused]] const bool hooked = [] {
     Canvas2D::onDraw().Add([] { Canvas::DrawAll(); });
+    RenderSystem::Get().onCollect.Add([](const Camera& camera, DrawList& out) {
+        static std::vector<Canvas*> world;
+        Canvas::WorldCanvases(world);
+        for (Canvas* c : world)
+            if (camera.DrawsLayer(c->entity().layer)) c->CollectWorld(camera, out);
+    });
     World::Get().onReset.Add([] { enabledCanvases().clear(); });
     return true;
 }();
 
 }  // namespace
+
+Canvas::Canvas() = default;
+Canvas::~Canvas() = default;
 
 void Canvas::OnEnable() {
     enabledCanvases().push_back(this);
@@ -62,6 +77,7 @@ Canvas* Canvas::rootCanvas() const {
 float Canvas::ScaleFactor() const {
     const Canvas* root = rootCanvas();
     if (root != this) return root->ScaleFactor();
+    if (renderMode == CanvasRenderMode::WorldSpace) return 1.0f;
     if (uiScaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
     float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
     if (sw <= 0 || sh <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
@@ -73,6 +89,10 @@ float Canvas::ScaleFactor() const {
 }
 
 Vector2 Canvas::size() const {
+    if (renderMode == CanvasRenderMode::WorldSpace && isRootCanvas()) {
+        const auto* rt = entity().GetComponent<RectTransform>();
+        return rt ? rt->sizeDelta : Vector2{100, 100};
+    }
     float k = ScaleFactor();
     return {static_cast<float>(Screen::width()) / k, static_cast<float>(Screen::height()) / k};
 }
@@ -86,13 +106,27 @@ int Canvas::renderOrder() const {
 
 std::vector<Canvas*> Canvas::RootCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : enabledCanvases())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    RootCanvases(out);
     return out;
 }
 
+void Canvas::RootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : enabledCanvases())
+        if (c->renderMode != CanvasRenderMode::WorldSpace && c->isActiveAndEnabled() && c->isRootCanvas())
+            out.push_back(c);
+}
+
+void Canvas::WorldCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : enabledCanvases())
+        if (c->renderMode == CanvasRenderMode::WorldSpace && c->isActiveAndEnabled() && c->isRootCanvas())
+            out.push_back(c);
+}
+
 void Canvas::DrawAll() {
-    UIDrawList list = UIDrawList::Build();
+    static UIDrawList list;  // reused: drawing a steady UI allocates nothing
+    UIDrawList::BuildInto(list);
     for (const UIDrawItem& item : list.items) {
         GraphicDrawContext context;
         context.screenRect = item.screenRect();

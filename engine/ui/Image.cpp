@@ -28,68 +28,19 @@ ZP_COMPONENT(Image, "Image") {
 
 namespace {
 
-const std::vector<Vector2> kWhole = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-
-std::vector<Vector2> Box(float x0, float y0, float x1, float y1) {
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-Vector2 Rotate(Vector2 v, float radians) {
-    float c = std::cos(radians), s = std::sin(radians);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
-// Where a ray from the centre of the unit square leaves it.
-Vector2 OnBoundary(Vector2 direction) {
-    float m = std::max(std::abs(direction.x), std::abs(direction.y));
-    Vector2 p = Vector2{0.5f, 0.5f} + direction * (0.5f / m);
-    return glm::clamp(p, Vector2{0, 0}, Vector2{1, 1});
-}
-
-std::vector<Vector2> Radial(float amount, int origin, bool clockwise) {
-    static const Vector2 kStarts[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-    Vector2 start = kStarts[std::clamp(origin, 0, 3)];
-    // Screen y is up, so a clockwise sweep turns by negative angles.
-    float sign = clockwise ? -1.0f : 1.0f;
-    float sweep = amount * 2 * std::numbers::pi_v<float>;
-    std::vector<Vector2> poly = {{0.5f, 0.5f}, OnBoundary(start)};
-    for (int k = 0; k < 4; ++k) {
-        float corner = (0.25f + 0.5f * static_cast<float>(k)) * std::numbers::pi_v<float>;
-        if (corner >= sweep) break;
-        Vector2 p = OnBoundary(Rotate(start, sign * corner));
-        poly.push_back({std::round(p.x), std::round(p.y)});
-    }
-    poly.push_back(OnBoundary(Rotate(start, sign * sweep)));
-    if (clockwise) std::reverse(poly.begin(), poly.end());  // keep every polygon counter-clockwise
-    return poly;
-}
-
-bool IsAxisBox(const std::vector<Vector2>& poly) {
-    if (poly.size() != 4) return false;
-    return poly[0].y == poly[1].y && poly[1].x == poly[2].x && poly[2].y == poly[3].y &&
-           poly[3].x == poly[0].x;
-}
-
 Rect Sub(const Rect& r, float x0, float y0, float x1, float y1) {
     return {r.x + x0 * r.width, r.y + y0 * r.height, (x1 - x0) * r.width, (y1 - y0) * r.height};
 }
 
 }  // namespace
 
+FillShape Image::Shape() const {
+    if (type != Type::Filled) return FillShape::Whole();
+    return FillShape::Make(fillMethod, fillOrigin, fillAmount, fillClockwise);
+}
+
 std::vector<Vector2> Image::FillPolygon() const {
-    if (type != Type::Filled) return kWhole;
-    float a = std::clamp(fillAmount, 0.0f, 1.0f);
-    if (!(a > 0)) return {};
-    if (a >= 1) return kWhole;
-    switch (fillMethod) {
-        case FillMethod::Horizontal:
-            return fillOrigin == 1 ? Box(1 - a, 0, 1, 1) : Box(0, 0, a, 1);
-        case FillMethod::Vertical:
-            return fillOrigin == 1 ? Box(0, 1 - a, 1, 1) : Box(0, 0, 1, a);
-        case FillMethod::Radial360:
-            return Radial(a, fillOrigin, fillClockwise);
-    }
-    return kWhole;
+    return Shape().ToVector();
 }
 
 Rect Image::DrawnRect(Rect r) const {
@@ -109,8 +60,10 @@ void Image::SetNativeSize() {
 }
 
 void Image::Draw(const GraphicDrawContext& context) const {
-    std::vector<Vector2> poly = FillPolygon();
-    if (poly.empty()) return;
+    const FillShape shape = Shape();
+    if (shape.count == 0) return;
+    const auto& poly = shape.points;
+    const size_t corners = static_cast<size_t>(shape.count);
     Rect r = DrawnRect(context.screenRect);
     Rect uv = sprite ? sprite->uv() : Rect{0, 0, 1, 1};
     QuadDraw q;
@@ -120,7 +73,7 @@ void Image::Draw(const GraphicDrawContext& context) const {
     q.clip = context.clip;
     q.order = context.order;
 
-    if (IsAxisBox(poly)) {
+    if (shape.IsAxisBox()) {
         float x0 = std::min(poly[0].x, poly[2].x), x1 = std::max(poly[0].x, poly[2].x);
         float y0 = std::min(poly[0].y, poly[2].y), y1 = std::max(poly[0].y, poly[2].y);
         q.rect = Sub(r, x0, y0, x1, y1);
@@ -131,18 +84,20 @@ void Image::Draw(const GraphicDrawContext& context) const {
     // Canvas2D draws rectangles only: a radial fill goes as one-pixel columns, each covering the polygon's
     // spans at the column's centre, which is exact to the pixel.
     int columns = std::clamp(static_cast<int>(std::ceil(r.width)), 1, 2048);
-    std::vector<float> crossings;
+    std::array<float, 8> crossings;
     for (int i = 0; i < columns; ++i) {
         float x0 = static_cast<float>(i) / static_cast<float>(columns);
         float x1 = static_cast<float>(i + 1) / static_cast<float>(columns);
         float xc = (x0 + x1) * 0.5f;
-        crossings.clear();
-        for (size_t k = 0; k < poly.size(); ++k) {
-            Vector2 p = poly[k], n = poly[(k + 1) % poly.size()];
-            if ((p.x <= xc) != (n.x <= xc)) crossings.push_back(p.y + (xc - p.x) * (n.y - p.y) / (n.x - p.x));
+        size_t found = 0;
+        for (size_t k = 0; k < corners; ++k) {
+            Vector2 p = poly[k], n = poly[(k + 1) % corners];
+            if ((p.x <= xc) != (n.x <= xc)) crossings[found++] = p.y + (xc - p.x) * (n.y - p.y) / (n.x - p.x);
         }
-        std::sort(crossings.begin(), crossings.end());
-        for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+        for (size_t k = 1; k < found; ++k)  // a handful: insertion sort
+            for (size_t j = k; j > 0 && crossings[j] < crossings[j - 1]; --j)
+                std::swap(crossings[j], crossings[j - 1]);
+        for (size_t k = 0; k + 1 < found; k += 2) {
             q.rect = Sub(r, x0, crossings[k], x1, crossings[k + 1]);
             q.uv = Sub(uv, x0, crossings[k], x1, crossings[k + 1]);
             Canvas2D::DrawQuad(q);

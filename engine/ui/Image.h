@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ui/FillShape.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ class Sprite;
 class Image : public Graphic {
 public:
     enum class Type : int32_t { Simple = 0, Filled = 3 };
-    enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 4 };
+    using FillMethod = engine::FillMethod;
     // fillOrigin values: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; Radial360 0 bottom, 1 right,
     // 2 top, 3 left.
     enum class Origin360 : int32_t { Bottom = 0, Right = 1, Top = 2, Left = 3 };
@@ -30,6 +31,7 @@ public:
     // The shown part as a polygon in normalised coordinates of the drawn rectangle (0..1, y up), counter-
     // clockwise; empty when nothing shows. A Simple image (or a full fill) gives the whole square.
     std::vector<Vector2> FillPolygon() const;
+    FillShape Shape() const;
     // The rectangle the sprite is drawn in, within rect (preserveAspect shrinks it to the sprite's shape).
     Rect DrawnRect(Rect rect) const;
     // For data bindings ("SetFillAmount" with a number).

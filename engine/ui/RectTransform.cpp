@@ -74,7 +74,15 @@ RectPlacement RectTransform::ParentPlacementOf(const Entity& entity) {
 }
 
 RectPlacement RectTransform::PlacementOf(const Entity& entity) {
-    if (const Canvas* c = entity.GetComponent<Canvas>(); c && c->isRootCanvas()) return FullRect(c->size());
+    if (const Canvas* c = entity.GetComponent<Canvas>(); c && c->isRootCanvas()) {
+        if (c->renderMode != CanvasRenderMode::WorldSpace) return FullRect(c->size());
+        // A world canvas: its own rectangle around its pivot, which sits at the entity.
+        RectPlacement p;
+        Vector2 size = c->size(), pivot{0.5f, 0.5f};
+        if (const auto* rt = entity.GetComponent<RectTransform>()) pivot = rt->pivot;
+        p.local = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+        return p;
+    }
     RectPlacement parent = ParentPlacementOf(entity);
     if (const auto* rt = entity.GetComponent<RectTransform>()) return rt->Place(parent);
     return parent;

@@ -19,9 +19,19 @@ struct Batch {
 };
 
 struct Walker {
-    std::vector<Batch> batches;
+    std::vector<Batch> batches;  // the first `used` are this build's; the rest keep their capacity
+    size_t used = 0;
+    std::vector<size_t> order;
+    std::vector<Canvas*> roots;
     std::vector<Graphic*> graphics;  // scratch, used as a stack by the recursion
     float pixelsPerUnit = 1;
+
+    size_t NewBatch(int sortingOrder) {
+        if (used == batches.size()) batches.emplace_back();
+        batches[used].order = sortingOrder;
+        batches[used].items.clear();
+        return used++;
+    }
 
     void Visit(Entity& e, const RectPlacement& parent, CanvasGroup::State group, std::optional<Rect> clip,
                size_t batch, bool isRoot) {
@@ -59,10 +69,8 @@ struct Walker {
         if (isRoot) {
             placement = RectTransform::PlacementOf(e);
         } else {
-            if (canvas && canvas->enabled() && canvas->overrideSorting) {
-                batches.push_back({canvas->sortingOrder, {}});
-                batch = batches.size() - 1;
-            }
+            if (canvas && canvas->enabled() && canvas->overrideSorting)
+                batch = NewBatch(canvas->sortingOrder);
             if (rt) placement = rt->Place(parent);
         }
         if (masked) {
@@ -96,22 +104,66 @@ struct Walker {
 }  // namespace
 
 UIDrawList UIDrawList::Build() {
-    Walker w;
-    for (Canvas* canvas : Canvas::RootCanvases()) {
+    UIDrawList list;
+    BuildInto(list);
+    return list;
+}
+
+namespace {
+
+// One walker for every build: its batches and stacks keep their capacity, so a steady UI builds its list
+// without allocating.
+Walker& SharedWalker() {
+    static Walker w;
+    return w;
+}
+
+void Gather(Walker& w, UIDrawList& list);
+
+}  // namespace
+
+void UIDrawList::BuildCanvasInto(Canvas& canvas, UIDrawList& list) {
+    Walker& w = SharedWalker();
+    w.used = 0;
+    w.graphics.clear();
+    w.roots.clear();
+    w.roots.push_back(&canvas);
+    Gather(w, list);
+}
+
+void UIDrawList::BuildInto(UIDrawList& list) {
+    Walker& w = SharedWalker();
+    w.used = 0;
+    w.graphics.clear();
+    Canvas::RootCanvases(w.roots);
+    Gather(w, list);
+}
+
+namespace {
+
+void Gather(Walker& w, UIDrawList& list) {
+    for (Canvas* canvas : w.roots) {
         w.pixelsPerUnit = canvas->ScaleFactor();
-        w.batches.push_back({canvas->sortingOrder, {}});
+        size_t batch = w.NewBatch(canvas->sortingOrder);
         // The groups above a root canvas still count (a canvas placed under a faded plain entity).
         CanvasGroup::State above = canvas->entity().parent()
                                        ? CanvasGroup::Evaluate(*canvas->entity().parent())
                                        : CanvasGroup::State{};
-        w.Visit(canvas->entity(), RectPlacement{}, above, std::nullopt, w.batches.size() - 1, true);
+        w.Visit(canvas->entity(), RectPlacement{}, above, std::nullopt, batch, true);
     }
-    std::stable_sort(w.batches.begin(), w.batches.end(),
-                     [](const Batch& a, const Batch& b) { return a.order < b.order; });
-    UIDrawList list;
-    for (Batch& b : w.batches)
-        for (UIDrawItem& item : b.items) list.items.push_back(item);
-    return list;
+    // Batches by order, ties in build order (an insertion sort: few batches, no buffer).
+    w.order.clear();
+    for (size_t i = 0; i < w.used; ++i) {
+        w.order.push_back(i);
+        for (size_t j = w.order.size() - 1;
+             j > 0 && w.batches[w.order[j]].order < w.batches[w.order[j - 1]].order; --j)
+            std::swap(w.order[j], w.order[j - 1]);
+    }
+    list.items.clear();
+    for (size_t b : w.order)
+        for (const UIDrawItem& item : w.batches[b].items) list.items.push_back(item);
 }
+
+}  // namespace
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Canvas;
 class Graphic;
 
 struct UIDrawItem {
@@ -30,6 +31,10 @@ struct UIDrawItem {
 class UIDrawList {
 public:
     static UIDrawList Build();
+    // The same into a list the caller keeps: reusing it, a steady UI builds without allocating.
+    static void BuildInto(UIDrawList& list);
+    // The widgets of one root canvas (a world canvas), in canvas units.
+    static void BuildCanvasInto(Canvas& canvas, UIDrawList& list);
     std::vector<UIDrawItem> items;
 };
 
