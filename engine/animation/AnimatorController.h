@@ -3,14 +3,14 @@
 // clips, and transitions on named triggers and bools (or float/int comparisons), optionally after an exit
 // time.
 //
-//   {"parameters": [{"name": "walk", "type": "trigger"}, {"name": "HitGround", "type": "bool", "default":
-//   true}],
+//   {"parameters": [{"name": "walk", "type": "trigger"},
+//                   {"name": "HitGround", "type": "bool", "default": true}],
 //    "layers": [{"name": "Base", "defaultState": "Idle",
 //      "states": [{"name": "Idle", "clip": "Animations/Clips/Zombie/Idle"},
 //                 {"name": "Bite", "clip": {...inline clip...}, "speed": 1.5,
 //                  "transitions": [{"to": "Idle", "hasExitTime": true, "exitTime": 1, "duration": 0.1}]}],
-//      "anyStateTransitions": [{"to": "Walk", "conditions": [{"param": "walk", "mode": "if"}], "duration":
-//      0.1}]}]}
+//      "anyStateTransitions": [{"to": "Walk", "conditions": [{"param": "walk", "mode": "if"}],
+//                               "duration": 0.1}]}]}
 //
 // Condition modes: "if" (trigger set / bool true), "ifNot" (bool false), "greater", "less", "equals",
 // "notEqual" (float and int parameters, against "threshold"). A transition's "duration" is a cross-fade in

@@ -221,8 +221,7 @@ struct GLRenderer::Impl {
         frame.Release();
     }
 
-    // ---- resources
-    // ---------------------------------------------------------------------------------------------
+    // ---- resources ----------------------------------------------------------------------------------------
 
     Program* GetProgram(unsigned variant) {
         if (auto it = programs.find(variant); it != programs.end())
@@ -480,8 +479,7 @@ struct GLRenderer::Impl {
         Sample(*tex, data->filterState, data->wrapState);
     }
 
-    // ---- materials
-    // ---------------------------------------------------------------------------------------------
+    // ---- materials ----------------------------------------------------------------------------------------
 
     static unsigned VariantOf(const Material& m) {
         unsigned v = 0;
@@ -536,8 +534,7 @@ struct GLRenderer::Impl {
         }
     }
 
-    // ---- 3D
-    // ----------------------------------------------------------------------------------------------------
+    // ---- 3D -----------------------------------------------------------------------------------------------
 
     void SetupLight(RenderSystem& rs) {
         Light* light = nullptr;
@@ -737,8 +734,7 @@ struct GLRenderer::Impl {
         glDisable(GL_SCISSOR_TEST);
     }
 
-    // ---- copies
-    // ------------------------------------------------------------------------------------------------
+    // ---- copies -------------------------------------------------------------------------------------------
 
     void RunBlit(const RenderSystem::BlitRequest& b) {
         GLTarget* dest = EnsureTarget(*b.dest);
@@ -774,8 +770,7 @@ struct GLRenderer::Impl {
         dest->drawn = true;
     }
 
-    // ---- 2D canvas
-    // ---------------------------------------------------------------------------------------------
+    // ---- 2D canvas ----------------------------------------------------------------------------------------
 
     std::vector<Vertex> cverts;
     std::vector<uint32_t> cindices;
@@ -905,8 +900,7 @@ struct GLRenderer::Impl {
         Canvas2D::FinishFrame();
     }
 
-    // ---- frame
-    // -------------------------------------------------------------------------------------------------
+    // ---- frame --------------------------------------------------------------------------------------------
 
     std::vector<Item> opaque, transparent, casters;
     DrawList scratch;
