@@ -37,6 +37,12 @@ Object::Object() {
 }
 
 Object::~Object() {
+    Retire();
+}
+
+void Object::Retire() {
+    if (retired_) return;
+    retired_ = true;
     Slots& s = slots();
     s.objects[id_.index] = nullptr;
     s.freeList.push_back(id_.index);

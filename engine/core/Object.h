@@ -26,8 +26,14 @@ public:
     static Object* Resolve(ObjectId id);
     static size_t LiveCount();
 
+protected:
+    // Ends the object's life for everyone holding a handle while its memory lives on: the world frees
+    // destroyed objects only once no callback of theirs can still be running.
+    void Retire();
+
 private:
     ObjectId id_;
+    bool retired_ = false;
 };
 
 template <class T>
