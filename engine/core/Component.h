@@ -98,7 +98,8 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;      // destruction carried out
     bool startQueued_ = false;    // waits in the world's start queue
-    bool ownsRoutines_ = false;   // lets destruction skip the routine scan for the many components that own none
+    bool ownsRoutines_ =
+        false;  // lets destruction skip the routine scan for the many components that own none
     bool enabled_ = true;
     uint8_t callbacks_ = kAllCallbacks;  // unknown types get every callback
     Entity* entity_ = nullptr;
@@ -111,16 +112,22 @@ constexpr uint8_t Component::CallbacksOf() {
     auto add = [&mask](bool inherited, Callback c) {
         if (!inherited) mask |= CallbackBit(c);
     };
-    add(requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }, Callback::Update);
-    add(requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; },
+    add(
+        requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }, Callback::Update);
+    add(
+        requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; },
         Callback::FixedUpdate);
-    add(requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; },
+    add(
+        requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; },
         Callback::LateUpdate);
-    add(requires { requires std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>; },
+    add(
+        requires { requires std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>; },
         Callback::ApplicationPause);
-    add(requires { requires std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)>; },
+    add(
+        requires { requires std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)>; },
         Callback::ApplicationFocus);
-    add(requires { requires std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>; },
+    add(
+        requires { requires std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>; },
         Callback::ApplicationQuit);
     return mask;
 }

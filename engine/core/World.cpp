@@ -16,10 +16,10 @@
 namespace engine {
 
 const char* PhaseName(FramePhase phase) {
-    static constexpr const char* names[] = {"SceneLoads",  "FrameBegin", "Input",      "Start",
-                                            "PhysicsStep", "FixedUpdate", "Update",    "Routines",
-                                            "LateUpdate",  "Animation",  "Effects",    "AfterUpdate",
-                                            "Render",      "EndOfFrame", "Destruction", "FrameEnd"};
+    static constexpr const char* names[] = {"SceneLoads",  "FrameBegin",  "Input",       "Start",
+                                            "PhysicsStep", "FixedUpdate", "Update",      "Routines",
+                                            "LateUpdate",  "Animation",   "Effects",     "AfterUpdate",
+                                            "Render",      "EndOfFrame",  "Destruction", "FrameEnd"};
     static_assert(std::size(names) == static_cast<size_t>(FramePhase::Count));
     auto i = static_cast<size_t>(phase);
     return i < std::size(names) ? names[i] : "?";
@@ -265,7 +265,8 @@ void World::CompactLists() {
         auto& list = lists_[k];
         if (list.removed == 0) continue;
         list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
-        for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->listIndex_[k] = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < list.items.size(); ++i)
+            list.items[i]->listIndex_[k] = static_cast<uint32_t>(i);
         list.removed = 0;
     }
 }
