@@ -271,6 +271,11 @@ void World::CompactLists() {
     }
 }
 
+size_t World::listenerCount(Callback callback) const {
+    const auto& list = lists_[static_cast<size_t>(callback)];
+    return list.items.size() - list.removed;
+}
+
 void World::Warn(std::string_view message) {
     Log::Warning(message);
 }

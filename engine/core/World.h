@@ -92,8 +92,9 @@ public:
     // The hook of a module phase (null for the core phases and PhysicsStep, whose hook takes the step).
     Event<>* Hook(FramePhase phase);
 
-    // Components registered with the world (awoken and not destroyed).
+    // Components registered with the world (awoken and not destroyed), and those listed for one callback.
     size_t componentCount() const { return registered_; }
+    size_t listenerCount(Callback callback) const;
     static void Warn(std::string_view message);
 
 private:

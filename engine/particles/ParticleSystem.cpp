@@ -71,7 +71,7 @@ public:
 
 private:
     ParticleRegistry() {
-        World::Get().onAfterUpdate.Add([this] { Run(); });
+        World::Get().onEffects.Add([this] { Run(); });
         World::Get().onReset.Add([this] {
             for (ParticleSystem* p : list_)
                 if (p) p->registryIndex_ = SIZE_MAX;
