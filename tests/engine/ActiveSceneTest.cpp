@@ -79,3 +79,16 @@ TEST_F(LevelSwap, OnlyALoadedLiveSceneCanBeActive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneNames, ComeFromTheFileNameWithoutFoldersOrExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Scenes/Boot.json", "Boot"},         {"Boot", "Boot"},
+        {"Scenes/Levels/A_1.json", "A_1"},    {"a.b/SpitChain_3", "SpitChain_3"},
+        {"Scenes/Odd.name.json", "Odd.name"}, {"", ""},
+    };
+    for (auto [path, name] : cases) EXPECT_EQ(SceneNameFromPath(path), name) << path;
+}
+
+}  // namespace
