@@ -33,11 +33,14 @@ public:
         static_assert(std::is_base_of_v<Game<P, C>, P>, "P must derive from Game<P, C>");
         gameItems.clear();
     }
-    // Destruction hook. During a walk (an item destroyed this game) the list stays for the walk to see; the
-    // world frees the game once the walk is over.
+    // Destruction hook. During a walk (an item destroyed this game) the emptied list stays for the walk to
+    // run out on; the world frees the game once the walk is over.
     void OnDestroy() override {
-        for (C* item : gameItems)
-            if (item) Unlist(*item);
+        for (C*& item : gameItems) {
+            if (!item) continue;
+            Unlist(*item);
+            item = nullptr;
+        }
         if (walking_) return;
         gameItems.clear();
         gameItems.shrink_to_fit();
@@ -60,26 +63,24 @@ public:
     // One walk: marked items are ended and destroyed, the rest updated; the list is compacted in place and
     // its tail trimmed in one range removal, so a steady frame allocates nothing. Items added during the walk
     // lie past the walked range and are first updated on the next frame. Items released during the walk
-    // (adopted by another game, destroyed) leave a null entry; the walk stops if the game itself is destroyed.
+    // (adopted by another game, destroyed) leave a null entry, as do all when the game itself is destroyed.
     void UpdateGame(float dt) override {
         Walk walk(*this);
         const size_t count = gameItems.size();
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i) {
             C* item = gameItems[i];
-            if (!item || item->isDestroyed()) continue;
+            if (!item) continue;
             if (item->isDeleted) {
                 Unlist(*item);
                 item->game = nullptr;
                 item->EndGame();
-                if (isDestroyed()) return;
                 item->Destroy();
                 continue;
             }
             item->UpdateGame(dt);
-            if (isDestroyed()) return;
             // An item destroyed or released in its own update has nulled its entry.
-            if (!gameItems[i] || item->isDestroyed()) continue;
+            if (!gameItems[i]) continue;
             item->listIndex_ = kept;
             gameItems[kept++] = item;
         }
@@ -157,9 +158,7 @@ private:
         const size_t count = gameItems.size();
         for (size_t i = 0; i < count; ++i) {
             C* item = gameItems[i];
-            if (!item || item->isDeleted || item->isDestroyed()) continue;
-            call(*item);
-            if (isDestroyed()) return;
+            if (item && !item->isDeleted) call(*item);
         }
         walk.Finish();
     }
@@ -206,9 +205,15 @@ private:
 };
 
 template <class P, class C>
-GameItem<P, C>::~GameItem() {
+void GameItem<P, C>::ReleaseLinks() {
     if (listedIn_ == engine::ObjectId{}) return;
     if (Game<P, C>* owner = Game<P, C>::ListOf(*this)) owner->Forget(*this);
+    listedIn_ = {};
+}
+
+template <class P, class C>
+GameItem<P, C>::~GameItem() {
+    ReleaseLinks();
 }
 
 }  // namespace BaseGame

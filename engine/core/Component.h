@@ -34,6 +34,7 @@ constexpr uint8_t CallbackBit(Callback c) {
 }
 constexpr uint8_t kAllCallbacks = (1u << static_cast<unsigned>(Callback::Count)) - 1;
 constexpr size_t kCallbackCount = static_cast<size_t>(Callback::Count);
+constexpr size_t kFrameCallbackCount = static_cast<size_t>(Callback::ApplicationPause);
 
 class Component : public Object {
 public:
@@ -93,6 +94,10 @@ private:
     friend class World;
     friend class Routines;
 
+    // Right after OnDestroy, whatever the type does there: lists that hold the component by plain pointer
+    // (a mini-game's items) let go of it. Its memory lives until the frame's callbacks are over.
+    virtual void ReleaseLinks() {}
+
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
@@ -103,7 +108,7 @@ private:
     bool enabled_ = true;
     uint8_t callbacks_ = kAllCallbacks;  // unknown types get every callback
     Entity* entity_ = nullptr;
-    uint32_t listIndex_[kCallbackCount] = {};  // where in each of the world's callback lists
+    uint32_t listIndex_[kFrameCallbackCount] = {};  // where in each per-frame list (the others are short)
 };
 
 template <class T>

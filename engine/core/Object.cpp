@@ -41,12 +41,12 @@ Object::~Object() {
 }
 
 void Object::Retire() {
-    if (retired_) return;
-    retired_ = true;
+    if (id_.generation == 0) return;
     Slots& s = slots();
     s.objects[id_.index] = nullptr;
     s.freeList.push_back(id_.index);
     --s.live;
+    id_ = {};
 }
 
 Object* Object::Resolve(ObjectId id) {

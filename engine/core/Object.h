@@ -28,12 +28,11 @@ public:
 
 protected:
     // Ends the object's life for everyone holding a handle while its memory lives on: the world frees
-    // destroyed objects only once no callback of theirs can still be running.
+    // destroyed objects only once no callback of theirs can still be running. A retired object's id is null.
     void Retire();
 
 private:
     ObjectId id_;
-    bool retired_ = false;
 };
 
 template <class T>

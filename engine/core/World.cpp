@@ -89,7 +89,7 @@ void World::Register(Component* c) {
     ++registered_;
     for (size_t k = 0; k < kCallbackCount; ++k) {
         if (!(c->callbacks_ & (1u << k))) continue;
-        c->listIndex_[k] = static_cast<uint32_t>(lists_[k].items.size());
+        if (k < kFrameCallbackCount) c->listIndex_[k] = static_cast<uint32_t>(lists_[k].items.size());
         lists_[k].items.push_back(c);
     }
 }
@@ -99,7 +99,10 @@ void World::Unregister(Component* c) {
     for (size_t k = 0; k < kCallbackCount; ++k) {
         if (!(c->callbacks_ & (1u << k))) continue;
         auto& list = lists_[k];
-        size_t at = c->listIndex_[k];
+        size_t at = k < kFrameCallbackCount
+                        ? c->listIndex_[k]
+                        : static_cast<size_t>(std::find(list.items.begin(), list.items.end(), c) -
+                                              list.items.begin());
         if (at < list.items.size() && list.items[at] == c) {
             list.items[at] = nullptr;
             ++list.removed;
@@ -165,6 +168,7 @@ void World::DestroyComponentNow(Component* c) {
         c->OnDestroy();
         w.Unregister(c);
     }
+    c->ReleaseLinks();
     c->Retire();
     w.Bury(e.TakeComponent(c));
 }
@@ -193,6 +197,7 @@ void World::DestroyEntityNow(Entity* e) {
             c->OnDestroy();
             w.Unregister(c);
         }
+        c->ReleaseLinks();
         c->Retire();
     }
     e->DetachFromParentList();
@@ -265,9 +270,10 @@ void World::CompactLists() {
         auto& list = lists_[k];
         if (list.removed == 0) continue;
         list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
+        list.removed = 0;
+        if (k >= kFrameCallbackCount) continue;
         for (size_t i = 0; i < list.items.size(); ++i)
             list.items[i]->listIndex_[k] = static_cast<uint32_t>(i);
-        list.removed = 0;
     }
 }
 
