@@ -13,15 +13,6 @@ namespace GameHooks {
 
 using namespace engine;
 
-namespace {
-
-std::string SceneNameOf(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    return name.substr(0, name.find_last_of('.'));
-}
-
-}  // namespace
-
 void Install(ScriptHost& host) {
     host.debug = [] { GameApplication::Instance()->EnableDebugMode(); };
     host.click = [](const std::string& name) {
@@ -38,7 +29,7 @@ void Install(ScriptHost& host) {
 bool Start(const Options& options) {
     auto& scenes = World::Get().scenes();
     std::string first = options.scene.empty() && !scenes.buildList().empty()
-                            ? SceneNameOf(scenes.buildList()[0])
+                            ? SceneNameFromPath(scenes.buildList()[0])
                             : options.scene;
     if (first.empty() || !scenes.LoadSceneNow(first)) {
         if (!options.scene.empty()) {

@@ -6,6 +6,7 @@
 
 #include "app/GameHooks.h"
 #include "app/Script.h"
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Application.h"
 #include "engine/core/Backends.h"
 #include "engine/core/DevConsole.h"
@@ -64,7 +65,7 @@ int RunGame(const Options& options) {
             Log::Error("console: there is no developer console (debug mode is off)");
     };
     host.screenshot = TakeScreenshot;
-    host.quit = [] { World::Get().RequestQuit(); };
+    host.quit = [] { AppLifecycle::Quit(); };
     GameHooks::Install(host);
 
     std::vector<ScriptLine> scriptLines;
@@ -124,6 +125,9 @@ int RunGame(const Options& options) {
         Log::Warning("screenshot " + s.file + " at " + std::to_string(s.seconds) +
                      " s not taken: the run ended first");
     Log::Info("Run ended after " + std::to_string(frame) + " frames, " + std::to_string(Time::time) + " s");
+    // Every normal end (frames, seconds, a quit command, the window closed) pauses and quits the app, so
+    // what saves on pause is saved.
+    AppLifecycle::Quit();
     GameHooks::Stop();
     World::Reset();
     return 0;

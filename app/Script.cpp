@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "app/Numbers.h"
+#include "engine/core/AppLifecycle.h"
+#include "engine/core/DevConsole.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuotedWords.h"
@@ -21,6 +23,7 @@ const std::map<std::string, CommandShape>& Commands() {
     static const std::map<std::string, CommandShape> c = {
         {"console", {1, -1}}, {"debug", {0, 0}}, {"down", {2, 2}},       {"move", {2, 2}},
         {"up", {2, 2}},       {"click", {1, 1}}, {"screenshot", {1, 1}}, {"quit", {0, 0}},
+        {"pause", {0, 0}},    {"resume", {0, 0}}, {"blur", {0, 0}},      {"focus", {0, 0}},
     };
     return c;
 }
@@ -110,5 +113,9 @@ void ScriptPlayer::Run(const ScriptLine& line) {
         call(host_.screenshot, line.args[0]);
     } else if (c == "quit") {
         call(host_.quit);
+    } else if (c == "pause" || c == "resume") {
+        engine::AppLifecycle::SetPaused(c == "pause");
+    } else if (c == "blur" || c == "focus") {
+        engine::AppLifecycle::SetFocused(c == "focus");
     }
 }

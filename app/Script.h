@@ -7,7 +7,9 @@
 //   down X Y | move X Y | up X Y    the first finger, window pixels from the top left
 //   click NAME         presses the UI button of the entity with that name
 //   screenshot FILE    writes a PNG of the frame
-//   quit               ends the run
+//   quit               ends the run (the app is paused first, as on every exit)
+//   pause | resume     the application is paused (minimised) or resumed
+//   blur | focus       the application loses or regains focus
 #include <functional>
 #include <optional>
 #include <string>

@@ -8,6 +8,7 @@
 //   class Game : public ::BaseGame::Game<Game, GameItem> { ... };
 //   class GameItem : public ::BaseGame::GameItem<Game, GameItem> { ... };
 //   }
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
@@ -32,10 +33,15 @@ public:
         static_assert(std::is_base_of_v<Game<P, C>, P>, "P must derive from Game<P, C>");
         gameItems.clear();
     }
-    // Destruction hook.
+    // Destruction hook. During a walk (an item destroyed this game) the emptied list stays for the walk to
+    // run out on; the world frees the game once the walk is over.
     void OnDestroy() override {
-        for (C* item : gameItems)
-            if (item) Unlist(*item);
+        for (C*& item : gameItems) {
+            if (!item) continue;
+            Unlist(*item);
+            item = nullptr;
+        }
+        if (walking_) return;
         gameItems.clear();
         gameItems.shrink_to_fit();
     }
@@ -56,8 +62,10 @@ public:
 
     // One walk: marked items are ended and destroyed, the rest updated; the list is compacted in place and
     // its tail trimmed in one range removal, so a steady frame allocates nothing. Items added during the walk
-    // lie past the walked range and are first updated on the next frame.
+    // lie past the walked range and are first updated on the next frame. Items released during the walk
+    // (adopted by another game, destroyed) leave a null entry, as do all when the game itself is destroyed.
     void UpdateGame(float dt) override {
+        Walk walk(*this);
         const size_t count = gameItems.size();
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i) {
@@ -71,7 +79,7 @@ public:
                 continue;
             }
             item->UpdateGame(dt);
-            // An item destroyed in its own update has nulled its entry.
+            // An item destroyed or released in its own update has nulled its entry.
             if (!gameItems[i]) continue;
             item->listIndex_ = kept;
             gameItems[kept++] = item;
@@ -81,22 +89,14 @@ public:
                             gameItems.begin() + static_cast<std::ptrdiff_t>(count));
             Reindex(kept);
         }
+        walk.Finish();
     }
 
     void FixedUpdateGame(float dt) override {
-        const size_t count = gameItems.size();
-        for (size_t i = 0; i < count; ++i) {
-            C* item = gameItems[i];
-            if (item && !item->isDeleted) item->FixedUpdateGame(dt);
-        }
+        Visit([dt](C& item) { item.FixedUpdateGame(dt); });
     }
-
     void LateUpdateGame(float dt) override {
-        const size_t count = gameItems.size();
-        for (size_t i = 0; i < count; ++i) {
-            C* item = gameItems[i];
-            if (item && !item->isDeleted) item->LateUpdateGame(dt);
-        }
+        Visit([dt](C& item) { item.LateUpdateGame(dt); });
     }
 
     // The game no longer runs, so no walk will remove the marked items: destroy them now (they stay listed).
@@ -121,8 +121,7 @@ public:
         gameItems.push_back(item);
     }
 
-    // Releases an item at once, without EndGame and without destroying it. Not during a walk: use Delete
-    // there.
+    // Releases an item at once, without EndGame and without destroying it.
     void RemoveObject(C* item) {
         if (!item) return;
         item->game = nullptr;
@@ -134,6 +133,35 @@ protected:
 
 private:
     friend class GameItem<P, C>;
+
+    // Marks a walk of the list: while one runs, releases leave null entries instead of moving the others.
+    class Walk {
+    public:
+        explicit Walk(Game& game) : game_(game) { ++game_.walking_; }
+        ~Walk() { --game_.walking_; }
+        // Drops the entries released behind the walk's position (only if the game outlived the walk).
+        void Finish() {
+            if (game_.walking_ > 1 || !game_.holes_) return;
+            game_.holes_ = false;
+            auto& items = game_.gameItems;
+            items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+            game_.Reindex(0);
+        }
+
+    private:
+        Game& game_;
+    };
+
+    template <class F>
+    void Visit(F&& call) {
+        Walk walk(*this);
+        const size_t count = gameItems.size();
+        for (size_t i = 0; i < count; ++i) {
+            C* item = gameItems[i];
+            if (item && !item->isDeleted) call(*item);
+        }
+        walk.Finish();
+    }
 
     static Game* ListOf(const GameItem<P, C>& item) {
         return static_cast<Game*>(engine::Object::Resolve(item.listedIn_));
@@ -151,24 +179,41 @@ private:
         size_t at = Find(item);
         Unlist(item);
         if (at == gameItems.size()) return;
+        if (walking_) {
+            gameItems[at] = nullptr;
+            holes_ = true;
+            return;
+        }
         gameItems.erase(gameItems.begin() + static_cast<std::ptrdiff_t>(at));
         Reindex(at);
     }
     // Called from a listed item's destructor.
     void Forget(const GameItem<P, C>& item) {
         size_t at = Find(item);
-        if (at < gameItems.size()) gameItems[at] = nullptr;
+        if (at < gameItems.size()) {
+            gameItems[at] = nullptr;
+            holes_ = true;
+        }
     }
     void Reindex(size_t from) {
         for (size_t i = from; i < gameItems.size(); ++i)
             if (C* item = gameItems[i]) item->listIndex_ = i;
     }
+
+    int walking_ = 0;
+    bool holes_ = false;  // entries nulled during a walk
 };
 
 template <class P, class C>
-GameItem<P, C>::~GameItem() {
+void GameItem<P, C>::ReleaseLinks() {
     if (listedIn_ == engine::ObjectId{}) return;
     if (Game<P, C>* owner = Game<P, C>::ListOf(*this)) owner->Forget(*this);
+    listedIn_ = {};
+}
+
+template <class P, class C>
+GameItem<P, C>::~GameItem() {
+    ReleaseLinks();
 }
 
 }  // namespace BaseGame

@@ -44,12 +44,6 @@ uint64_t ReadLittle64(const unsigned char* p) {
     return v;
 }
 
-std::string SceneNameOf(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 }  // namespace
 
 void GameApplication::SetHUDHandler(std::function<void(bool)> handler) {
@@ -69,7 +63,8 @@ void GameApplication::Awake() {
     const auto& build = engine::World::Get().scenes().buildList();
     if (!build.empty()) {
         scenesInBuild.emplace();
-        for (size_t i = 1; i < build.size(); ++i) scenesInBuild->push_back(SceneNameOf(build[i]));
+        for (size_t i = 1; i < build.size(); ++i)
+            scenesInBuild->push_back(engine::SceneNameFromPath(build[i]));
     }
     // Created on demand rather than placed in a scene, the progression still reaches the push manager.
     if (!InitPushMessagingEvent)

@@ -48,6 +48,9 @@ protected:
 
 private:
     friend class Game<P, C>;
+    // Destroyed: out of its game's list at once, though the memory lives until the frame's callbacks end.
+    void ReleaseLinks() override;
+
     engine::ObjectId listedIn_;  // the game whose list holds this item
     size_t listIndex_ = 0;       // where, in that list
 };

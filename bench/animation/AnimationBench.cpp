@@ -18,6 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Mesh.h"
+#include "tests/support/TimeTestHook.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void BM_BakeCrowdBodies(benchmark::State& state) {
     }
     size_t vertices = 0;
     for (auto _ : state) {
-        ++Time::frameCount;  // a new frame: every body bakes again
+        TimeTestHook::NextFrame();  // a new frame: every body bakes again
         vertices = 0;
         for (SkinnedMeshRenderer* b : bodies) vertices += b->BakeMesh().vertexCount();
     }

@@ -9,6 +9,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "tests/support/TimeTestHook.h"
 
 using namespace engine;
 
@@ -35,8 +36,8 @@ void BM_ResumeRoutinesWaitingOneFrame(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        ++Time::frameCount;  // what a frame does before resuming routines
-        Routines::Instance().ResumeFrame();
+        TimeTestHook::NextFrame();  // what a frame does before resuming routines
+        Routines::Get().ResumeFrame();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     double nsPerRoutine =

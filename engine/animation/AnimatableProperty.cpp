@@ -84,7 +84,7 @@ Component* AnimatableProperties::FindComponent(const Entity& entity, std::string
     const TypeInfo* wanted = TypeRegistry::Find(type);
     if (!wanted) return nullptr;
     for (const auto& c : entity.components()) {
-        if (c->destroyed_) continue;
+        if (c->isDestroyed()) continue;
         for (const TypeInfo* t = c->GetTypeInfo(); t; t = BaseOf(t))
             if (t == wanted) return c.get();
     }

@@ -45,7 +45,7 @@ public:
 
 private:
     AnimatorRegistry() {
-        World::Get().onAfterUpdate.Add([this] { Run(); });
+        World::Get().onAnimation.Add([this] { Run(); });
         World::Get().onReset.Add([this] {
             for (Animator* a : list_)
                 if (a) a->registryIndex_ = SIZE_MAX;

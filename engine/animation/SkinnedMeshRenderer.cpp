@@ -41,7 +41,7 @@ void SkinnedMeshRenderer::Visit(Entity& e, const Matrix4& parentToRoot, Scratch&
                                glm::mat4_cast(t.localRotation) * glm::scale(Matrix4(1.0f), t.localScale));
     for (const auto& c : e.components()) {
         auto* part = dynamic_cast<BodyPart*>(c.get());
-        if (!part || !part->enabled() || c->destroyed_ || !part->mesh) continue;
+        if (!part || !part->enabled() || c->isDestroyed() || !part->mesh) continue;
         const Mesh& m = *part->mesh;
         const size_t n = m.vertexCount();
         const size_t base = s.vertices.size();
@@ -81,7 +81,7 @@ void SkinnedMeshRenderer::Visit(Entity& e, const Matrix4& parentToRoot, Scratch&
         ++s.parts;
     }
     for (Entity* child : e.children()) {
-        if (!child->activeSelf() || child->pendingDestroy_) continue;
+        if (!child->activeSelf() || child->isDestroyed()) continue;
         if (child->GetComponent<SkinnedMeshRenderer>()) continue;  // another body draws its own parts
         Visit(*child, toRoot, s, false);
     }

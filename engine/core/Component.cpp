@@ -7,7 +7,7 @@
 namespace engine {
 
 Component::~Component() {
-    Routines::Instance().StopOwnedBy(this);
+    Routines::Get().StopOwnedBy(this);
 }
 
 Transform& Component::transform() const {
@@ -25,13 +25,10 @@ void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
     if (!awoken_ || destroyed_) return;
-    if (value && entity_->activeInHierarchy() && !enabledCalled_) {
-        enabledCalled_ = true;
-        OnEnable();
-    } else if (!value && enabledCalled_) {
-        enabledCalled_ = false;
-        OnDisable();
-    }
+    if (value && entity_->activeInHierarchy() && !enabledCalled_)
+        World::Get().Enable(this);
+    else if (!value && enabledCalled_)
+        World::Get().Disable(this);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
@@ -39,14 +36,14 @@ RoutineHandle Component::StartRoutine(Routine routine) {
         World::Warn("StartRoutine on an inactive or destroyed component of " + entity_->name() + " ignored");
         return {};
     }
-    return Routines::Instance().Start(std::move(routine), this);
+    return Routines::Get().Start(std::move(routine), this);
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-    Routines::Instance().Stop(handle);
+    Routines::Get().Stop(handle);
 }
 void Component::StopAllRoutines() {
-    Routines::Instance().StopOwnedBy(this);
+    Routines::Get().StopOwnedBy(this);
 }
 
 const TypeInfo* Component::GetTypeInfo() const {

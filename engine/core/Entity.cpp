@@ -15,7 +15,7 @@ Entity::Entity(std::string_view name, Scene* scene) : name_(name), scene_(scene)
 Entity::~Entity() = default;
 
 Entity* Entity::Create(std::string_view name, Entity* parent) {
-    Scene* scene = parent ? parent->scene_ : World::Get().scenes().activeScene();
+    Scene* scene = parent ? parent->scene_ : World::Get().scenes().GetActiveScene();
     if (!scene) scene = World::Get().scenes().persistentScene();
     Entity* e = scene->CreateEntity(name);
     if (parent)
@@ -66,10 +66,8 @@ void Entity::Attach(std::unique_ptr<Component> c) {
         raw->awoken_ = true;
         World::Get().Register(raw);
         raw->Awake();
-        if (raw->enabled() && !raw->destroyed_ && activeInHierarchy_ && !raw->enabledCalled_) {
-            raw->enabledCalled_ = true;
-            raw->OnEnable();
-        }
+        if (raw->enabled() && !raw->destroyed_ && activeInHierarchy_ && !raw->enabledCalled_)
+            World::Get().Enable(raw);
     }
 }
 
@@ -101,9 +99,12 @@ int Entity::SendMessage(std::string_view method, const MethodArg& arg) {
     return received;
 }
 
-void Entity::RemoveComponentNow(Component* c) {
+std::unique_ptr<Component> Entity::TakeComponent(Component* c) {
     auto it = std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; });
-    if (it != components_.end()) components_.erase(it);
+    if (it == components_.end()) return nullptr;
+    std::unique_ptr<Component> owned = std::move(*it);
+    components_.erase(it);
+    return owned;
 }
 
 void Entity::RefreshActive(bool parentActive) {
@@ -125,19 +126,14 @@ void Entity::RefreshActive(bool parentActive) {
                 World::Get().Register(c);
                 c->Awake();
             }
-            if (activeInHierarchy_ && c->enabled() && !c->enabledCalled_ && !c->destroyed_) {
-                c->enabledCalled_ = true;
-                c->OnEnable();
-            }
+            if (activeInHierarchy_ && c->enabled() && !c->enabledCalled_ && !c->destroyed_)
+                World::Get().Enable(c);
         }
     } else {
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->OnDisable();
-            }
-            Routines::Instance().StopOwnedBy(c);
+            if (c->enabledCalled_) World::Get().Disable(c);
+            Routines::Get().StopOwnedBy(c);
         }
     }
     RefreshChildren(activeInHierarchy_);
@@ -167,11 +163,6 @@ void Entity::DetachFromParentList() {
     } else if (scene_) {
         scene_->RemoveRoot(this);
     }
-}
-
-void Entity::SetSceneRecursive(Scene* s) {
-    scene_ = s;
-    for (Entity* c : children_) c->SetSceneRecursive(s);
 }
 
 void Entity::SetParent(Entity* newParent, bool worldPositionStays) {
@@ -258,10 +249,8 @@ void Entity::SetAsLastSibling() {
     if (parent_) SetSiblingIndex(parent_->children_.size());
 }
 
-namespace {
-
-Entity* CloneTree(const Entity& original, Scene& staging, Entity* parent, CloneContext& ctx,
-                  std::vector<std::pair<const Component*, Component*>>& pairs) {
+Entity* Entity::CloneTree(const Entity& original, Scene& staging, Entity* parent, CloneContext& ctx,
+                          std::vector<std::pair<const Component*, Component*>>& pairs) {
     Entity* copy = staging.CreateEntity(original.name());
     ctx.Map(&original, copy);
     copy->layer = original.layer;
@@ -272,7 +261,7 @@ Entity* CloneTree(const Entity& original, Scene& staging, Entity* parent, CloneC
     if (!original.activeSelf()) copy->SetActive(false);
     if (parent) copy->SetParent(parent, false);
     for (auto& c : original.components()) {
-        if (c->destroyed_) continue;
+        if (c->isDestroyed()) continue;
         const TypeInfo* info = c->GetTypeInfo();
         if (!info || !info->create) {
             Log::Error("Instantiate: component of " + original.name() + " has no declared type; not copied");
@@ -287,8 +276,6 @@ Entity* CloneTree(const Entity& original, Scene& staging, Entity* parent, CloneC
     for (Entity* child : original.children()) CloneTree(*child, staging, copy, ctx, pairs);
     return copy;
 }
-
-}  // namespace
 
 Entity* Entity::InstantiateInto(const Entity& original, Scene& scene, Entity* parent) {
     // Built in the (never live) prefab scene so that no lifecycle runs before every field is copied.
@@ -322,14 +309,14 @@ Entity* Entity::InstantiateInto(const Entity& original, Scene& scene, Entity* pa
 }
 
 Entity* Entity::Instantiate(const Entity& original, Entity* parent) {
-    Scene* scene = parent ? parent->scene_ : World::Get().scenes().activeScene();
+    Scene* scene = parent ? parent->scene_ : World::Get().scenes().GetActiveScene();
     if (!scene) scene = World::Get().scenes().persistentScene();
     return InstantiateInto(original, *scene, parent);
 }
 
 Entity* Entity::Instantiate(const Entity& original, Vector3 position, Quaternion rotation, Entity* parent) {
     // Place before activation so that Awake sees the final pose.
-    Scene* scene = parent ? parent->scene_ : World::Get().scenes().activeScene();
+    Scene* scene = parent ? parent->scene_ : World::Get().scenes().GetActiveScene();
     if (!scene) scene = World::Get().scenes().persistentScene();
     Entity* e = InstantiateInto(original, *World::Get().scenes().prefabScene(), nullptr);
     e->transform_.SetPosition(position);

@@ -59,12 +59,14 @@ public:
     void SetActive(bool value);
 
     Scene* scene() const { return scene_; }
+    // Destruction has been carried out (or is under way).
+    bool isDestroyed() const { return pendingDestroy_; }
     int layer = 0;
     std::string tag;
 
     template <class T, class... A>
     T* AddComponent(A&&... args) {
-        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        auto c = Component::Make<T>(std::forward<A>(args)...);
         T* raw = c.get();
         Attach(std::move(c));
         return raw;
@@ -74,14 +76,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
         return out;
     }
     template <class T>
@@ -125,19 +127,20 @@ public:
         return false;
     }
 
-    // Engine internals.
-    bool pendingDestroy_ = false;
-    void Attach(std::unique_ptr<Component> c);
-    void RemoveComponentNow(Component* c);
-    void RefreshActive(bool parentActive);
-    void RefreshChildren(bool parentActive);
-    void SetSceneRecursive(Scene* s);
-    void DetachFromParentList();
-    std::vector<std::unique_ptr<Component>>& mutableComponents() { return components_; }
-
 private:
     friend class Scene;
+    friend class World;
     explicit Entity(std::string_view name, Scene* scene);
+
+    void Attach(std::unique_ptr<Component> c);
+    std::unique_ptr<Component> TakeComponent(Component* c);
+    void RefreshActive(bool parentActive);
+    void RefreshChildren(bool parentActive);
+    void DetachFromParentList();
+    static Entity* CloneTree(const Entity& original, Scene& staging, Entity* parent, CloneContext& ctx,
+                             std::vector<std::pair<const Component*, Component*>>& pairs);
+
+    bool pendingDestroy_ = false;
 
     std::string name_;
     Transform transform_{*this};

@@ -487,7 +487,7 @@ template <class T>
 bool RegisterComponentType(std::string_view name, void (*declare)(TypeBuilder<T>&)) {
     std::function<std::unique_ptr<Component>()> create;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-        create = [] { return std::unique_ptr<Component>(new T()); };
+        create = [] { return std::unique_ptr<Component>(Component::Make<T>()); };
     TypeRegistry::Add(name, typeid(T), std::move(create), [declare](TypeInfo& info) {
         TypeBuilder<T> builder(info);
         declare(builder);

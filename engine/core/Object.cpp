@@ -37,10 +37,16 @@ Object::Object() {
 }
 
 Object::~Object() {
+    Retire();
+}
+
+void Object::Retire() {
+    if (id_.generation == 0) return;
     Slots& s = slots();
     s.objects[id_.index] = nullptr;
     s.freeList.push_back(id_.index);
     --s.live;
+    id_ = {};
 }
 
 Object* Object::Resolve(ObjectId id) {

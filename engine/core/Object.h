@@ -26,6 +26,11 @@ public:
     static Object* Resolve(ObjectId id);
     static size_t LiveCount();
 
+protected:
+    // Ends the object's life for everyone holding a handle while its memory lives on: the world frees
+    // destroyed objects only once no callback of theirs can still be running. A retired object's id is null.
+    void Retire();
+
 private:
     ObjectId id_;
 };

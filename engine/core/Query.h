@@ -16,9 +16,9 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     for (Scene* s : World::Get().scenes().loadedScenes())
         for (auto& e : s->entities()) {
             if (!includeInactive && !e->activeInHierarchy()) continue;
-            if (e->pendingDestroy_) continue;
+            if (e->isDestroyed()) continue;
             for (auto& c : e->components())
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
         }
     return out;
 }
@@ -27,7 +27,7 @@ template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
     for (Scene* s : World::Get().scenes().loadedScenes())
         for (auto& e : s->entities()) {
-            if ((!includeInactive && !e->activeInHierarchy()) || e->pendingDestroy_) continue;
+            if ((!includeInactive && !e->activeInHierarchy()) || e->isDestroyed()) continue;
             if (T* t = e->GetComponent<T>()) return t;
         }
     return nullptr;

@@ -31,7 +31,7 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 std::suspend_always Routine::promise_type::await_transform(Routine child) {
-    RoutineHandle h = Routines::Instance().Start(std::move(child), owner);
+    RoutineHandle h = Routines::Get().Start(std::move(child), owner);
     return await_transform(WaitForRoutine(h));
 }
 
@@ -64,7 +64,7 @@ std::vector<Routines::Task>& Routines::tasks() {
     return t;
 }
 
-Routines& Routines::Instance() {
+Routines& Routines::Get() {
     static Routines r;
     return r;
 }
@@ -176,7 +176,7 @@ void Routines::ResumeEndOfFrame() {
 
 static bool OwnerAlive(const Routines::Task& t) {
     auto* owner = static_cast<Component*>(Object::Resolve(t.owner));
-    return owner && !owner->destroyed_ && owner->entity().activeInHierarchy();
+    return owner && !owner->isDestroyed() && owner->entity().activeInHierarchy();
 }
 
 void Routines::Compact() {

@@ -110,7 +110,7 @@ private:
 // The scheduler; one per engine. Routines without an owner run until they end.
 class Routines {
 public:
-    static Routines& Instance();
+    static Routines& Get();
 
     RoutineHandle Start(Routine routine, Component* owner = nullptr);
     void Stop(RoutineHandle handle);

@@ -3,6 +3,7 @@
 // the background (activation held back) and the prefab store hold entities that are not live.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -22,7 +23,12 @@ public:
     size_t entityCount() const { return entities_.size(); }
     const std::vector<std::unique_ptr<Entity>>& entities() const { return entities_; }
 
-    // Engine internals.
+private:
+    friend class Entity;
+    friend class World;
+    friend class SceneManager;
+    friend class SceneLoader;
+
     Entity* CreateEntity(std::string_view name);
     void AddRoot(Entity* e);
     void RemoveRoot(Entity* e);
@@ -30,9 +36,8 @@ public:
     void Adopt(std::unique_ptr<Entity> e);
     void SetLive();  // activates the entities: Awake, OnEnable
     void DestroyAll();
-    bool loaded_ = false;
 
-private:
+    bool loaded_ = false;
     std::string name_;
     int buildIndex_;
     bool live_;

@@ -15,16 +15,13 @@
 namespace engine {
 namespace fs = std::filesystem;
 
-namespace {
-std::string StemOf(std::string_view path) {
-    std::string p(path);
-    size_t slash = p.find_last_of('/');
-    if (slash != std::string::npos) p = p.substr(slash + 1);
-    size_t dot = p.find_last_of('.');
-    if (dot != std::string::npos) p = p.substr(0, dot);
-    return p;
+std::string SceneNameFromPath(std::string_view path) {
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    size_t dot = path.find_last_of('.');
+    if (dot != std::string_view::npos) path = path.substr(0, dot);
+    return std::string(path);
 }
-}  // namespace
 
 SceneManager::SceneManager()
     : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1, true)),
@@ -58,7 +55,7 @@ bool SceneManager::LoadBuildListFile(const std::string& path) {
 
 int SceneManager::BuildIndexOf(std::string_view name) const {
     for (size_t i = 0; i < buildList_.size(); ++i)
-        if (StemOf(buildList_[i]) == name) return static_cast<int>(i);
+        if (SceneNameFromPath(buildList_[i]) == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -143,7 +140,7 @@ void SceneManager::Process() {
     }
     auto loads = loads_;
     for (auto& op : loads) {
-        if (op->stage == 0) {
+        if (op->stage == SceneLoadOperation::Stage::Read) {
             // The "background" part: read and build the entities, not yet live.
             std::string path = PathOf(op->sceneName);
             auto text = path.empty() ? std::nullopt : FileSystem::ReadText(path);
@@ -161,10 +158,10 @@ void SceneManager::Process() {
                            " error(s)");
             scenes_.push_back(std::move(scene));
             op->SetProgress(0.9f);
-            op->stage = 1;
-        } else if (op->stage == 1 && op->allowSceneActivation) {
+            op->stage = SceneLoadOperation::Stage::Built;
+        } else if (op->stage == SceneLoadOperation::Stage::Built && op->allowSceneActivation) {
             Activate(*op);
-            op->stage = 2;
+            op->stage = SceneLoadOperation::Stage::Activated;
             op->Complete();
         }
     }
@@ -198,6 +195,17 @@ void SceneManager::RemoveScene(Scene* s) {
                 break;
             }
     }
+}
+
+bool SceneManager::SetActiveScene(Scene* s) {
+    bool known = std::any_of(scenes_.begin(), scenes_.end(), [s](auto& p) { return p.get() == s; });
+    if (!s || !known || !s->isLoaded() || !s->isLive()) {
+        Log::Error(std::string("SetActiveScene: ") + (s ? "scene '" + s->name() + "'" : "no scene") +
+                   " is not a loaded scene; the active scene stays " + (active_ ? active_->name() : "none"));
+        return false;
+    }
+    active_ = s;
+    return true;
 }
 
 Scene* SceneManager::GetSceneByName(std::string_view name) const {

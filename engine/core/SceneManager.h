@@ -15,13 +15,18 @@ class Entity;
 
 enum class LoadSceneMode { Single, Additive };
 
+// A scene's name from its path: the file name without folders and extension ("Scenes/Boot.json" -> "Boot").
+std::string SceneNameFromPath(std::string_view path);
+
 class SceneLoadOperation : public AsyncOperation {
 public:
+    enum class Stage { Read, Built, Activated };
+
     bool allowSceneActivation = true;
     std::string sceneName;
     Scene* scene = nullptr;  // set once the scene's entities exist (before activation)
     LoadSceneMode mode = LoadSceneMode::Additive;
-    int stage = 0;
+    Stage stage = Stage::Read;  // Built: entities exist, waiting for allowSceneActivation
     bool failed = false;
 };
 
@@ -48,20 +53,27 @@ public:
     Scene* LoadSceneFromText(std::string_view name, std::string_view json,
                              LoadSceneMode mode = LoadSceneMode::Additive);
 
-    Scene* activeScene() const { return active_; }
-    void SetActiveScene(Scene* s) { active_ = s; }
+    // The active scene receives the entities created without a parent (pools, effects, spawned items), so
+    // they go when it unloads. A single load makes the new scene active; an additive one leaves it alone
+    // until SetActiveScene (a level makes itself active while it plays). When the active scene unloads, the
+    // first loaded scene left becomes active. Only a loaded, live scene can be made active (false otherwise).
+    Scene* GetActiveScene() const { return active_; }
+    bool SetActiveScene(Scene* s);
     Scene* persistentScene() const { return persistent_.get(); }
     Scene* prefabScene() const { return prefabs_.get(); }
     Scene* GetSceneByName(std::string_view name) const;
     std::vector<Scene*> loadedScenes() const;  // live, loaded scenes, persistent one last
     size_t sceneCount() const { return scenes_.size(); }
 
-    // Engine internals: advance pending operations (between frames).
-    void Process();
-    void DestroyAllScenes();
+    // An empty live scene (start-up fallback, tests); the first scene made becomes active.
     Scene* CreateScene(std::string_view name);
 
 private:
+    friend class World;
+    // Advances pending operations (between frames).
+    void Process();
+    void DestroyAllScenes();
+
     void Activate(SceneLoadOperation& op);
     void RemoveScene(Scene* s);
 

@@ -249,7 +249,7 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& o, LoadContext& c) 
 Entity* FindEntity(std::string_view name) {
     for (Scene* s : World::Get().scenes().loadedScenes())
         for (auto& e : s->entities())
-            if (e->activeInHierarchy() && !e->pendingDestroy_ && e->name() == name) return e.get();
+            if (e->activeInHierarchy() && !e->isDestroyed() && e->name() == name) return e.get();
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Input.h"
@@ -14,6 +15,16 @@
 
 namespace engine {
 
+const char* PhaseName(FramePhase phase) {
+    static constexpr const char* names[] = {"SceneLoads",  "FrameBegin",  "Input",       "Start",
+                                            "PhysicsStep", "FixedUpdate", "Update",      "Routines",
+                                            "LateUpdate",  "Animation",   "Effects",     "AfterUpdate",
+                                            "Render",      "EndOfFrame",  "Destruction", "FrameEnd"};
+    static_assert(std::size(names) == static_cast<size_t>(FramePhase::Count));
+    auto i = static_cast<size_t>(phase);
+    return i < std::size(names) ? names[i] : "?";
+}
+
 World::World() : scenes_(std::make_unique<SceneManager>()) {}
 
 World& World::Get() {
@@ -25,39 +36,97 @@ SceneManager& World::scenes() {
     return *scenes_;
 }
 
+Event<>* World::Hook(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::FrameBegin:
+            return &onFrameBegin;
+        case FramePhase::Input:
+            return &onInput;
+        case FramePhase::Animation:
+            return &onAnimation;
+        case FramePhase::Effects:
+            return &onEffects;
+        case FramePhase::AfterUpdate:
+            return &onAfterUpdate;
+        case FramePhase::Render:
+            return &onRender;
+        case FramePhase::FrameEnd:
+            return &onFrameEnd;
+        default:
+            return nullptr;
+    }
+}
+
+World::DispatchScope::~DispatchScope() {
+    if (--world.dispatchDepth_ == 0) world.FreeDestroyed();
+}
+
 void World::Reset() {
     World& w = Get();
     w.onReset.Raise();
-    Routines::Instance().Clear();
+    Routines::Get().Clear();
     Prefabs::Clear();
     w.scenes_->DestroyAllScenes();
-    w.components_.clear();
+    for (auto& list : w.lists_) {
+        list.items.clear();
+        list.removed = 0;
+    }
+    w.registered_ = 0;
     w.startQueue_.clear();
+    w.startRound_.clear();
     w.destroyEntities_.clear();
     w.destroyComponents_.clear();
-    w.removed_ = 0;
     w.fixedAccumulator_ = 0;
     w.quitRequested_ = false;
+    w.dispatchDepth_ = 0;
+    w.FreeDestroyed();
     Time::Reset();
     Input::Reset();
+    AppLifecycle::Reset();
 }
 
 void World::Register(Component* c) {
-    c->worldIndex_ = components_.size();
-    components_.push_back(c);
-    startQueue_.push_back(c);
+    ++registered_;
+    for (size_t k = 0; k < kCallbackCount; ++k) {
+        if (!(c->callbacks_ & (1u << k))) continue;
+        if (k < kFrameCallbackCount) c->listIndex_[k] = static_cast<uint32_t>(lists_[k].items.size());
+        lists_[k].items.push_back(c);
+    }
 }
 
 void World::Unregister(Component* c) {
-    if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
-        components_[c->worldIndex_] = nullptr;
-        ++removed_;
+    --registered_;
+    for (size_t k = 0; k < kCallbackCount; ++k) {
+        if (!(c->callbacks_ & (1u << k))) continue;
+        auto& list = lists_[k];
+        size_t at = k < kFrameCallbackCount
+                        ? c->listIndex_[k]
+                        : static_cast<size_t>(std::find(list.items.begin(), list.items.end(), c) -
+                                              list.items.begin());
+        if (at < list.items.size() && list.items[at] == c) {
+            list.items[at] = nullptr;
+            ++list.removed;
+        }
     }
-    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    if (c->startQueued_) {
+        std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+        std::replace(startRound_.begin(), startRound_.end(), c, static_cast<Component*>(nullptr));
+        c->startQueued_ = false;
+    }
 }
 
-size_t World::componentCount() const {
-    return components_.size() - removed_;
+void World::Enable(Component* c) {
+    c->enabledCalled_ = true;
+    if (!c->started_ && !c->startQueued_) {
+        c->startQueued_ = true;
+        startQueue_.push_back(c);
+    }
+    c->OnEnable();
+}
+
+void World::Disable(Component* c) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
 }
 
 void World::QueueDestroy(Entity* e) {
@@ -70,83 +139,147 @@ void World::QueueDestroy(Component* c) {
     destroyComponents_.push_back(c);
 }
 
-void World::DestroyComponentNow(Component* c) {
-    if (!c || !c->entity_) return;
-    Entity& e = *c->entity_;
-    if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->OnDisable();
+void World::Bury(std::unique_ptr<Object> object) {
+    if (!object) return;
+    if (dispatchDepth_ == 0)
+        object.reset();
+    else
+        graveyard_.push_back(std::move(object));
+}
+
+void World::FreeDestroyed() {
+    // A destructor may destroy more: free in rounds until none is left.
+    while (!graveyard_.empty()) {
+        freeing_.swap(graveyard_);
+        for (auto& object : freeing_) object.reset();
+        freeing_.clear();
     }
+}
+
+void World::DestroyComponentNow(Component* c) {
+    if (!c || !c->entity_ || c->destroyed_) return;
+    World& w = Get();
+    DispatchScope scope(w);
+    Entity& e = *c->entity_;
+    if (c->enabledCalled_) w.Disable(c);
     c->destroyed_ = true;
-    Routines::Instance().StopOwnedBy(c);
+    Routines::Get().StopOwnedBy(c);
     if (c->awoken_) {
         c->OnDestroy();
-        Get().Unregister(c);
+        w.Unregister(c);
     }
-    e.RemoveComponentNow(c);
+    c->ReleaseLinks();
+    c->Retire();
+    w.Bury(e.TakeComponent(c));
 }
 
 void World::DestroyEntityNow(Entity* e) {
-    if (!e) return;
-    // Children first, last to first, so that each subtree goes whole.
-    while (!e->children().empty()) DestroyEntityNow(e->children().back());
+    if (!e || e->pendingDestroy_) return;
+    World& w = Get();
+    DispatchScope scope(w);
+    // Children first, last to first, so that each subtree goes whole. (A child whose destruction is already
+    // under way, further up this call chain, is left to it.)
+    for (size_t i = e->children_.size(); i-- > 0;)
+        if (i < e->children_.size()) DestroyEntityNow(e->children_[i]);
     e->pendingDestroy_ = true;
-    auto& comps = e->mutableComponents();
+    auto& comps = e->components_;
     for (size_t i = comps.size(); i-- > 0;) {
         Component* c = comps[i].get();
-        if (c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            c->OnDisable();
-        }
+        if (c->enabledCalled_) w.Disable(c);
     }
     for (size_t i = comps.size(); i-- > 0;) {
         if (i >= comps.size()) continue;
         Component* c = comps[i].get();
+        if (c->destroyed_) continue;
         c->destroyed_ = true;
-        Routines::Instance().StopOwnedBy(c);
+        Routines::Get().StopOwnedBy(c);
         if (c->awoken_) {
             c->OnDestroy();
-            Get().Unregister(c);
+            w.Unregister(c);
         }
+        c->ReleaseLinks();
+        c->Retire();
     }
     e->DetachFromParentList();
-    if (Scene* s = e->scene()) {
-        auto owned = s->Release(e);
-        owned.reset();
-    }
+    e->Retire();
+    if (Scene* s = e->scene()) w.Bury(s->Release(e));
 }
 
 void World::RunStarts() {
-    // Components woken during a Start wait for the next frame's round.
-    auto queue = std::move(startQueue_);
-    startQueue_.clear();
-    for (Component* c : queue) {
-        if (!c || c->started_ || c->destroyed_) continue;
-        if (!c->isActiveAndEnabled()) {
-            startQueue_.push_back(c);  // starts when first enabled
-            continue;
-        }
+    // Components enabled during a Start wait for the next frame's round.
+    startRound_.swap(startQueue_);
+    for (size_t i = 0; i < startRound_.size(); ++i) {
+        Component* c = startRound_[i];
+        if (!c) continue;
+        c->startQueued_ = false;
+        // Not enabled now: queued again when it is.
+        if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         c->Start();
+    }
+    startRound_.clear();
+}
+
+void World::RunList(Callback list, void (Component::*callback)()) {
+    auto& items = lists_[static_cast<size_t>(list)].items;
+    // Components registered during the walk lie past its end and have not started anyway.
+    const size_t count = items.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = items[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) (c->*callback)();
+    }
+}
+
+void World::Deliver(Callback list, bool value) {
+    DispatchScope scope(*this);
+    auto& items = lists_[static_cast<size_t>(list)].items;
+    const size_t count = items.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = items[i];
+        if (!c || !c->isActiveAndEnabled()) continue;
+        switch (list) {
+            case Callback::ApplicationPause:
+                c->OnApplicationPause(value);
+                break;
+            case Callback::ApplicationFocus:
+                c->OnApplicationFocus(value);
+                break;
+            case Callback::ApplicationQuit:
+                c->OnApplicationQuit();
+                break;
+            default:
+                break;
+        }
     }
 }
 
 void World::FlushDestroyQueue() {
-    auto comps = std::move(destroyComponents_);
-    destroyComponents_.clear();
-    for (auto& ref : comps)
+    // Swapped with a second buffer each, so a frame that destroys things allocates nothing.
+    flushComponents_.swap(destroyComponents_);
+    for (auto& ref : flushComponents_)
         if (Component* c = ref.Get()) DestroyComponentNow(c);
-    auto ents = std::move(destroyEntities_);
-    destroyEntities_.clear();
-    for (auto& ref : ents)
+    flushComponents_.clear();
+    flushEntities_.swap(destroyEntities_);
+    for (auto& ref : flushEntities_)
         if (Entity* e = ref.Get()) DestroyEntityNow(e);
+    flushEntities_.clear();
 }
 
-void World::CompactComponents() {
-    if (removed_ == 0) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
-    removed_ = 0;
+void World::CompactLists() {
+    for (size_t k = 0; k < kCallbackCount; ++k) {
+        auto& list = lists_[k];
+        if (list.removed == 0) continue;
+        list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
+        list.removed = 0;
+        if (k >= kFrameCallbackCount) continue;
+        for (size_t i = 0; i < list.items.size(); ++i)
+            list.items[i]->listIndex_[k] = static_cast<uint32_t>(i);
+    }
+}
+
+size_t World::listenerCount(Callback callback) const {
+    const auto& list = lists_[static_cast<size_t>(callback)];
+    return list.items.size() - list.removed;
 }
 
 void World::Warn(std::string_view message) {
@@ -154,11 +287,8 @@ void World::Warn(std::string_view message) {
 }
 
 void World::Step(float dt) {
-    Time::unscaledDeltaTime = dt;
-    Time::deltaTime = dt * Time::timeScale;
-    Time::time += Time::deltaTime;
-    Time::realtimeSinceStartup += dt;
-    ++Time::frameCount;
+    DispatchScope scope(*this);
+    Time::BeginFrame(dt);
 
     scenes_->Process();
     onFrameBegin.Raise();
@@ -172,33 +302,23 @@ void World::Step(float dt) {
     while (fixedAccumulator_ + 1e-7 >= Time::fixedDeltaTime && steps < 8) {
         fixedAccumulator_ -= Time::fixedDeltaTime;
         ++steps;
-        Time::inFixedStep = true;
+        Time::frame_.inFixedStep = true;
         onPhysicsStep.Raise(Time::fixedDeltaTime);
-        size_t count = components_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-        }
-        Time::inFixedStep = false;
+        RunList(Callback::FixedUpdate, &Component::FixedUpdate);
+        Time::frame_.inFixedStep = false;
     }
     if (steps == 8) fixedAccumulator_ = 0;
 
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-    }
-    Routines::Instance().ResumeFrame();
-    count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-    }
+    RunList(Callback::Update, &Component::Update);
+    Routines::Get().ResumeFrame();
+    RunList(Callback::LateUpdate, &Component::LateUpdate);
+    onAnimation.Raise();
+    onEffects.Raise();
     onAfterUpdate.Raise();
     onRender.Raise();
-    Routines::Instance().ResumeEndOfFrame();
+    Routines::Get().ResumeEndOfFrame();
     FlushDestroyQueue();
-    CompactComponents();
+    CompactLists();
     onFrameEnd.Raise();
 }
 

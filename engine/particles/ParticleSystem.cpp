@@ -71,7 +71,7 @@ public:
 
 private:
     ParticleRegistry() {
-        World::Get().onAfterUpdate.Add([this] { Run(); });
+        World::Get().onEffects.Add([this] { Run(); });
         World::Get().onReset.Add([this] {
             for (ParticleSystem* p : list_)
                 if (p) p->registryIndex_ = SIZE_MAX;
@@ -142,7 +142,7 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
     // Walked in place rather than collected: effects are played from animation steps during play.
     entity().Walk([&](Entity& e) {
         for (const auto& c : e.components())
-            if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && !c->destroyed_) f(*p);
+            if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && !c->isDestroyed()) f(*p);
         return false;
     });
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Backends.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -139,16 +140,41 @@ struct Platform {
         while (SDL_PollEvent(&e)) Handle(e);
     }
 
+    // A minimised window is a paused app; focus and pause arrive in the order AppLifecycle documents.
+    static void HandleWindowEvent(Uint8 event) {
+        switch (event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                AppLifecycle::Quit();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                AppLifecycle::SetFocused(false);
+                AppLifecycle::SetPaused(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                AppLifecycle::SetPaused(false);
+                AppLifecycle::SetFocused(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                AppLifecycle::SetFocused(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                AppLifecycle::SetFocused(true);
+                break;
+            default:
+                break;
+        }
+    }
+
     void Handle(const SDL_Event& e) {
         auto pointer = [](PointerEvent::Type type, int x, int y) {
             Input::Queue({type, -1, Vector2{static_cast<float>(x), static_cast<float>(y)}});
         };
         switch (e.type) {
             case SDL_QUIT:
-                World::Get().RequestQuit();
+                AppLifecycle::Quit();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) World::Get().RequestQuit();
+                HandleWindowEvent(e.window.event);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)

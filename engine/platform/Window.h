@@ -1,7 +1,8 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, opened on the first frame when the run
 // is not headless (hidden when Backends::hidden; SDL_VIDEODRIVER=offscreen draws without any display). Each
-// frame it turns mouse events into pointer events (id -1) and a close request into World::RequestQuit; the
+// frame it turns mouse events into pointer events (id -1), minimise, restore and focus changes into the
+// application's pause and focus (AppLifecycle), and a close request into AppLifecycle::Quit; the
 // screen size and SetResolution work against it. World::Reset closes it.
 #include <string>
 

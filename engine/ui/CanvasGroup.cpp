@@ -25,7 +25,7 @@ CanvasGroup::State CanvasGroup::Own(const Entity& entity, bool& ignoreParents) {
     ignoreParents = false;
     // Exact type checks without collecting: buttons ask this every frame.
     for (const auto& c : entity.components())
-        if (!c->destroyed_ && typeid(*c) == typeid(CanvasGroup))
+        if (!c->isDestroyed() && typeid(*c) == typeid(CanvasGroup))
             Gather(own, ignoreParents, static_cast<const CanvasGroup&>(*c));
     return own;
 }

@@ -21,9 +21,9 @@ constexpr double kMultiClickTime = 0.3;
 template <class H>
 std::vector<Ref<Component>> HandlersOn(Entity* e) {
     std::vector<Ref<Component>> out;
-    if (!e || !e->activeInHierarchy() || e->pendingDestroy_) return out;
+    if (!e || !e->activeInHierarchy() || e->isDestroyed()) return out;
     for (auto& c : e->components())
-        if (!c->destroyed_ && c->isActiveAndEnabled())
+        if (!c->isDestroyed() && c->isActiveAndEnabled())
             if (auto* h = dynamic_cast<H*>(c.get()); h && h->TakesPointerEvent(H::kKind))
                 out.push_back(c.get());
     return out;

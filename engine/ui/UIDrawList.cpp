@@ -47,7 +47,7 @@ struct Walker {
         bool ignoreParents = false;
         for (const auto& owned : e.components()) {
             Component* c = owned.get();
-            if (c->destroyed_) continue;
+            if (c->isDestroyed()) continue;
             const std::type_info& type = typeid(*c);
             if (type == typeid(RectTransform)) {
                 if (!rt) rt = static_cast<const RectTransform*>(c);

@@ -40,7 +40,7 @@ TEST_F(Routines_, RunsAtOnceThenOncePerFrame) {
     EXPECT_EQ(n, 2);
     Frames(5);
     EXPECT_EQ(n, 3);
-    EXPECT_FALSE(Routines::Instance().IsRunning(h));
+    EXPECT_FALSE(Routines::Get().IsRunning(h));
 }
 
 Routine WaitThenMark(double seconds, bool realTime, double* at) {
@@ -108,7 +108,7 @@ TEST_F(Routines_, DiesWithDeactivationAndDestruction) {
     Entity::Destroy(entity);  // at the end of the frame: the routine still runs in this one
     Frames(3);
     EXPECT_EQ(b, 2);
-    EXPECT_EQ(Routines::Instance().Count(), 0u);
+    EXPECT_EQ(Routines::Get().Count(), 0u);
 }
 
 TEST_F(Routines_, StopByHandleAndUntilConditions) {
@@ -155,7 +155,7 @@ TEST_F(Routines_, AnExceptionStopsTheRoutineWithAnErrorLine) {
     }());
     Frames(2);
     EXPECT_TRUE(log.Contains("boom"));
-    EXPECT_EQ(Routines::Instance().Count(), 0u);
+    EXPECT_EQ(Routines::Get().Count(), 0u);
 }
 
 }  // namespace

@@ -165,10 +165,10 @@ TEST_F(GameApplicationTest, WaitForDataEndsOnceALevelListArrives) {
     Host* host = Entity::Create("Boot")->AddComponent<Host>();
     RoutineHandle wait = host->StartRoutine(app->WaitForData());
     Frames(3);
-    EXPECT_TRUE(Routines::Instance().IsRunning(wait));
+    EXPECT_TRUE(Routines::Get().IsRunning(wait));
     app->GenerateLevelList({"A_1"});
     Frames(1);
-    EXPECT_FALSE(Routines::Instance().IsRunning(wait));
+    EXPECT_FALSE(Routines::Get().IsRunning(wait));
 }
 
 TEST_F(GameApplicationTest, SceneCatalogueComesFromTheBuildListWithoutTheStartUpScene) {

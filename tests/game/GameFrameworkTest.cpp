@@ -262,6 +262,83 @@ TEST_F(GameFrameworkTest, AnItemHasOneGame) {
     EXPECT_EQ(second->gameItems[0], nullptr);
 }
 
+// Another game adopts an item while the first game walks its list: the item before, the one walking, or one
+// after. Every other item stays listed once, in order, and is updated once.
+TEST_F(GameFrameworkTest, AnItemAdoptedByAnotherGameDuringTheWalkLeavesBothListsWhole) {
+    const char* const adoptedCases[] = {"a", "b", "c"};
+    for (const char* adopted : adoptedCases) {
+        SCOPED_TRACE(adopted);
+        World::Reset();
+        World::Get().scenes().CreateScene("Level");
+        calls.clear();
+        game = Entity::Create("Game")->AddComponent<ProbeGame::Game>();
+        auto* second = Entity::Create("Second")->AddComponent<ProbeGame::Game>();
+        second->autoAddItems = false;
+        ProbeGame::GameItem* items[] = {Item("a"), Item("b"), Item("c"), Item("d")};
+        Frames(1);
+        game->BeginGame();
+        second->BeginGame();
+        ProbeGame::GameItem* target = FindEntity(adopted)->GetComponent<ProbeGame::GameItem>();
+        items[1]->onUpdate = [second, target](ProbeGame::GameItem& self) {
+            second->AddObject(target);
+            self.onUpdate = nullptr;
+        };
+        auto frame = Frame();
+        std::vector<std::string> rest;
+        for (const char* label : {"a", "b", "c", "d"})
+            if (std::string(label) != adopted) rest.push_back(label);
+        // (The adopted item may run twice in this frame: the second game walks after the first.)
+        for (const std::string& label : rest)
+            EXPECT_EQ(std::count(frame.begin(), frame.end(), label + ".Update"), 1) << label;
+        EXPECT_EQ(Labels(), rest);
+        ASSERT_EQ(second->gameItems.size(), 1u);
+        EXPECT_EQ(second->gameItems[0], target);
+        EXPECT_EQ(target->game.Get(), second);
+        // The next frame updates every item once, through its one game.
+        frame = Frame();
+        for (const char* label : {"a", "b", "c", "d"})
+            EXPECT_EQ(std::count(frame.begin(), frame.end(), std::string(label) + ".Update"), 1) << label;
+    }
+}
+
+TEST_F(GameFrameworkTest, AnItemThatDestroysItsGameDuringTheWalkStopsTheWalkSafely) {
+    struct Case {
+        const char* name;
+        bool immediate;
+    };
+    for (const Case& c : {Case{"at once", true}, Case{"at the end of the frame", false}}) {
+        SCOPED_TRACE(c.name);
+        World::Reset();
+        World::Get().scenes().CreateScene("Level");
+        calls.clear();
+        game = Entity::Create("Game")->AddComponent<ProbeGame::Game>();
+        auto* a = Item("a");
+        auto* b = Item("b");
+        Item("c");
+        Frames(1);
+        game->BeginGame();
+        Ref<ProbeGame::Game> gameRef = game;
+        const bool immediate = c.immediate;
+        b->onUpdate = [immediate](ProbeGame::GameItem& self) {
+            Entity* gameEntity = &self.game->entity();
+            self.onUpdate = nullptr;
+            if (immediate)
+                Entity::DestroyImmediate(gameEntity);
+            else
+                Entity::Destroy(gameEntity);
+        };
+        auto frame = Frame();
+        EXPECT_FALSE(gameRef);
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), "a.Update"), 1);
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), "b.Update"), 1);
+        // At once, the walk ends with its game; otherwise the frame finishes first.
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), "c.Update"), immediate ? 0 : 1);
+        EXPECT_TRUE(a->HasEnd());
+        EXPECT_EQ(b->game.Get(), nullptr);
+        Frames(2);  // the orphans run on without a game
+    }
+}
+
 TEST_F(GameFrameworkTest, AGameBegunBeforeItsFirstFrameKeepsRunning) {
     // Activated and begun in the same frame: the engine starts the entity afterwards.
     auto* late = Entity::Create("LateGame")->AddComponent<ProbeGame::Game>();

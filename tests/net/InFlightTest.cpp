@@ -141,7 +141,7 @@ TEST_F(InFlight, RoutineWaitsForTheRequest) {
     std::vector<std::string> seen;
     auto handle = host->StartRoutine(FetchTwice(server.Url("/echo"), &seen));
     EXPECT_TRUE(seen.empty());
-    ASSERT_TRUE(RunUntil([&] { return !Routines::Instance().IsRunning(handle); }));
+    ASSERT_TRUE(RunUntil([&] { return !Routines::Get().IsRunning(handle); }));
     EXPECT_THAT(seen, ::testing::ElementsAre("one", "two Success"));
 }
 

@@ -291,9 +291,9 @@ TEST_F(AssetBundleTest, GetStreamingAssetBundleHandsOverTheBundleOrLogsWhyNot) {
         } else {
             EXPECT_EQ(log.Count(LogLevel::Error), 0u);
         }
-        EXPECT_TRUE(engine::Routines::Instance().IsRunning(routine));
+        EXPECT_TRUE(engine::Routines::Get().IsRunning(routine));
         Frames(2);
-        EXPECT_FALSE(engine::Routines::Instance().IsRunning(routine));
+        EXPECT_FALSE(engine::Routines::Get().IsRunning(routine));
     }
     engine::Application::SetDataPath(savedData);
 }

@@ -1,0 +1,49 @@
+// The window's minimise, restore and close reach the components as the application's pause, focus and quit.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "engine/core/AppLifecycle.h"
+#include "engine/core/Entity.h"
+#include "engine/platform/Window.h"
+
+using namespace engine;
+
+namespace {
+
+struct LifecycleProbe : Component {
+    std::vector<std::string>* seen = nullptr;
+    void OnApplicationPause(bool p) override { seen->push_back(p ? "pause" : "resume"); }
+    void OnApplicationFocus(bool f) override { seen->push_back(f ? "focus" : "blur"); }
+    void OnApplicationQuit() override { seen->push_back("quit"); }
+};
+
+void PushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    SDL_PushEvent(&e);
+}
+
+TEST_F(RenderTest, MinimiseRestoreAndCloseBecomePauseFocusAndQuit) {
+    std::vector<std::string> seen;
+    Entity::Create("Probe")->AddComponent<LifecycleProbe>()->seen = &seen;
+    Frames(1);
+    ASSERT_NE(Window::Get(), nullptr);
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    Frames(1);
+    EXPECT_TRUE(AppLifecycle::paused());
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);  // already focused by the restore: nothing more
+    Frames(1);
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    Frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"blur", "pause", "resume", "focus", "blur", "pause", "quit"}));
+    EXPECT_TRUE(World::Get().quitRequested());
+}
+
+}  // namespace
