@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../ui/UIFixture.h"
+#include "tests/support/UIFixture.h"
 #include "engine/core/Application.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Query.h"

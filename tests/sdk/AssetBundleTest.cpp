@@ -17,7 +17,7 @@
 #include "engine/render/Material.h"
 #include "sdk/UtilsAssetBundle.h"
 #include "sdk/UtilsStreamingAssets.h"
-#include "tests/engine/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 using namespace Nubrisk::Utils;
 namespace Format = Nubrisk::Utils::BundleFormat;
