@@ -309,3 +309,31 @@ TEST_F(ViewStackTest, AViewDestroyedFromOutsideLeavesTheStack) {
     EXPECT_TRUE(popped);
     EXPECT_FALSE(a);
 }
+
+TEST_F(ViewStackTest, ACloseButtonPopsItsOwnViewFromInsideTheClick) {
+    // Without an animator the view is destroyed while its button's click is still being delivered.
+    engine::FileSystem::WriteAtomic((assets / "Resources/UI/Test/Closable.json").string(), R"({"entities": [
+        {"name": "Closable", "id": 1, "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+           {"type": "UITest.RecordingView"}],
+         "children": [
+           {"name": "Close", "components": [
+              {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+              {"type": "Image"},
+              {"type": "Button", "onClick": [{"target": {"ref": 1}, "method": "OnClose"}]}]}]}]})");
+    WriteView("Under", {});
+    Ref<UIView> under = Push("Under");
+    Ref<UIView> view = Push("Closable");
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(under->IsActive());
+    journal.clear();
+    Down(0, {270, 585});
+    Frames(1);
+    Up(0, {270, 585});
+    Frames(1);
+    EXPECT_FALSE(view);
+    EXPECT_TRUE(under->IsActive());
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"Under activated", "Closable deactivated", "Closable unloaded"}));
+    Frames(2);
+}
