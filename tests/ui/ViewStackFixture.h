@@ -25,6 +25,16 @@ struct RecordingView : UIView {
     void OnUnloaded() override { Note("unloaded"); }
     void OnActivated() override { Note("activated"); }
     void OnDeactivated() override { Note("deactivated"); }
+    void OnStartPlayingAnimShow() override { Note("show starts"); }
+    void OnEndPlayingAnimShow() override {
+        UIView::OnEndPlayingAnimShow();
+        Note("show ends");
+    }
+    void OnStartPlayingAnimHide() override { Note("hide starts"); }
+    void OnEndPlayingAnimHide() override {
+        UIView::OnEndPlayingAnimHide();
+        Note("hide ends");
+    }
     void Note(const char* hook) {
         if (journal) journal->push_back(entity().name() + " " + hook);
     }

@@ -93,6 +93,11 @@ TEST_F(ViewStackTest, PushAndPopWaitForTheShowAndHideClips) {
     EXPECT_LE(hideFrames, 22);
     EXPECT_FALSE(view);
     EXPECT_TRUE(manager->IsReady());
+    // The clips call the view's start and end hooks.
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"Fading loaded", "Fading show starts", "Fading show ends",
+                                        "Fading activated", "Fading deactivated", "Fading hide starts",
+                                        "Fading hide ends", "Fading unloaded"}));
 }
 
 TEST_F(ViewStackTest, AViewWithoutAnimationChangesWithinTheCall) {
