@@ -47,7 +47,7 @@ inline std::string RealAssetsPath() {
 
 class ViewStackTest : public UITest {
 protected:
-    struct ViewSpec {
+    struct ViewShape {
         bool fullscreen = true;
         bool animated = false;
         const char* type = "UITest.RecordingView";
@@ -82,15 +82,15 @@ protected:
     }
 
     // assets/Resources/UI/Test/<name>.json: a full-screen panel and a title under a view root named <name>.
-    std::filesystem::path WriteView(const std::string& name, ViewSpec spec) {
+    std::filesystem::path WriteView(const std::string& name, ViewShape shape) {
         std::string components =
             R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                {"type": "CanvasGroup"},)";
-        if (spec.animated)
+        if (shape.animated)
             components += R"({"type": "Animator", "runtimeAnimatorController": "Animations/UI/FadingView"},)";
-        if (spec.type && *spec.type)
-            components += std::string(R"({"type": ")") + spec.type + R"(", "isFullscreen": )" +
-                          (spec.fullscreen ? "true" : "false") + "}";
+        if (shape.type && *shape.type)
+            components += std::string(R"({"type": ")") + shape.type + R"(", "isFullscreen": )" +
+                          (shape.fullscreen ? "true" : "false") + "}";
         else
             components.pop_back();  // the trailing comma
         std::string text = R"({"entities": [{"name": ")" + name + R"(", "components": [)" + components +
