@@ -1,0 +1,124 @@
+// The shipped view templates and the shipped view stack, headless, as start-up and the game view use them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Application.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Prefabs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "tests/support/UIFixture.h"
+#include "tests/ui/ViewStackFixture.h"
+#include "ui/UIManager.h"
+
+using engine::Entity;
+using engine::Ref;
+
+namespace {
+
+class ShippedViewsTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        engine::Application::SetDataPath(RealAssetsPath());
+        engine::Entity* original = engine::Prefabs::Load("Prefabs/UI/UIManager");
+        ASSERT_NE(original, nullptr);
+        Entity::Instantiate(*original);
+        manager = UIManager::Instance();
+        ASSERT_NE(manager, nullptr);
+    }
+    void TearDown() override {
+        engine::Prefabs::Clear();
+        UITest::TearDown();
+    }
+    bool RunUntilReady(int limit = 120) {
+        for (int i = 0; i < limit && !manager->IsReady(); ++i) Frames(1);
+        return manager->IsReady();
+    }
+    static size_t LiveEntities() {
+        size_t n = 0;
+        for (engine::Scene* s : engine::World::Get().scenes().loadedScenes()) n += s->entityCount();
+        return n;
+    }
+    UIManager* manager = nullptr;
+};
+
+struct ShippedView {
+    const char* path;
+    UILayer layer;
+    const char* root;
+    bool fullscreen;
+};
+
+}  // namespace
+
+TEST_F(ShippedViewsTest, TheManagerPrefabHasALayerCanvasPerLayerInDrawingOrder) {
+    ASSERT_EQ(manager->LayerTransforms.size(), static_cast<size_t>(UILayerCount));
+    int previous = -1000000;
+    for (auto& layer : manager->LayerTransforms) {
+        ASSERT_TRUE(layer);
+        auto* canvas = layer->GetComponent<engine::Canvas>();
+        ASSERT_NE(canvas, nullptr) << layer->name();
+        EXPECT_GT(canvas->sortingOrder, previous) << layer->name();
+        previous = canvas->sortingOrder;
+    }
+    EXPECT_EQ(manager->entity().scene(), engine::World::Get().scenes().persistentScene());
+}
+
+TEST_F(ShippedViewsTest, EveryViewPathPushesOntoItsLayerAndPopsAway) {
+    const ShippedView views[] = {
+        {"UI/Views/Splash", UILayer::OVERLAY, "Splash", true},
+        {"UI/Views/GameView", UILayer::FOREGROUND, "GameView", true},
+        {"UI/HUD/General", UILayer::FOREGROUND, "GeneralHUD", false},
+        {"UI/Views/ResultView", UILayer::FOREGROUND, "ResultView", false},
+        {"UI/Views/RateView", UILayer::OVERLAY, "RateView", true},
+        {"UI/Views/UpdateView", UILayer::FOREGROUND, "UpdateView", true},
+        {"UI/Views/SettingView", UILayer::FOREGROUND, "SettingView", false},
+    };
+    for (const ShippedView& v : views) {
+        SCOPED_TRACE(v.path);
+        engine::LogCapture log;
+        Ref<UIView> pushed;
+        manager->PushView(v.path, v.layer, [&](UIView* view) { pushed = view; });
+        ASSERT_TRUE(RunUntilReady());
+        ASSERT_TRUE(pushed);
+        EXPECT_EQ(pushed->entity().name(), v.root);
+        EXPECT_EQ(pushed->GetLayer(), v.layer);
+        EXPECT_EQ(pushed->isFullscreen, v.fullscreen);
+        EXPECT_TRUE(pushed->animator) << "fades in and out";
+        EXPECT_EQ(pushed->entity().parent(), manager->LayerTransforms[static_cast<size_t>(v.layer)].Get());
+        manager->PopView(v.layer);
+        ASSERT_TRUE(RunUntilReady());
+        EXPECT_FALSE(pushed);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+    }
+}
+
+TEST_F(ShippedViewsTest, SplashThenGameViewThenBothPoppedLeavesWhatWasThereBefore) {
+    // Templates stay loaded for the run: load them before counting.
+    ASSERT_NE(manager->GetTemplate("UI/Views/Splash"), nullptr);
+    ASSERT_NE(manager->GetTemplate("UI/Views/GameView"), nullptr);
+    Frames(1);
+    size_t entities = LiveEntities();
+    size_t objects = engine::Object::LiveCount();
+
+    manager->PushView("UI/Views/Splash", UILayer::OVERLAY);
+    manager->PushView("UI/Views/GameView", UILayer::FOREGROUND);
+    ASSERT_TRUE(RunUntilReady());
+    EXPECT_NE(manager->GetActiveView<UIView>(UILayer::OVERLAY), nullptr);
+    EXPECT_NE(manager->GetActiveView<UIView>(UILayer::FOREGROUND), nullptr);
+    EXPECT_GT(LiveEntities(), entities);
+
+    manager->PopView(UILayer::OVERLAY);
+    manager->PopView(UILayer::FOREGROUND);
+    ASSERT_TRUE(RunUntilReady());
+    Frames(1);
+    EXPECT_EQ(LiveEntities(), entities);
+    EXPECT_EQ(engine::Object::LiveCount(), objects);
+}
