@@ -37,20 +37,22 @@ TEST_P(CameraCropTest, ViewportKeepsTheTargetShapeCentred) {
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, CameraCropTest,
-    ::testing::Values(
-        // A 9:16 game in a landscape window: bars left and right.
-        CropCase{"LandscapeWindowPortraitTarget", 16.0f / 9, 9.0f / 16, {(1 - 0.31640625f) / 2, 0, 0.31640625f, 1}},
-        // A 9:16 game in a taller phone: bars above and below.
-        CropCase{"TallPortraitWindow", 0.45f, 0.5625f, {0, 0.1f, 1, 0.8f}},
-        CropCase{"SquareWindowPortraitTarget", 1, 0.5625f, {0.21875f, 0, 0.5625f, 1}},
-        CropCase{"SquareWindowLandscapeTarget", 1, 16.0f / 9, {0, 0.21875f, 1, 0.5625f}},
-        CropCase{"SameRatio", 0.5625f, 9.0f / 16, {0, 0, 1, 1}},
-        CropCase{"NearlySameRatio", 0.5625f, 0.5625f * (1 + 1e-7f), {0, 0, 1, 1}},
-        CropCase{"ZeroScreen", 0, 0.5625f, {0, 0, 1, 1}},
-        CropCase{"NotANumber", kNan, 0.5625f, {0, 0, 1, 1}},
-        CropCase{"NegativeTarget", 1, -2, {0, 0, 1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, CameraCropTest,
+                         ::testing::Values(
+                             // A 9:16 game in a landscape window: bars left and right.
+                             CropCase{"LandscapeWindowPortraitTarget",
+                                      16.0f / 9,
+                                      9.0f / 16,
+                                      {(1 - 0.31640625f) / 2, 0, 0.31640625f, 1}},
+                             // A 9:16 game in a taller phone: bars above and below.
+                             CropCase{"TallPortraitWindow", 0.45f, 0.5625f, {0, 0.1f, 1, 0.8f}},
+                             CropCase{"SquareWindowPortraitTarget", 1, 0.5625f, {0.21875f, 0, 0.5625f, 1}},
+                             CropCase{"SquareWindowLandscapeTarget", 1, 16.0f / 9, {0, 0.21875f, 1, 0.5625f}},
+                             CropCase{"SameRatio", 0.5625f, 9.0f / 16, {0, 0, 1, 1}},
+                             CropCase{"NearlySameRatio", 0.5625f, 0.5625f * (1 + 1e-7f), {0, 0, 1, 1}},
+                             CropCase{"ZeroScreen", 0, 0.5625f, {0, 0, 1, 1}},
+                             CropCase{"NotANumber", kNan, 0.5625f, {0, 0, 1, 1}},
+                             CropCase{"NegativeTarget", 1, -2, {0, 0, 1, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -44,15 +44,14 @@ TEST_P(CameraScaleTest, WidensOnlyScreensNarrowerThanNineBySixteen) {
     EXPECT_NEAR(camera->orthographicSize, c.size, 1e-4) << "nothing happens per frame";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, CameraScaleTest,
-    ::testing::Values(ScreenCase{"Phone1080x2400", 1080, 2400, 5 * 1.25f},  // ratio 0.45
-                      ScreenCase{"Exactly9by16", 1080, 1920, 5},
-                      ScreenCase{"Tablet1536x2048", 1536, 2048, 5},  // ratio 0.75
-                      ScreenCase{"Square", 1000, 1000, 5},
-                      ScreenCase{"Landscape", 1920, 1080, 5},
-                      ScreenCase{"VeryNarrow", 500, 2000, 5 * 2.25f},
-                      ScreenCase{"NoHeight", 800, 0, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, CameraScaleTest,
+                         ::testing::Values(ScreenCase{"Phone1080x2400", 1080, 2400, 5 * 1.25f},  // ratio 0.45
+                                           ScreenCase{"Exactly9by16", 1080, 1920, 5},
+                                           ScreenCase{"Tablet1536x2048", 1536, 2048, 5},  // ratio 0.75
+                                           ScreenCase{"Square", 1000, 1000, 5},
+                                           ScreenCase{"Landscape", 1920, 1080, 5},
+                                           ScreenCase{"VeryNarrow", 500, 2000, 5 * 2.25f},
+                                           ScreenCase{"NoHeight", 800, 0, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Entity.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Prefabs.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
 #include "ui/ProgressBarCircular.h"
@@ -86,9 +86,9 @@ struct RingCase {
 TEST_F(ProgressBarCircularTest, FillFromValues) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<RingCase> cases = {
-        {0, false, false, 0},   {0.1f, false, false, 0.1f}, {0.25f, false, false, 0.25f},
+        {0, false, false, 0},      {0.1f, false, false, 0.1f},  {0.25f, false, false, 0.25f},
         {0.5f, true, false, 0.5f}, {0.75f, true, false, 0.75f}, {0.99f, true, false, 0.99f},
-        {1, true, true, 1},     {1.2f, true, true, 1},      {-0.3f, false, false, 0},
+        {1, true, true, 1},        {1.2f, true, true, 1},       {-0.3f, false, false, 0},
         {nan, false, false, 0},
     };
     for (const RingCase& c : cases) {

@@ -67,8 +67,8 @@ TEST_F(TargetUpdaterTest, TextShowsCurrentOverMaximumAndNeverPassesTheMaximum) {
              t.SetTarget(5);
          },
          "0/5", 0},
-        {"reset while shown keeps the text", [](TargetUpdater& t) { t.SetTarget(3), t.NextTarget(), t.Reset(); },
-         "1/3", 0},
+        {"reset while shown keeps the text",
+         [](TargetUpdater& t) { t.SetTarget(3), t.NextTarget(), t.Reset(); }, "1/3", 0},
         {"maximum of zero", [](TargetUpdater& t) { t.SetTarget(0), t.NextTarget(); }, "0/0", 1},
     };
     for (const TextCase& c : cases) {
