@@ -17,11 +17,9 @@ ZP_COMPONENT(ProgressBar, "UI.ProgressBar") {
 }
 
 void ProgressBar::SetPercentage(float percentage, bool forceUpdate) {
-    if (std::isnan(percentage) || percentage < 0) {
-        engine::Log::Warning("ProgressBar on " + name() + ": percentage " + std::to_string(percentage) +
-                             " read as 0");
-        percentage = 0;
-    }
+    if (std::isnan(percentage))
+        engine::Log::Warning("ProgressBar on " + name() + ": percentage is not a number, read as 0");
+    if (!(percentage > 0)) percentage = 0;
     float q = std::min(percentage, 1.0f);
     nextProgress = q;
     if (currentProgress > q || forceUpdate) {

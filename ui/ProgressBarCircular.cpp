@@ -44,11 +44,10 @@ void ProgressBarCircular::SetMaskFill(const engine::Ref<engine::Entity>& mask, f
 }
 
 void ProgressBarCircular::SetProgress(float p) {
-    if (std::isnan(p) || p < 0) {
-        engine::Log::Warning("ProgressBarCircular on " + name() + ": progress " + std::to_string(p) +
-                             " read as 0");
-        p = 0;
-    }
+    // A countdown may undershoot a little: below 0 is empty. Not a number is a caller's fault.
+    if (std::isnan(p))
+        engine::Log::Warning("ProgressBarCircular on " + name() + ": progress is not a number, read as 0");
+    if (!(p > 0)) p = 0;
     if (p == 0) {
         if (MaskLower) MaskLower->transform().localRotation = defaultLowerRotation;
         if (MaskUpper) MaskUpper->transform().localRotation = defaultUpperRotation;
