@@ -60,10 +60,11 @@ void SoundSystem::Start() {
 
 void SoundSystem::OnApplicationPause(bool paused) {
     if (IsDuplicate()) return;
-    if (paused)
-        SaveSetting();
-    else
+    if (paused) {
+        if (settingLoaded_) SaveSetting();  // before Start the defaults would overwrite the saved choice
+    } else {
         CheckMasterVolume();  // another app may have started its audio while we were away
+    }
 }
 
 void SoundSystem::OnDestroy() {
@@ -74,6 +75,7 @@ void SoundSystem::OnDestroy() {
 void SoundSystem::LoadSetting() {
     const auto key = Nubrisk::SDK::SaveString::AUDIO_SETTING;
     setting = AudioSetting{};
+    settingLoaded_ = true;
     if (!Nubrisk::OfflineData::ContainsKey(key)) return;
     std::string error;
     if (auto saved = AudioSetting::FromJson(Nubrisk::OfflineData::GetString(key), &error))

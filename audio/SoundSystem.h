@@ -99,5 +99,6 @@ private:
     void ReportMissingClip(SoundIDs id);
 
     static inline bool isDestroy = false;
+    bool settingLoaded_ = false;
     std::vector<bool> clipReported_;  // a missing clip is reported once, not on every play
 };

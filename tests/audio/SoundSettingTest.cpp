@@ -172,6 +172,23 @@ TEST_F(SoundSystemTest, OtherAppsAudioMutesTheGameAtStartAndOnEveryResume) {
     EXPECT_FLOAT_EQ(Db("MasterVolume"), -80);
 }
 
+TEST_F(SoundSystemTest, PauseBeforeTheFirstFrameKeepsTheSavedSetting) {
+    const std::string saved = R"({"musicEnabled":false})";
+    engine::World::Reset();
+    engine::Preferences::Reload();
+    engine::Preferences::SetString("AUDIO_SETTING", saved);
+    engine::World::Get().scenes().CreateScene("Boot");
+    engine::Entity* templ = engine::Prefabs::Load("Audio/Prefabs/SoundSystem");
+    ASSERT_TRUE(templ);
+    engine::Entity::Instantiate(*templ);  // awake, not yet started
+    AppLifecycle::SetPaused(true);
+    EXPECT_EQ(Saved(), saved);
+    AppLifecycle::SetPaused(false);
+    Frames(1);
+    ASSERT_TRUE(SoundSystem::Instance());
+    EXPECT_FALSE(SoundSystem::Instance()->IsMusicEnable());
+}
+
 struct DamagedCase {
     const char* name;
     const char* text;
