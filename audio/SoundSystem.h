@@ -5,9 +5,10 @@
 // audio setting, which it applies to the mixer's exposed levels and saves to the settings store whenever the
 // app pauses (so on every normal exit too).
 //
-// Scene data (assets/Prefabs/Audio/SoundSystem.json holds the game's one):
+// Scene data (assets/Audio/Prefabs/SoundSystem.json is the game's one; a scene copies it with
+// {"name": "SoundSystem", "prefab": "Audio/Prefabs/SoundSystem"}):
 //   {"type": "Audio.SoundSystem", "Mixer": "Audio/Mixer", "MusicPlayer": {"ref": 2},
-//    "SFXPlayerPreb": {"prefab": "Prefabs/Audio/SFXPlayer"}, "AmbPlayerPreb": {"prefab": "Prefabs/Audio/AmbPlayer"},
+//    "SFXPlayerPreb": {"prefab": "Audio/Prefabs/SFXPlayer"}, "AmbPlayerPreb": {"prefab": "Audio/Prefabs/AmbPlayer"},
 //    "clips": ["Audio/SFX/SonicBrand.ogg", "Audio/Music/Bgm.ogg", ...]}
 #include <functional>
 #include <string_view>
