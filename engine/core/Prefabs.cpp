@@ -1,6 +1,9 @@
 #include "engine/core/Prefabs.h"
 
+#include <algorithm>
 #include <map>
+#include <ranges>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Entity.h"
@@ -32,13 +35,17 @@ Entity* Prefabs::Load(std::string_view path) {
     Scene& store = *World::Get().scenes().prefabScene();
     size_t before = store.GetRootEntities().size();
     SceneLoader::Populate(store, *text, file);
-    auto roots = store.GetRootEntities();
-    if (roots.size() != before + 1) {
+    // Templates this one names ({"prefab": ...}) were loaded into the store along the way: they are not ours.
+    std::vector<Entity*> own;
+    for (Entity* e : store.GetRootEntities() | std::views::drop(before))
+        if (std::none_of(c.begin(), c.end(), [e](const auto& entry) { return entry.second == e; }))
+            own.push_back(e);
+    if (own.size() != 1) {
         Log::Error("Template " + std::string(path) + " must hold exactly one root entity");
-        for (size_t i = before; i < roots.size(); ++i) World::DestroyEntityNow(roots[i]);
+        for (Entity* e : own) World::DestroyEntityNow(e);
         return nullptr;
     }
-    Entity* root = roots.back();
+    Entity* root = own.front();
     c[std::string(path)] = root;
     return root;
 }
