@@ -42,7 +42,44 @@ public:
 
     size_t batches = 0;
 
+    bool Fan(const QuadDraw& q, std::span<const Vector2> points, int centre) override {
+        const Rect& r = q.rect;
+        if (points.size() < 3 || r.width <= 0 || r.height <= 0) return true;  // nothing shows
+        // Clipping a polygon is left to the rectangles the caller falls back to; a fill inside its mask
+        // (the usual case) goes whole.
+        if (q.clip && RectMask2D::Intersect(r, *q.clip) != r) return false;
+        std::shared_ptr<Texture> texture = q.texture;
+        if (!texture && q.material) texture = q.material->mainTexture();
+        Batch(texture, q.material);
+        const uint32_t base = static_cast<uint32_t>(m_.vertices.size());
+        for (const Vector2& p : points) {
+            m_.vertices.push_back({r.x + p.x * r.width, r.y + p.y * r.height, 0});
+            m_.normals.push_back({0, 0, -1});
+            m_.uv.push_back({q.uv.x + p.x * q.uv.width, q.uv.y + p.y * q.uv.height});
+            m_.colors.push_back(q.color);
+        }
+        // The fan's counter-clockwise triangles, reversed: mesh fronts are clockwise as seen from -z.
+        const uint32_t n = static_cast<uint32_t>(points.size()), apex = static_cast<uint32_t>(centre);
+        for (uint32_t i = 0; i + 2 < n; ++i) {
+            uint32_t a = (apex + 1 + i) % n, b = (apex + 2 + i) % n;
+            for (uint32_t k : {apex, b, a}) m_.triangles[batches - 1].push_back(base + k);
+        }
+        return true;
+    }
+
 private:
+    // Starts a new batch unless the last one has this texture and material.
+    void Batch(const std::shared_ptr<Texture>& texture, const std::shared_ptr<Material>& material) {
+        if (batches == 0 || m_.batches[batches - 1].texture != texture.get() ||
+            m_.batches[batches - 1].material != material.get()) {
+            if (batches == m_.batches.size()) m_.batches.emplace_back();
+            if (batches == m_.triangles.size()) m_.triangles.emplace_back();
+            m_.triangles[batches].clear();
+            m_.batches[batches] = {texture.get(), material.get(), MaterialFor(texture, material)};
+            ++batches;
+        }
+    }
+
     // One batch per run of the same texture and material: its material carries the texture.
     void Add(Rect r, Rect uv, Color c, const std::shared_ptr<Texture>& texture,
              const std::shared_ptr<Material>& material, const std::optional<Rect>& clip) {
@@ -55,14 +92,7 @@ private:
             uv = u;
         }
         if (r.width <= 0 || r.height <= 0) return;
-        if (batches == 0 || m_.batches[batches - 1].texture != texture.get() ||
-            m_.batches[batches - 1].material != material.get()) {
-            if (batches == m_.batches.size()) m_.batches.emplace_back();
-            if (batches == m_.triangles.size()) m_.triangles.emplace_back();
-            m_.triangles[batches].clear();
-            m_.batches[batches] = {texture.get(), material.get(), MaterialFor(texture, material)};
-            ++batches;
-        }
+        Batch(texture, material);
         const uint32_t base = static_cast<uint32_t>(m_.vertices.size());
         const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (const Vector2& k : corners) {
