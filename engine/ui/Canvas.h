@@ -6,10 +6,10 @@
 //
 // A canvas under another canvas is part of it, unless overrideSorting gives it its own sortingOrder.
 //
-// A WorldSpace canvas ("renderMode": "WorldSpace") is a widget tree placed in the world instead: a digit sign or a
-// progress ring above a character. Its size is its RectTransform's sizeDelta in canvas units, its pivot sits
-// at the entity and the entity's transform takes canvas units into the world (a scale of 0.01 makes 100
-// units a metre); faceCamera turns it to each camera that draws it. Its widgets are drawn in the 3D pass
+// A WorldSpace canvas ("renderMode": "WorldSpace") is a widget tree placed in the world instead: a digit sign
+// or a progress ring above a character. Its size is its RectTransform's sizeDelta in canvas units, its pivot
+// sits at the entity and the entity's transform takes canvas units into the world (a scale of 0.01 makes
+// 100 units a metre); faceCamera turns it to each camera that draws it. Its widgets are drawn in the 3D pass
 // (transparent, sorted by sortingOrder then distance, tested against the scene's depth), RectMask2D clips
 // them there too. The pointer reaches its widgets through the cameras' world picking (PointerRaycaster):
 // the ray meets the canvas's plane, and the widget there takes the events as on a screen canvas, unless a

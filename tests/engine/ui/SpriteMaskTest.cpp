@@ -17,8 +17,8 @@ TEST_F(EngineTest, SpriteMasksAndMaskedSpritesCarryTheirMaskingIntoTheirDraws) {
     LogCapture log;
     Scene* scene = World::Get().scenes().LoadSceneFromText("Masks", R"({"entities": [
         {"name": "Camera", "components": [{"type": "Camera"}]},
-        {"name": "MaskUpper", "components": [{"type": "SpriteMask", "sprite": "Builtin/Disc", "alphaCutoff": 0.5,
-                                              "drawMode": "Filled", "fillMethod": "Horizontal", "fillAmount": 0.5}]},
+        {"name": "MaskUpper", "components": [{"type": "SpriteMask", "sprite": "Builtin/Disc",
+            "alphaCutoff": 0.5, "drawMode": "Filled", "fillMethod": "Horizontal", "fillAmount": 0.5}]},
         {"name": "Plain", "components": [{"type": "SpriteRenderer", "sprite": "Builtin/Ring"}]},
         {"name": "Ring", "components": [{"type": "SpriteRenderer", "sprite": "Builtin/Ring",
                                          "maskInteraction": "VisibleInsideMask"}]},
