@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 
 namespace engine {
 
@@ -186,3 +187,16 @@ struct FieldCodec<ParticleBurst> {
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::ParticleSimulationSpace, "ParticleSystemSimulationSpace") {
+    e.Value("Local", engine::ParticleSimulationSpace::Local);
+    e.Value("World", engine::ParticleSimulationSpace::World);
+}
+ZP_ENUM(engine::ParticleShape, "ParticleSystemShapeType") {
+    e.Value("Point", engine::ParticleShape::Point);
+    e.Value("Sphere", engine::ParticleShape::Sphere);
+    e.Value("Hemisphere", engine::ParticleShape::Hemisphere);
+    e.Value("Cone", engine::ParticleShape::Cone);
+    e.Value("Box", engine::ParticleShape::Box);
+    e.Value("Circle", engine::ParticleShape::Circle);
+}

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/PlainData.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -40,3 +41,9 @@ private:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::ParticleRenderMode, "ParticleSystemRenderMode") {
+    e.Value("Billboard", engine::ParticleRenderMode::Billboard);
+    e.Value("Stretch", engine::ParticleRenderMode::Stretch);
+    e.Value("HorizontalBillboard", engine::ParticleRenderMode::HorizontalBillboard);
+}

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 
 class b2Body;
 
@@ -85,3 +86,9 @@ private:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::RigidbodyType2D, "RigidbodyType2D") {
+    e.Value("Dynamic", engine::RigidbodyType2D::Dynamic);
+    e.Value("Kinematic", engine::RigidbodyType2D::Kinematic);
+    e.Value("Static", engine::RigidbodyType2D::Static);
+}

@@ -10,6 +10,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/RaycastHit2D.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/WorldRaycaster.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ ZP_COMPONENT(PointerRaycaster, "PointerRaycaster") {
     type.Field("hitTriggers", &PointerRaycaster::hitTriggers);
     type.Field("include3D", &PointerRaycaster::include3D);
     type.Field("include2D", &PointerRaycaster::include2D);
+    type.Field("includeWorldCanvases", &PointerRaycaster::includeWorldCanvases);
 }
 
 bool PointerRaycaster::CastFrom(const Camera& camera, const PointerRaycaster* settings, Vector2 screen,
@@ -44,6 +46,19 @@ bool PointerRaycaster::CastFrom(const Camera& camera, const PointerRaycaster* se
             Vector3 facing{0, 0, ray.direction.z > 0 ? -1.0f : 1.0f};
             hit = {h.entity, ray.GetPoint(h.distance), facing, h.distance};
             found = true;
+        }
+    }
+    if (s.includeWorldCanvases) {
+        // Kept from call to call: a steady frame allocates nothing.
+        static std::vector<Canvas*> canvases;
+        Canvas::WorldCanvases(canvases);
+        for (Canvas* canvas : canvases) {
+            if (!LayerMask(mask).Contains(canvas->entity().layer)) continue;
+            WorldHit h;
+            if (canvas->RaycastWorld(camera, ray, reach, h) && (!found || h.distance <= hit.distance)) {
+                hit = h;
+                found = true;
+            }
         }
     }
     return found;

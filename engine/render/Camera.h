@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 #include "engine/core/Ray.h"
 
 namespace engine {
@@ -60,3 +61,10 @@ public:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::CameraClearFlags, "CameraClearFlags") {
+    e.Value("Skybox", engine::CameraClearFlags::Skybox);
+    e.Value("SolidColor", engine::CameraClearFlags::SolidColor);
+    e.Value("Depth", engine::CameraClearFlags::Depth);
+    e.Value("Nothing", engine::CameraClearFlags::Nothing);
+}

@@ -61,6 +61,11 @@ void Canvas2D::DrawQuad(const QuadDraw& quad) {
     c.quad = quad;
 }
 
+bool Canvas2D::DrawFan(const QuadDraw& quad, std::span<const Vector2> points, int centre) {
+    Capture* c = state().capture;
+    return c && c->Fan(quad, points, centre);
+}
+
 void Canvas2D::DrawText(std::string_view utf8, const TextDraw& text) {
     if (utf8.empty()) return;
     if (Capture* c = state().capture) {

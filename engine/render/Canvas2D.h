@@ -65,6 +65,10 @@ public:
 
     static void DrawQuad(const QuadDraw& quad);
     static void DrawText(std::string_view utf8, const TextDraw& text);
+    // A filled picture's shape as one polygon: points in 0..1 of quad.rect (and of quad.uv), counter-clockwise,
+    // star-shaped around points[centre]. Screen drawing takes rectangles only, so this is false unless a
+    // capture takes the polygon whole; the caller then draws it in rectangles.
+    static bool DrawFan(const QuadDraw& quad, std::span<const Vector2> points, int centre);
 
     // Size of a text laid out as DrawText would (wrap uses maxWidth; <= 0 means no wrapping).
     static TextSize MeasureText(std::string_view utf8, const std::shared_ptr<Font>& font, float size,
@@ -76,6 +80,9 @@ public:
         virtual ~Capture() = default;
         virtual void Quad(const QuadDraw& quad) = 0;
         virtual void Text(std::string_view utf8, const TextDraw& text) = 0;
+        virtual bool Fan(const QuadDraw& /*quad*/, std::span<const Vector2> /*points*/, int /*centre*/) {
+            return false;
+        }
     };
     static void SetCapture(Capture* capture);
 

@@ -81,6 +81,7 @@ uniform vec3 uAmbient;
 uniform float uAmount;
 uniform vec4 uEdgeColor;
 uniform float uEdgeWidth;
+uniform float uAlphaCutoff;
 out vec4 fragColor;
 void main() {
 #ifdef DISSOLVE
@@ -91,6 +92,7 @@ void main() {
     fragColor = uColor;
 #else
     vec4 c = texture(uMainTex, vUV) * uColor * vColor;
+    if (c.a < uAlphaCutoff) discard;
 #ifdef LIT
     vec3 nrm = normalize(vNormal);
     if (!gl_FrontFacing) nrm = -nrm;
@@ -162,7 +164,7 @@ struct Program {
     GLuint id = 0;
     GLint model = -1, normalMatrix = -1, viewProj = -1, shadow = -1, mainST = -1, dissolveST = -1,
           mainTex = -1, dissolveTex = -1, color = -1, lightDir = -1, lightColor = -1, ambient = -1,
-          amount = -1, edgeColor = -1, edgeWidth = -1;
+          amount = -1, edgeColor = -1, edgeWidth = -1, alphaCutoff = -1;
 };
 
 struct Batch2D {
@@ -258,6 +260,7 @@ struct GLRenderer::Impl {
             p.shadow = loc("uShadow");
             p.mainST = loc("uMainST");
             p.dissolveST = loc("uDissolveST");
+            p.alphaCutoff = loc("uAlphaCutoff");
             p.mainTex = loc("uMainTex");
             p.dissolveTex = loc("uDissolveTex");
             p.color = loc("uColor");
@@ -587,6 +590,8 @@ struct GLRenderer::Impl {
         } else {
             BindMaterial(*p, *first.material, nullptr, (variant & kLit) != 0);
         }
+        const MaskUse mask = shadow ? MaskUse::None : first.mask;
+        if (mask != MaskUse::None) UseMask(*p, mask, first.alphaCutoff);
         glBindVertexArray(mesh->vao);
         const void* indexOffset =
             reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) * sizeof(uint32_t));
@@ -601,11 +606,38 @@ struct GLRenderer::Impl {
             }
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indexOffset);
         }
+        if (mask != MaskUse::None) EndMask(*p);
+    }
+
+    // Sprite masks own the stencil's top bit; the flat shadows count in the low bits below it.
+    static constexpr GLuint kMaskBit = 0x80;
+
+    void UseMask(const Program& p, MaskUse mask, float alphaCutoff) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        if (mask == MaskUse::Write) {
+            glStencilMask(kMaskBit);
+            glStencilFunc(GL_ALWAYS, kMaskBit, kMaskBit);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_FALSE);
+            glUniform1f(p.alphaCutoff, alphaCutoff);
+        } else {
+            glStencilMask(0);
+            glStencilFunc(mask == MaskUse::VisibleInside ? GL_EQUAL : GL_NOTEQUAL, kMaskBit, kMaskBit);
+        }
+    }
+
+    void EndMask(const Program& p) {
+        glUniform1f(p.alphaCutoff, 0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xff);
+        glDisable(GL_STENCIL_TEST);
     }
 
     static bool SameGroup(const Item& a, const Item& b) {
         return a.draw.mesh == b.draw.mesh && a.draw.submesh == b.draw.submesh &&
-               a.draw.material == b.draw.material && a.variant == b.variant;
+               a.draw.material == b.draw.material && a.variant == b.variant && a.draw.mask == b.draw.mask &&
+               a.draw.alphaCutoff == b.draw.alphaCutoff;
     }
 
     void DrawRuns(const std::vector<Item>& items, const Matrix4& viewProj, bool shadow,
@@ -671,12 +703,15 @@ struct GLRenderer::Impl {
         Matrix4 viewProj = cam.projectionMatrix() * view;
         opaque.clear();
         transparent.clear();
+        masks.clear();
         bool anyShadow = false;
         for (auto& d : scratch) {
             if (!d.mesh || !d.material) continue;
             Item it{d, VariantOf(*d.material), 0, static_cast<uint32_t>(opaque.size() + transparent.size())};
             anyShadow |= d.castShadows;
-            if (d.material->transparent()) {
+            if (d.mask == MaskUse::Write) {
+                masks.push_back(it);
+            } else if (d.material->transparent()) {
                 Vector3 c = Vector3(d.model * Vector4(d.mesh->bounds().center, 1));
                 it.distance = -(view * Vector4(c, 1)).z;
                 transparent.push_back(it);
@@ -728,6 +763,8 @@ struct GLRenderer::Impl {
             DrawRuns(casters, viewProj, true, ShadowMatrix(-lightDir, RenderSettings::shadowPlaneHeight));
             glDisable(GL_STENCIL_TEST);
         }
+        // Every mask before any masked sprite: a mask shapes what the camera shows, not one layer of it.
+        DrawRuns(masks, viewProj, false, identity);
         DrawRuns(transparent, viewProj, false, identity);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -902,7 +939,7 @@ struct GLRenderer::Impl {
 
     // ---- frame --------------------------------------------------------------------------------------------
 
-    std::vector<Item> opaque, transparent, casters;
+    std::vector<Item> opaque, transparent, casters, masks;
     DrawList scratch;
     std::vector<Camera*> sortedCameras;
     std::vector<RenderSystem::BlitRequest> pendingBlits;

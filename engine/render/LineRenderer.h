@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -45,3 +46,8 @@ private:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::LineAlignment, "LineAlignment") {
+    e.Value("View", engine::LineAlignment::View);
+    e.Value("TransformZ", engine::LineAlignment::TransformZ);
+}

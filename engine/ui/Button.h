@@ -4,6 +4,7 @@
 // (normal, highlighted under the mouse, pressed, disabled), cross-fading over fadeDuration.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 #include "engine/ui/EventSystemHandler.h"
 #include "engine/ui/UIEvent.h"
 
@@ -59,3 +60,8 @@ private:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::Button::Transition, "Selectable.Transition") {
+    e.Value("None", engine::Button::Transition::None);
+    e.Value("ColorTint", engine::Button::Transition::ColorTint);
+}

@@ -6,30 +6,36 @@
 //
 // A canvas under another canvas is part of it, unless overrideSorting gives it its own sortingOrder.
 //
-// A WorldSpace canvas (renderMode 2) is a widget tree placed in the world instead: a digit sign or a
-// progress ring above a character. Its size is its RectTransform's sizeDelta in canvas units, its pivot sits
-// at the entity and the entity's transform takes canvas units into the world (a scale of 0.01 makes 100
-// units a metre); faceCamera turns it to each camera that draws it. Its widgets are drawn in the 3D pass
+// A WorldSpace canvas ("renderMode": "WorldSpace") is a widget tree placed in the world instead: a digit sign
+// or a progress ring above a character. Its size is its RectTransform's sizeDelta in canvas units, its pivot
+// sits at the entity and the entity's transform takes canvas units into the world (a scale of 0.01 makes
+// 100 units a metre); faceCamera turns it to each camera that draws it. Its widgets are drawn in the 3D pass
 // (transparent, sorted by sortingOrder then distance, tested against the scene's depth), RectMask2D clips
-// them there too, and they do not catch the pointer.
+// them there too. The pointer reaches its widgets through the cameras' world picking (PointerRaycaster):
+// the ray meets the canvas's plane, and the widget there takes the events as on a screen canvas, unless a
+// collider lies nearer along the ray.
 //
 //   {"name": "Sign", "position": [0, 2.2, 0], "scale": 0.01,
 //    "components": [{"type": "RectTransform", "sizeDelta": [120, 120]},
-//                   {"type": "Canvas", "renderMode": 2, "faceCamera": true}],
+//                   {"type": "Canvas", "renderMode": "WorldSpace", "faceCamera": true}],
 //    "children": [...widgets, as on a screen canvas...]}
 #include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 #include "engine/render/DrawItem.h"
 
 namespace engine {
 
 class Camera;
+struct Ray;
+struct WorldHit;
 
 enum class CanvasScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
-enum class CanvasRenderMode : int32_t { ScreenSpaceOverlay = 0, WorldSpace = 2 };
+// ScreenSpaceCamera draws as the overlay does (over every camera), so data made for it keeps working.
+enum class CanvasRenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
 struct WorldCanvasMesh;
 
@@ -66,6 +72,9 @@ public:
     // camera.
     const WorldCanvasMesh& BuildWorldMesh();
     void CollectWorld(const Camera& camera, DrawList& out);
+    // The topmost raycast-target widget of this world canvas where a ray from camera meets its plane within
+    // maxDistance (either side of the canvas counts); hit.entity is that widget's entity.
+    bool RaycastWorld(const Camera& camera, const Ray& ray, float maxDistance, WorldHit& hit);
     // Submits every canvas's widgets to Canvas2D (the renderer calls this through Canvas2D::onDraw).
     static void DrawAll();
 
@@ -73,7 +82,20 @@ public:
     void OnDisable() override;
 
 private:
+    Matrix4 WorldMatrix(const Camera& camera) const;
+    WorldCanvasMesh& WorldMesh();
+
     std::unique_ptr<WorldCanvasMesh> world_;
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::CanvasRenderMode, "RenderMode") {
+    e.Value("ScreenSpaceOverlay", engine::CanvasRenderMode::ScreenSpaceOverlay);
+    e.Value("ScreenSpaceCamera", engine::CanvasRenderMode::ScreenSpaceCamera);
+    e.Value("WorldSpace", engine::CanvasRenderMode::WorldSpace);
+}
+ZP_ENUM(engine::CanvasScaleMode, "CanvasScaler.ScaleMode") {
+    e.Value("ConstantPixelSize", engine::CanvasScaleMode::ConstantPixelSize);
+    e.Value("ScaleWithScreenSize", engine::CanvasScaleMode::ScaleWithScreenSize);
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 
 namespace engine {
 
@@ -30,3 +31,9 @@ struct FillShape {
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::FillMethod, "Image.FillMethod") {
+    e.Value("Horizontal", engine::FillMethod::Horizontal);
+    e.Value("Vertical", engine::FillMethod::Vertical);
+    e.Value("Radial360", engine::FillMethod::Radial360);
+}

@@ -81,6 +81,9 @@ void Image::Draw(const GraphicDrawContext& context) const {
         Canvas2D::DrawQuad(q);
         return;
     }
+    q.rect = r;
+    q.uv = uv;
+    if (Canvas2D::DrawFan(q, {poly.data(), corners}, shape.centre)) return;  // a world canvas's mesh
     // Canvas2D draws rectangles only: a radial fill goes as one-pixel columns, each covering the polygon's
     // spans at the column's centre, which is exact to the pixel.
     int columns = std::clamp(static_cast<int>(std::ceil(r.width)), 1, 2048);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/PlainData.h"
 #include "engine/ui/FillShape.h"
 #include "engine/ui/Graphic.h"
 
@@ -43,3 +44,8 @@ public:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::Image::Type, "Image.Type") {
+    e.Value("Simple", engine::Image::Type::Simple);
+    e.Value("Filled", engine::Image::Type::Filled);
+}

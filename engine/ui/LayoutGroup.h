@@ -5,6 +5,7 @@
 // laid-out children.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlainData.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -23,3 +24,8 @@ public:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::LayoutAxis, "LayoutGroup.Axis") {
+    e.Value("Horizontal", engine::LayoutAxis::Horizontal);
+    e.Value("Vertical", engine::LayoutAxis::Vertical);
+}

@@ -28,6 +28,7 @@ ZP_COMPONENT(SpriteRenderer, "SpriteRenderer") {
     type.Field("fillOrigin", &SpriteRenderer::fillOrigin);
     type.Field("fillAmount", &SpriteRenderer::fillAmount);
     type.Field("fillClockwise", &SpriteRenderer::fillClockwise);
+    type.Field("maskInteraction", &SpriteRenderer::maskInteraction);
     type.Method("SetFillAmount", &SpriteRenderer::SetFillAmount);
 }
 
@@ -158,7 +159,11 @@ void SpriteRenderer::Collect(const Camera& camera, DrawList& out) {
                 glm::mat4_cast(camera.transform().rotation()) *
                 glm::scale(Matrix4(1.0f), transform().lossyScale());
     }
-    out.push_back({&mesh, 0, model, material_.get(), sortingOrder, false});
+    const MaskUse mask = maskInteraction == SpriteMaskInteraction::VisibleInsideMask ? MaskUse::VisibleInside
+                         : maskInteraction == SpriteMaskInteraction::VisibleOutsideMask
+                             ? MaskUse::VisibleOutside
+                             : MaskUse::None;
+    out.push_back({&mesh, 0, model, material_.get(), sortingOrder, false, mask});
 }
 
 }  // namespace engine

@@ -3,12 +3,14 @@
 // xy plane, `pixelsPerUnit` sprite pixels to a world unit, with `pivot` (0..1 of the sprite) at the entity;
 // `billboard` turns it to face the camera that draws it. Filled sprites show fillAmount of themselves, as
 // Image does (bars and radial sweeps, FillShape). Drawn as a transparent, double-sided quad (or fan) of the
-// 3D pass, sorted by sortingOrder then distance.
+// 3D pass, sorted by sortingOrder then distance. With maskInteraction it shows only inside (or only outside)
+// the shapes of the SpriteMasks its camera draws (engine/ui/SpriteMask.h).
 //
 //   {"type": "SpriteRenderer", "sprite": "Textures/Ring", "color": "#6ad16a", "billboard": true,
-//    "drawMode": 3, "fillMethod": 4, "fillOrigin": 2, "fillAmount": 0.25, "sortingOrder": 2}
+//    "drawMode": "Filled", "fillMethod": "Radial360", "fillOrigin": 2, "fillAmount": 0.25, "sortingOrder": 2}
 #include <memory>
 
+#include "engine/core/PlainData.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/FillShape.h"
 
@@ -16,6 +18,8 @@ namespace engine {
 
 class Mesh;
 class Sprite;
+
+enum class SpriteMaskInteraction : int32_t { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
 
 class SpriteRenderer : public Renderer {
 public:
@@ -35,6 +39,7 @@ public:
     int fillOrigin = 0;
     float fillAmount = 1;
     bool fillClockwise = true;
+    SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
 
     // World units covered by the (unfilled) sprite, before the entity's scale.
     Vector2 size() const;
@@ -57,3 +62,13 @@ private:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::SpriteRenderer::DrawMode, "SpriteDrawMode") {
+    e.Value("Simple", engine::SpriteRenderer::DrawMode::Simple);
+    e.Value("Filled", engine::SpriteRenderer::DrawMode::Filled);
+}
+ZP_ENUM(engine::SpriteMaskInteraction, "SpriteMaskInteraction") {
+    e.Value("None", engine::SpriteMaskInteraction::None);
+    e.Value("VisibleInsideMask", engine::SpriteMaskInteraction::VisibleInsideMask);
+    e.Value("VisibleOutsideMask", engine::SpriteMaskInteraction::VisibleOutsideMask);
+}

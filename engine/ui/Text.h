@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/PlainData.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -51,3 +52,19 @@ public:
 };
 
 }  // namespace engine
+
+ZP_ENUM(engine::TextAnchor, "TextAnchor") {
+    e.Value("UpperLeft", engine::TextAnchor::UpperLeft);
+    e.Value("UpperCenter", engine::TextAnchor::UpperCenter);
+    e.Value("UpperRight", engine::TextAnchor::UpperRight);
+    e.Value("MiddleLeft", engine::TextAnchor::MiddleLeft);
+    e.Value("MiddleCenter", engine::TextAnchor::MiddleCenter);
+    e.Value("MiddleRight", engine::TextAnchor::MiddleRight);
+    e.Value("LowerLeft", engine::TextAnchor::LowerLeft);
+    e.Value("LowerCenter", engine::TextAnchor::LowerCenter);
+    e.Value("LowerRight", engine::TextAnchor::LowerRight);
+}
+ZP_ENUM(engine::HorizontalWrapMode, "HorizontalWrapMode") {
+    e.Value("Wrap", engine::HorizontalWrapMode::Wrap);
+    e.Value("Overflow", engine::HorizontalWrapMode::Overflow);
+}

@@ -34,6 +34,7 @@ struct WorldCanvasMesh {
     std::vector<Color> colors;
     std::vector<std::vector<uint32_t>> triangles;
     UIDrawList list;
+    UIDrawList hitList;  // the widgets as the pointer finds them (input comes before drawing in a frame)
     TextLayoutCache layouts;
     int64_t builtFrame = -1;
 };

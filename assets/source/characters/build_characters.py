@@ -252,9 +252,9 @@ def define_looks():
 
 def muzzle_flash():
     return {"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.1,
-            "rateOverTime": 0, "bursts": [{"time": 0, "count": 8}], "shape": 3, "angle": 14, "radius": 0.01,
+            "rateOverTime": 0, "bursts": [{"time": 0, "count": 8}], "shape": "Cone", "angle": 14, "radius": 0.01,
             "startLifetime": [0.06, 0.12], "startSpeed": [1.5, 3.0], "startSize": [0.06, 0.14],
-            "startColor": {"min": "#fff3a0", "max": "#ff9a2a"}, "simulationSpace": 1,
+            "startColor": {"min": "#fff3a0", "max": "#ff9a2a"}, "simulationSpace": "World",
             "sizeOverLifetime": [[0, 1], [1, 0.3]]}
 
 
@@ -272,44 +272,44 @@ def write_effects():
     fade = [[0, "#ffffffff"], [0.7, "#ffffffcc"], [1, "#ffffff00"]]
     effect("ZombieHit", "Green goo bursting from a hit (one-shot; plays when activated).",
            {"looping": False, "duration": 0.3, "rateOverTime": 0, "bursts": [{"time": 0, "count": 26}],
-            "shape": 1, "radius": 0.08, "startLifetime": [0.35, 0.7], "startSpeed": [1.2, 2.8],
+            "shape": "Sphere", "radius": 0.08, "startLifetime": [0.35, 0.7], "startSpeed": [1.2, 2.8],
             "startSize": [0.05, 0.13], "startColor": {"min": "#7bd94a", "max": "#3f8f1f"},
-            "gravityModifier": 0.9, "simulationSpace": 1, "sizeOverLifetime": [[0, 1], [1, 0.2]],
+            "gravityModifier": 0.9, "simulationSpace": "World", "sizeOverLifetime": [[0, 1], [1, 0.2]],
             "colorOverLifetime": fade},
            children=[{"name": "Puff", "components": [
                {"type": "ParticleSystem", "looping": False, "duration": 0.2, "rateOverTime": 0,
-                "bursts": [{"time": 0, "count": 6}], "shape": 1, "radius": 0.05, "startLifetime": [0.5, 0.8],
+                "bursts": [{"time": 0, "count": 6}], "shape": "Sphere", "radius": 0.05, "startLifetime": [0.5, 0.8],
                 "startSpeed": [0.2, 0.5], "startSize": [0.18, 0.3], "startColor": "#a6e07a99",
-                "simulationSpace": 1, "sizeOverLifetime": [[0, 0.6], [1, 1.4]], "colorOverLifetime": fade},
+                "simulationSpace": "World", "sizeOverLifetime": [[0, 0.6], [1, 1.4]], "colorOverLifetime": fade},
                {"type": "ParticleSystemRenderer", "materials": ["Materials/Effects/Particle"]}]}])
     effect("Infect", "A rising green cloud where a human turns (one-shot).",
            {"looping": False, "duration": 0.4, "rateOverTime": 0,
             "bursts": [{"time": 0, "count": 10}, {"time": 0.15, "count": 8}],
-            "shape": 1, "radius": 0.25, "startLifetime": [0.7, 1.2], "startSpeed": [0.2, 0.6],
+            "shape": "Sphere", "radius": 0.25, "startLifetime": [0.7, 1.2], "startSpeed": [0.2, 0.6],
             "startSize": [0.18, 0.35], "startColor": {"min": "#9be36a", "max": "#5fae3a"},
-            "gravityModifier": -0.06, "simulationSpace": 1, "sizeOverLifetime": [[0, 0.5], [1, 1.5]],
+            "gravityModifier": -0.06, "simulationSpace": "World", "sizeOverLifetime": [[0, 0.5], [1, 1.5]],
             "colorOverLifetime": fade})
     effect("SpitSplash", "Yellow-green slime splashing where a spit lands (one-shot).",
            {"looping": False, "duration": 0.2, "rateOverTime": 0, "bursts": [{"time": 0, "count": 18}],
-            "shape": 2, "radius": 0.05, "startLifetime": [0.3, 0.55], "startSpeed": [1.0, 2.2],
+            "shape": "Hemisphere", "radius": 0.05, "startLifetime": [0.3, 0.55], "startSpeed": [1.0, 2.2],
             "startSize": [0.05, 0.11], "startColor": {"min": "#d9e84a", "max": "#8fbf2a"},
-            "gravityModifier": 1.2, "simulationSpace": 1, "sizeOverLifetime": [[0, 1], [1, 0.3]]})
+            "gravityModifier": 1.2, "simulationSpace": "World", "sizeOverLifetime": [[0, 1], [1, 0.3]]})
     effect("MuzzleFlash", "A gunshot's flash along the entity's +z (one-shot).", muzzle_flash() | {"playOnAwake": True})
     effect("Confetti", "A celebration burst of coloured flakes (one-shot).",
            {"looping": False, "duration": 0.5, "rateOverTime": 0,
-            "bursts": [{"time": 0, "count": 40}, {"time": 0.2, "count": 30}], "shape": 3, "angle": 35,
+            "bursts": [{"time": 0, "count": 40}, {"time": 0.2, "count": 30}], "shape": "Cone", "angle": 35,
             "radius": 0.2, "startLifetime": [1.2, 2.0], "startSpeed": [2.5, 4.5], "startSize": [0.05, 0.1],
             "startRotation": [0, 360], "startColor": {"min": "#ff4f6d", "max": "#4fa3ff"},
-            "gravityModifier": 0.45, "drag": 0.8, "simulationSpace": 1, "colorOverLifetime": fade})
+            "gravityModifier": 0.45, "drag": 0.8, "simulationSpace": "World", "colorOverLifetime": fade})
     effect("Smoke", "Looping grey smoke rising from a point.",
-           {"looping": True, "duration": 2, "rateOverTime": 8, "shape": 3, "angle": 12, "radius": 0.1,
+           {"looping": True, "duration": 2, "rateOverTime": 8, "shape": "Cone", "angle": 12, "radius": 0.1,
             "startLifetime": [1.5, 2.2], "startSpeed": [0.3, 0.6], "startSize": [0.2, 0.35],
-            "startColor": "#8a8a8acc", "simulationSpace": 1, "sizeOverLifetime": [[0, 0.6], [1, 1.6]],
+            "startColor": "#8a8a8acc", "simulationSpace": "World", "sizeOverLifetime": [[0, 0.6], [1, 1.6]],
             "colorOverLifetime": fade})
     effect("FingerTrail", "Sparkles left behind a moving point (emits by distance; world space).",
            {"looping": True, "playOnAwake": False, "duration": 1, "rateOverTime": 0, "rateOverDistance": 30,
-            "shape": 0, "startLifetime": 0.35, "startSpeed": [0.05, 0.2], "startSize": [0.08, 0.14],
-            "startColor": {"min": "#ffffff", "max": "#9fe8ff"}, "simulationSpace": 1,
+            "shape": "Point", "startLifetime": 0.35, "startSpeed": [0.05, 0.2], "startSize": [0.08, 0.14],
+            "startColor": {"min": "#ffffff", "max": "#9fe8ff"}, "simulationSpace": "World",
             "sizeOverLifetime": [[0, 1], [1, 0]], "colorOverLifetime": fade},
            extra_components=[{"type": "TrailRenderer", "time": 0.3, "startWidth": 0.08, "endWidth": 0,
                               "startColor": "#ffffffcc", "endColor": "#9fe8ff00",

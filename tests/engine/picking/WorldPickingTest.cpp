@@ -2,16 +2,20 @@
 
 #include <functional>
 
-#include "tests/support/UIFixture.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics.h"
 #include "engine/picking/PointerRaycaster.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventSystemHandler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/WorldRaycaster.h"
+#include "tests/support/UIFixture.h"
 
 using namespace engine;
 
@@ -225,4 +229,63 @@ TEST_F(WorldPicking, TheCameraDrawnOnTopPicksFirstAndOnlyCamerasWithARaycasterPi
     EXPECT_EQ(Tap({0, 0, 0}), "Marker");  // drawn on top, it picks first
     top->cullingMask = 0;
     EXPECT_EQ(Tap({0, 0, 0}), "Board");  // it sees nothing: the one below picks
+}
+
+namespace {
+
+// A world canvas 2 x 2 metres (200 units at 0.01) at p, facing the camera, holding one full-size button.
+Button* WorldButton(const char* name, Vector3 p, std::vector<std::string>& clicks) {
+    Entity* sign = Entity::Create((std::string(name) + "Canvas").c_str());
+    sign->transform().SetPosition(p);
+    sign->transform().localScale = Vector3(0.01f);
+    sign->AddComponent<RectTransform>()->sizeDelta = {200, 200};
+    sign->AddComponent<Canvas>()->renderMode = CanvasRenderMode::WorldSpace;
+    Entity* e = Entity::Create(name, sign);
+    auto* rt = e->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    e->AddComponent<Image>();
+    auto* button = e->AddComponent<Button>();
+    button->onClick.AddListener([&clicks, name] { clicks.push_back(name); });
+    return button;
+}
+
+}  // namespace
+
+TEST_F(WorldPicking, AWorldCanvasButtonTakesTheClickUnlessACollidersNearerAlongTheRay) {
+    std::vector<std::string> clicks;
+    Box3D("Box", {0, 0, 0});                          // z -0.5 .. 0.5
+    WorldButton("Front", {0, 1, -1}, clicks);         // y 0 .. 2, before the box
+    WorldButton("Behind", {0, -0.5f, 1.5f}, clicks);  // y -1.5 .. 0.5, behind the box
+    Frames(1);
+
+    struct Case {
+        const char* where;
+        Vector3 point;  // a world point whose screen point is tapped
+        const char* pressed;
+        const char* clicked;
+    };
+    const Case cases[] = {
+        {"the front button over the box", {0, 0.2f, -1}, "Front", "Front"},
+        {"the front button above the box", {0, 1.5f, -1}, "Front", "Front"},
+        {"the box over the back button", {0, -0.3f, -0.5f}, "Box", ""},
+        {"the back button below the box", {0, -1.3f, 1.5f}, "Behind", "Behind"},
+        {"nothing", {3, 0, 0}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        clicks.clear();
+        noted.clear();
+        Down(0, ScreenOf(c.point));
+        Frames(1);
+        const PointerEventData* d = EventSystem::Get().GetPointer(0);
+        ASSERT_NE(d, nullptr);
+        Entity* hit = d->pointerPressRaycast.entity.Get();
+        EXPECT_EQ(hit ? hit->name() : "", c.pressed);
+        Up(0, ScreenOf(c.point));
+        Frames(1);
+        EXPECT_EQ(clicks.empty() ? "" : clicks.front(), c.clicked);
+        EXPECT_LE(clicks.size(), 1u);
+    }
 }

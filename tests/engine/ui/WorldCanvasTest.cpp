@@ -1,8 +1,7 @@
 // World-space canvases: their widgets become one mesh in canvas units around the pivot, masks clip there
-// too, they leave the screen list and the pointer alone, and they face the camera when asked.
+// too, radial fills go as one polygon, they leave the screen list alone, and they face the camera when asked.
 #include <gtest/gtest.h>
 
-#include "tests/support/UIFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
 #include "engine/ui/WorldCanvasMesh.h"
+#include "tests/support/UIFixture.h"
 
 using namespace engine;
 
@@ -69,7 +69,7 @@ TEST_F(WorldCanvasTest, WidgetsBecomeOneMeshAroundThePivotWithMasksApplied) {
     EXPECT_EQ(wide.hi, Vector2(100, 0));
     EXPECT_EQ(m.mesh->colors()[0], (Color{0, 0, 0, 1}));
 
-    // A screen canvas does not see the world one's widgets; the pointer does not either.
+    // A screen canvas does not see the world one's widgets (the pointer finds them through the cameras).
     EXPECT_TRUE(UIDrawList::Build().items.empty());
     EXPECT_TRUE(Canvas::RootCanvases().empty());
 }
@@ -99,6 +99,43 @@ TEST_F(WorldCanvasTest, FillsAndTextsAddTheirOwnRuns) {
     size_t vertices = canvas->BuildWorldMesh().mesh->vertexCount();
     Frames(1);
     EXPECT_EQ(canvas->BuildWorldMesh().mesh->vertexCount(), vertices);
+}
+
+TEST_F(WorldCanvasTest, ARadialFillIsOneFanOfTheSweptPolygon) {
+    auto* ring = MakeWidget("Ring", &canvas->entity(), {0, 0, 100, 100})->GetComponent<Image>();
+    ring->type = Image::Type::Filled;
+    ring->fillMethod = FillMethod::Radial360;
+    ring->fillOrigin = 2;  // from the top, clockwise
+    struct Case {
+        float amount;
+        float
+            area;  // of the 100 x 100 widget: the sweep is by angle, so 0.6 is half plus 36 degrees past the
+                   // bottom, a triangle of 50 x 50 tan 36 / 2
+    };
+    for (const Case& c :
+         {Case{0.25f, 2500}, Case{0.5f, 5000}, Case{0.6f, 5000 + 25 * 50 * 0.72654f}, Case{1, 10000}}) {
+        SCOPED_TRACE(c.amount);
+        ring->fillAmount = c.amount;
+        Frames(1);
+        const WorldCanvasMesh& m = canvas->BuildWorldMesh();
+        const FillShape shape = ring->Shape();
+        ASSERT_EQ(m.batches.size(), 1u);
+        const auto& v = m.mesh->vertices();
+        const auto& t = m.mesh->GetTriangles(0);
+        // The shape's corners, not columns: one vertex per corner, one triangle fewer than corners.
+        ASSERT_EQ(v.size(), static_cast<size_t>(shape.count));
+        ASSERT_EQ(t.size(), static_cast<size_t>(shape.triangleCount()) * 3);
+        for (int i = 0; i < shape.count; ++i)  // the widget spans -100..0 by -50..50 around the pivot
+            EXPECT_EQ(Vector2(v[i]), Vector2(-100 + shape.points[i].x * 100, -50 + shape.points[i].y * 100));
+        float area = 0;
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            Vector3 e1 = v[t[i + 1]] - v[t[i]], e2 = v[t[i + 2]] - v[t[i]];
+            float z = e1.x * e2.y - e1.y * e2.x;
+            EXPECT_LT(z, 0);  // clockwise as seen from -z, as every canvas quad is
+            area += -z / 2;
+        }
+        EXPECT_NEAR(area, c.area, 1);
+    }
 }
 
 TEST_F(WorldCanvasTest, TheCanvasIsDrawnWhereItsEntityIsOrFacingTheCamera) {
