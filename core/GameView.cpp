@@ -315,11 +315,26 @@ void GameView::NextLevel() {
         LoadLevel(app->GetLevelName());
         return;
     }
-    // No rewarded video can play yet: the skip stays off until one is reported loaded.
+    // No advert wrapper yet: with no video to show, the close comes at once and nothing is skipped.
     if (SkipButton) SkipButton->interactable = false;
+    rewardReceived_ = false;
+    videoClosed_ = false;
+    OnRewardedVideoClosed();
+}
+
+void GameView::OnRewardedVideoReward() {
+    rewardReceived_ = true;
+    if (videoClosed_) OnEndRewardedVideo();
+}
+
+void GameView::OnRewardedVideoClosed() {
+    videoClosed_ = true;
+    if (rewardReceived_) OnEndRewardedVideo();
 }
 
 void GameView::OnEndRewardedVideo() {
+    rewardReceived_ = false;
+    videoClosed_ = false;
     GameApplication* app = GameApplication::Instance();
     app->NextLevel();
     LoadLevel(app->GetLevelName());

@@ -76,6 +76,9 @@ public:
     void RefreshLevel();
     void NextLevel();
     void OnEndRewardedVideo();
+    // The two callbacks of a rewarded video, in either order: the level is skipped once both have come.
+    void OnRewardedVideoReward();
+    void OnRewardedVideoClosed();
     void OnRewardedVideoLoaded();
     void SetState(State newState);
     void OnFinishPlayingResultIcon();
@@ -110,4 +113,6 @@ private:
     bool nextLevelReady_ = false;
     bool shouldShowNextLevel_ = false;
     bool waitingForNext_ = false;
+    bool rewardReceived_ = false;
+    bool videoClosed_ = false;
 };

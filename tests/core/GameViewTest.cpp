@@ -113,6 +113,8 @@ TEST_F(GameViewTest, WinRecordsShowsResultAndSwapsOnlyAfterNext) {
     ASSERT_TRUE(UntilNewGameRuns(first));
     EXPECT_FALSE(Game()->lastBeginWasRefresh);
     EXPECT_EQ(view->levelTitle->text, "LEVEL 2");
+    EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::FOREGROUND)].size(), 1u)
+        << "the result view stays";
     // The old level's scene is gone: one level scene besides the start-up scene and the view stack's.
     int levels = 0;
     for (Scene* s : World::Get().scenes().loadedScenes()) levels += s->name() == "RidgeGlide_1";
@@ -165,6 +167,68 @@ TEST_F(GameViewTest, TwentyReplaysLeaveTheEntityCountSteady) {
         ASSERT_TRUE(UntilNewGameRuns(old)) << "replay " << i;
         ASSERT_EQ(EntityCount(), before) << "replay " << i;
     }
+}
+
+TEST_F(GameViewTest, FirstLevelBeginsOnlyOnceReady) {
+    app->GenerateLevelList({"A_1"});
+    manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [this](UIView* v) {
+        view = dynamic_cast<GameView*>(v);
+        view->Begin();
+    });
+    ASSERT_GE(FramesUntil([&] { return view && !view->IsLoadingLevel() && app->GetCurrentGame(); }), 0);
+    Frames(60);
+    EXPECT_EQ(view->state, GameView::State::PREPARE);
+    EXPECT_FALSE(app->GetCurrentGame()->HasEnd());
+    EXPECT_EQ(app->GetCurrentGame()->runState, BaseGame::BaseGame::RunState::IDLE);
+    view->SetReady();
+    ASSERT_GE(FramesUntil([&] { return view->state == GameView::State::RUN; }), 0);
+}
+
+TEST_F(GameViewTest, CompletingFindChange6AlsoPushesTheRatingView) {
+    struct Case {
+        const char* level;
+        bool rating;
+    };
+    for (Case c : {Case{"FindChange_6", true}, Case{"findchange_61", true}, Case{"FindChange_5", false}}) {
+        SCOPED_TRACE(c.level);
+        TearDown();
+        SetUp();
+        Start({c.level, "Z_1"});
+        Game()->SetWin();
+        ASSERT_GE(FramesUntil([&] { return view->state == GameView::State::RESULT && manager->IsReady(); }),
+                  0);
+        Frames(5);
+        EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::OVERLAY)].size(), c.rating ? 1u : 0u);
+    }
+}
+
+TEST_F(GameViewTest, SpeechBubbleHidesAfterFiveSecondsOrWhenTheGameEnds) {
+    Start({"A_1", "B_1"});
+    Entity* bubble = view->dialogContent->entity().parent();
+    EXPECT_TRUE(bubble->activeSelf());
+    Frames(4 * 60);
+    EXPECT_TRUE(bubble->activeSelf());
+    Frames(80);
+    EXPECT_FALSE(bubble->activeSelf());
+
+    view->TriggerDialog("Bite!");
+    EXPECT_EQ(view->dialogContent->text, "Bite!");
+    EXPECT_TRUE(bubble->activeSelf());
+    Game()->SetLose();
+    Frames(2);
+    EXPECT_FALSE(bubble->activeSelf());
+}
+
+TEST_F(GameViewTest, RewardedSkipNeedsBothTheRewardAndTheClose) {
+    Start({"A_1", "B_1", "C_1"});
+    view->OnRewardedVideoClosed();
+    Frames(10);
+    EXPECT_EQ(app->levelIndexPos, 0) << "closed without a reward";
+
+    BaseGame::BaseGame* first = Game();
+    view->OnRewardedVideoReward();  // after the close: still a skip
+    ASSERT_TRUE(UntilNewGameRuns(first));
+    EXPECT_EQ(app->levelIndexPos, 1);
 }
 
 }  // namespace
