@@ -1,5 +1,6 @@
 #include "app/GameHooks.h"
 
+#include <memory>
 #include <string>
 
 #include "core/GameApplication.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefabs.h"
 #include "engine/core/Query.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
@@ -51,11 +53,7 @@ Entity* Place(std::string_view prefab) {
     return Entity::Instantiate(*templ);
 }
 
-// --levels: the level loop over the given list, without the start-up sequence.
-void StartLevels() {
-    Place("Prefabs/UI/UIManager");
-    Place("Audio/Prefabs/SoundSystem");
-    if (Entity* e = Entity::Create("Localization")) e->AddComponent<Localization>()->Initialize();
+void PushGameView() {
     UIManager* manager = UIManager::Instance();
     if (!manager) return;
     manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [](UIView* view) {
@@ -64,6 +62,24 @@ void StartLevels() {
             game->SetReady();
         }
     });
+}
+
+// The views read their texts when they appear: wait for the language (a few frames at most) before the first.
+Routine PushGameViewOnceTextsLoad(std::shared_ptr<bool> loaded) {
+    for (int frame = 0; frame < 120 && !*loaded; ++frame) co_await NextFrame();
+    if (!*loaded) Log::Warning("Development start: the texts did not load; going on without them");
+    PushGameView();
+}
+
+// --levels: the level loop over the given list, without the start-up sequence.
+void StartLevels() {
+    Place("Prefabs/UI/UIManager");
+    Place("Audio/Prefabs/SoundSystem");
+    auto loaded = std::make_shared<bool>(false);
+    // What Initialize() does, with a callback for when the texts are in.
+    Localization* localization = Entity::Create("Localization")->AddComponent<Localization>();
+    localization->LoadLanguage(localization->GetSystemLanguage(), true, [loaded] { *loaded = true; });
+    Routines::Get().Start(PushGameViewOnceTextsLoad(loaded));
 }
 
 }  // namespace
