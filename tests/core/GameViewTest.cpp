@@ -31,6 +31,7 @@ protected:
         savedBuildList = World::Get().scenes().buildList();
         World::Get().scenes().SetBuildList({"Scenes/Boot.json", "Scenes/RidgeGlide_1.json"});
         app = GameApplication::Instance();
+        view = nullptr;
         Entity::Create("Localization")->AddComponent<Localization>()->Initialize();
         Entity* root = Entity::Create("UIManager");
         manager = root->AddComponent<UIManager>();
