@@ -1,0 +1,410 @@
+#include "core/GameView.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "audio/SoundSystem.h"
+#include "core/BaseGame.h"
+#include "core/GameApplication.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "localisation/Localization.h"
+#include "sdk/Logger.h"
+#include "ui/ResultIcon.h"
+#include "ui/UIManager.h"
+
+ZP_ENUM(GameView::State, "Core.GameView.State") {
+    e.Value("PREPARE", GameView::State::PREPARE);
+    e.Value("RUN", GameView::State::RUN);
+    e.Value("SHOW_ICON", GameView::State::SHOW_ICON);
+    e.Value("RESULT", GameView::State::RESULT);
+}
+
+ZP_COMPONENT(GameView, "Core.GameView") {
+    type.Base<UIView>();
+    type.Field("levelTitle", &GameView::levelTitle);
+    type.Field("resultIcon", &GameView::resultIcon);
+    type.Field("dialogAnimator", &GameView::dialogAnimator);
+    type.Field("dialogContent", &GameView::dialogContent);
+    type.Field("ResetButton", &GameView::ResetButton);
+    type.Field("SkipButton", &GameView::SkipButton);
+    // Button bindings of the template.
+    type.Method("RefreshLevel", &GameView::RefreshLevel);
+    type.Method("NextLevel", &GameView::NextLevel);
+    type.Method("OnTitleClicked", &GameView::OnTitleClicked);
+    type.Method("ShowNextLevel", &GameView::ShowNextLevel);
+}
+
+namespace {
+
+constexpr std::string_view TAG = "[Nubrisk]";
+// Everything of a held-back load is done but its activation.
+constexpr float LOADED_PROGRESS = 0.9f;
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+std::string ReplaceFirst(std::string format, std::string_view hole, const std::string& value) {
+    size_t at = format.find(hole);
+    if (at != std::string::npos) format.replace(at, hole.size(), value);
+    return format;
+}
+bool SceneIsLoaded(engine::Scene* scene) {
+    if (!scene) return false;
+    auto loaded = engine::World::Get().scenes().loadedScenes();
+    return std::find(loaded.begin(), loaded.end(), scene) != loaded.end();
+}
+
+}  // namespace
+
+GameView::ResultViewLink& GameView::resultViewLink() {
+    static ResultViewLink link;
+    return link;
+}
+
+void GameView::SendEvent(const std::string& eventName, const std::string& value) {
+    engine::Log::Info("[Tracking] " + eventName + " " + value);
+}
+
+void GameView::OnLoaded() {
+    UIView::OnLoaded();
+    engine::Time::targetFrameRate = 60;
+    if (!resultIcon) resultIcon = entity().GetComponentInChildren<ResultIcon>(true);
+    if (resultIcon) resultIcon->SetActive(false);
+    if (resultIcon)
+        resultIcon->OnFinishPlaying.Add([self = engine::Ref<GameView>(this)] {
+            if (GameView* view = self.Get()) view->OnFinishPlayingResultIcon();
+        });
+    levelName.clear();
+    loadingLevelName.clear();
+    isReady = false;
+    state = State::PREPARE;
+    gameResult = GameResult::UNKNOWN;
+    // Skipping costs a rewarded video; until adverts exist only debug mode may skip.
+    // Debug mode turns it on once a level begins; asking the progression here would create it for views that
+    // never run a level.
+    if (SkipButton) SkipButton->interactable = false;
+    GameApplication::SetHUDHandler([self = engine::Ref<GameView>(this)](bool value) {
+        if (GameView* view = self.Get()) view->EnableHUD(value);
+    });
+}
+
+void GameView::OnUnloaded() {
+    if (resultIcon) resultIcon->OnFinishPlaying.Clear();
+    GameApplication::SetHUDHandler(nullptr);
+    UIView::OnUnloaded();
+}
+
+void GameView::Begin() {
+    GameApplication* app = GameApplication::Instance();
+    app->BeginLevel();
+    LoadLevel(app->GetLevelName());
+}
+
+void GameView::LoadLevel(const std::string& name) {
+    if (IsLoadingLevel()) return;
+    DelayLoadLevel(name);
+    if (IsLoadingLevel()) StartRoutine(DelayLoadLevelEnd(false));
+}
+
+void GameView::DelayLoadLevel(const std::string& name) {
+    if (IsLoadingLevel()) return;
+    GameApplication* app = GameApplication::Instance();
+    auto& scenes = engine::World::Get().scenes();
+    std::string scene = !name.empty() && app->HasScene(name) && !scenes.PathOf(name).empty()
+                            ? name
+                            : std::string(FALLBACK_SCENE);
+    if (scene != name) engine::Log::Warning("No scene for level \"" + name + "\"; loading " + scene);
+    auto op = scenes.LoadSceneAsync(scene, engine::LoadSceneMode::Additive);
+    if (!op) {
+        engine::Log::Error("Cannot load the level scene " + scene);
+        return;
+    }
+    op->allowSceneActivation = false;
+    delayLevelLoadOperation = op;
+    loadingLevelName = scene;
+    loadingLevelKey_ = LevelKey();
+    nextLevelReady_ = false;
+    shouldShowNextLevel_ = false;
+}
+
+engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
+    auto op = delayLevelLoadOperation;
+    while (!op->isDone() && op->progress() < LOADED_PROGRESS) co_await engine::NextFrame();
+    if (withResultView) {
+        nextLevelReady_ = true;
+        auto& link = resultViewLink();
+        if (resultView_ && link.enableNextButton) link.enableNextButton(resultView_.Get());
+        waitingForNext_ = true;
+        while (!shouldShowNextLevel_ &&
+               !(resultView_ && link.shouldShowNextLevel && link.shouldShowNextLevel(resultView_.Get())))
+            co_await engine::NextFrame();
+        waitingForNext_ = false;
+    }
+    engine::Physics::autoSimulation = false;
+    engine::Physics2D::autoSimulation = false;
+    op->allowSceneActivation = true;
+    while (!op->isDone()) co_await engine::NextFrame();
+    // Levels without a scene of their own share the fallback scene: compare the levels, not the scenes.
+    bool isRefresh = !levelName.empty() && runningLevelKey_ == loadingLevelKey_;
+    if (withResultView && resultView_) {
+        if (UIManager* manager = UIManager::Instance()) {
+            manager->PopView(resultView_.Get());
+            while (!manager->IsReady()) co_await engine::NextFrame();
+        }
+        resultView_ = nullptr;
+    }
+    GameApplication* app = GameApplication::Instance();
+    if (BaseGame::BaseGame* old = app->GetCurrentGame()) {
+        old->EndGame(isRefresh);
+        app->SetCurrentGame(nullptr);
+    }
+    if (SceneIsLoaded(levelScene_)) co_await UnloadScene(levelScene_);
+    engine::Physics::autoSimulation = true;
+    engine::Physics2D::autoSimulation = true;
+    levelName = loadingLevelName;
+    runningLevelKey_ = loadingLevelKey_;
+    loadingLevelName.clear();
+    delayLevelLoadOperation = nullptr;
+    nextLevelReady_ = false;
+    shouldShowNextLevel_ = false;
+    levelScene_ = op->scene;
+    BaseGame::BaseGame* game = nullptr;
+    if (levelScene_) {
+        engine::World::Get().scenes().SetActiveScene(levelScene_);
+        for (engine::Entity* root : levelScene_->GetRootEntities()) {
+            if ((game = root->GetComponentInChildren<BaseGame::BaseGame>())) break;
+        }
+    }
+    if (!game) engine::Log::Error("Level scene " + levelName + " holds no game");
+    app->SetCurrentGame(game);
+    engine::Ref<BaseGame::BaseGame> found = game;
+    while (!isReady) co_await engine::NextFrame();
+    if (BaseGame::BaseGame* live = found.Get()) {
+        live->BeginGame(isRefresh);
+        live->SetDialogAction([self = engine::Ref<GameView>(this)](const std::string& text) {
+            if (GameView* view = self.Get()) view->TriggerDialog(text);
+        });
+        SetState(State::RUN);
+        TriggerDialog();
+    }
+    if (app->IsDebugMode() && SkipButton) SkipButton->interactable = true;
+    SendEvent("level_attempts_" + std::to_string(app->GetLevelIndex()), levelName);
+    UpdateLevelInfo();
+}
+
+engine::Routine GameView::UnloadScene(engine::Scene* scene) {
+    for (engine::Entity* root : scene->GetRootEntities()) root->SetActive(false);
+    co_await engine::NextFrame();
+    if (!SceneIsLoaded(scene)) co_return;
+    auto unload = engine::World::Get().scenes().UnloadSceneAsync(scene);
+    while (unload && !unload->isDone()) co_await engine::NextFrame();
+}
+
+std::string GameView::LevelKey() {
+    GameApplication* app = GameApplication::Instance();
+    return std::to_string(app->levelIndexPos) + " " + app->GetLevelName();
+}
+
+void GameView::Update() {
+    if (IsInAnimation() || state != State::RUN) return;
+    BaseGame::BaseGame* game = GameApplication::Instance()->GetCurrentGame();
+    if (!game) {
+        gameResult = GameResult::LOSE;
+    } else {
+        if (!game->HasEnd()) return;
+        HideDialog();
+        gameResult = game->HasWon() ? GameResult::WIN : GameResult::LOSE;
+        if (SoundSystem* sound = SoundSystem::Instance())
+            sound->PlaySFX(gameResult == GameResult::WIN ? SoundIDs::SFX_LEVEL_COMPLETED
+                                                         : SoundIDs::SFX_LEVEL_FAILED);
+    }
+    SetState(State::SHOW_ICON);
+}
+
+void GameView::SetState(State newState) {
+    if (newState == state) return;
+    if (state == State::SHOW_ICON && resultIcon) resultIcon->SetActive(false);
+    state = newState;
+    if (state == State::SHOW_ICON) {
+        if (resultIcon) {
+            resultIcon->SetActive(true);
+            resultIcon->PlayAnimation(gameResult == GameResult::WIN);
+        } else {
+            // No icon to wait for: go on as if it had played.
+            OnFinishPlayingResultIcon();
+        }
+    } else if (state == State::RESULT) {
+        GameApplication* app = GameApplication::Instance();
+        std::string name = app->GetLevelName();
+        Nubrisk::Logger::Important("Completed Level " + name, TAG);
+        SendEvent("completed_level_" + std::to_string(app->GetLevelIndex()), name);
+        endContent = app->IsAtEndLevel() ? Localization::GetTextWithID("UI_COMEBACKTOMOROW")
+                                         : Localization::GetTextWithID("END_" + Upper(name));
+        UIManager* manager = UIManager::Instance();
+        if (Lower(name).find("findchange_6") != std::string::npos) {
+            if (manager) manager->PushView(RATE_VIEW, UILayer::OVERLAY);
+        }
+        bool preload = !app->IsAtEndLevel() || app->IsDebugMode();
+        if (preload) {
+            app->NextLevel();
+            DelayLoadLevel(app->GetLevelName());
+            // The swap waits for the next level here, whether or not a result view shows up to press "next".
+            if (IsLoadingLevel()) StartRoutine(DelayLoadLevelEnd(true));
+        }
+        if (manager)
+            manager->PushView(RESULT_VIEW, UILayer::FOREGROUND,
+                              [self = engine::Ref<GameView>(this)](UIView* view) {
+                                  if (GameView* gv = self.Get()) gv->OnResultViewLoaded(view);
+                              });
+    }
+}
+
+void GameView::OnFinishPlayingResultIcon() {
+    if (state != State::SHOW_ICON) return;
+    if (gameResult == GameResult::WIN)
+        SetState(State::RESULT);
+    else
+        RefreshLevel();
+}
+
+void GameView::OnResultViewLoaded(UIView* view) {
+    resultView_ = view;
+    auto& link = resultViewLink();
+    if (nextLevelReady_ && link.enableNextButton) link.enableNextButton(view);
+    if (link.showEndText) link.showEndText(view, endContent);
+}
+
+void GameView::ShowNextLevel() {
+    if (!waitingForNext_) {
+        engine::Log::Info("Next level: not ready yet");
+        return;
+    }
+    shouldShowNextLevel_ = true;
+}
+
+void GameView::RefreshLevel() {
+    if (IsLoadingLevel()) return;
+    HideDialog();
+    LoadLevel(GameApplication::Instance()->GetLevelName());
+}
+
+void GameView::NextLevel() {
+    if (IsLoadingLevel()) return;
+    HideDialog();
+    GameApplication* app = GameApplication::Instance();
+    if (app->IsDebugMode()) {
+        app->NextLevel();
+        LoadLevel(app->GetLevelName());
+        return;
+    }
+    // No advert wrapper yet: with no video to show, the close comes at once and nothing is skipped.
+    if (SkipButton) SkipButton->interactable = false;
+    rewardReceived_ = false;
+    videoClosed_ = false;
+    OnRewardedVideoClosed();
+}
+
+void GameView::OnRewardedVideoReward() {
+    rewardReceived_ = true;
+    if (videoClosed_) OnEndRewardedVideo();
+}
+
+void GameView::OnRewardedVideoClosed() {
+    videoClosed_ = true;
+    if (rewardReceived_) OnEndRewardedVideo();
+}
+
+void GameView::OnEndRewardedVideo() {
+    rewardReceived_ = false;
+    videoClosed_ = false;
+    GameApplication* app = GameApplication::Instance();
+    app->NextLevel();
+    LoadLevel(app->GetLevelName());
+}
+
+void GameView::OnRewardedVideoLoaded() {
+    if (SkipButton) SkipButton->interactable = true;
+}
+
+void GameView::TriggerDialog() {
+    std::string key = Upper(GameApplication::Instance()->GetLevelName());
+    Nubrisk::Logger::Important("Start Level " + key, TAG);
+    if (dialogContent && dialogContent->text != key) TriggerDialog(Localization::GetTextWithID(key));
+}
+
+void GameView::TriggerDialog(const std::string& text) {
+    if (dialogContent) dialogContent->SetText(text);
+    if (dialogAnimator)
+        dialogAnimator->SetTrigger("show");
+    else
+        SetBubbleShown(true);
+    if (closeDialogRoutine) StopRoutine(closeDialogRoutine);
+    closeDialogRoutine = StartRoutine(CloseDialogAfter(dialogTimer));
+}
+
+engine::Routine GameView::CloseDialogAfter(float seconds) {
+    co_await engine::WaitForSeconds(seconds);
+    HideDialog();
+}
+
+void GameView::HideDialog() {
+    if (!closeDialogRoutine) return;
+    if (dialogAnimator)
+        dialogAnimator->SetTrigger("hide");
+    else
+        SetBubbleShown(false);
+    StopRoutine(closeDialogRoutine);
+    closeDialogRoutine = {};
+}
+
+void GameView::UpdateLevelInfo() {
+    if (!levelTitle) return;
+    std::string number = std::to_string(GameApplication::Instance()->GetLevelNumber());
+    std::string format = Localization::GetTextWithID("UI_LEVEL");
+    if (format == "UI_LEVEL") format = "LEVEL {0}";
+    levelTitle->SetText(ReplaceFirst(format, "{0}", number));
+}
+
+void GameView::EnableHUD(bool value) {
+    if (value)
+        UpdateLevelInfo();
+    else if (levelTitle)
+        levelTitle->SetText("");
+    SetButtonActive(SkipButton.Get(), value);
+    SetButtonActive(ResetButton.Get(), value);
+    if (dialogContent) dialogContent->entity().SetActive(value);
+}
+
+void GameView::SetBubbleShown(bool value) {
+    // Without an animator the bubble is the text's parent, shown and hidden outright.
+    if (!dialogContent) return;
+    engine::Entity* bubble = dialogContent->entity().parent();
+    (bubble ? bubble : &dialogContent->entity())->SetActive(value);
+}
+
+void GameView::SetButtonActive(engine::Button* button, bool value) {
+    if (button) button->entity().SetActive(value);
+}
+
+void GameView::OnTitleClicked() {
+    GameApplication* app = GameApplication::Instance();
+    if (app->IsDebugMode()) app->ShowTerminal();
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The full-screen view on FOREGROUND that runs the levels for the whole run: it loads each level's scene
+// additively with activation held back, swaps it in for the previous level, begins the scene's game, watches
+// for its end, plays the result icon, replays a lost level, records a won one, shows the result view while the
+// next level preloads, and swaps scenes once "next" is pressed.
+//
+// Only one load runs at a time; LoadLevel, DelayLoadLevel, RefreshLevel and the skip do nothing meanwhile.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "ui/UIView.h"
+
+namespace engine {
+class Animator;
+class Button;
+class Scene;
+class SceneLoadOperation;
+class Text;
+}  // namespace engine
+class ResultIcon;
+
+class GameView : public UIView {
+public:
+    enum class State : int32_t { PREPARE = 0, RUN = 1, SHOW_ICON = 2, RESULT = 3 };
+    enum class GameResult : int32_t { UNKNOWN = 1, WIN = 2, LOSE = 3 };
+
+    // Loaded in place of a level the app holds no scene for.
+    static constexpr std::string_view FALLBACK_SCENE = "RidgeGlide_1";
+    static constexpr std::string_view RESULT_VIEW = "UI/Views/ResultView";
+    static constexpr std::string_view RATE_VIEW = "UI/Views/RateView";
+    static constexpr std::string_view UPDATE_VIEW = "UI/Views/UpdateView";
+
+    engine::Ref<engine::Text> levelTitle;
+    engine::Ref<ResultIcon> resultIcon;
+    engine::Ref<engine::Animator> dialogAnimator;
+    engine::Ref<engine::Text> dialogContent;
+    engine::Ref<engine::Button> ResetButton;
+    engine::Ref<engine::Button> SkipButton;
+
+    State state = State::PREPARE;
+    GameResult gameResult = GameResult::UNKNOWN;
+    std::string levelName;
+    std::string loadingLevelName;
+    std::shared_ptr<engine::SceneLoadOperation> delayLevelLoadOperation;
+    static constexpr float dialogTimer = 5.0f;
+    std::string endContent;
+    bool isReady = false;
+    engine::RoutineHandle closeDialogRoutine;
+
+    // How the game view talks to the result view without knowing its class; the result view fills these in.
+    // Unset, the game view's own ShowNextLevel() stands for the view's "next".
+    struct ResultViewLink {
+        std::function<void(UIView*)> enableNextButton;
+        std::function<bool(UIView*)> shouldShowNextLevel;
+        std::function<void(UIView*, const std::string&)> showEndText;
+    };
+    static ResultViewLink& resultViewLink();
+
+    // Where the level events go until the tracking queue exists: one log line "[Tracking] <event> <value>".
+    static void SendEvent(const std::string& eventName, const std::string& value);
+
+    void OnLoaded() override;
+    void OnUnloaded() override;
+    void Update() override;
+
+    void Begin();
+    void SetReady() { isReady = true; }
+    void LoadLevel(const std::string& name);
+    void DelayLoadLevel(const std::string& name);
+    bool IsLoadingLevel() const { return !loadingLevelName.empty(); }
+    void RefreshLevel();
+    void NextLevel();
+    void OnEndRewardedVideo();
+    // The two callbacks of a rewarded video, in either order: the level is skipped once both have come.
+    void OnRewardedVideoReward();
+    void OnRewardedVideoClosed();
+    void OnRewardedVideoLoaded();
+    void SetState(State newState);
+    void OnFinishPlayingResultIcon();
+    void OnResultViewLoaded(UIView* view);
+    void TriggerDialog();
+    void TriggerDialog(const std::string& text);
+    void HideDialog();
+    void UpdateLevelInfo();
+    void EnableHUD(bool value);
+    void OnTitleClicked();
+
+    // "Next" on the result view: heard only once the next level's scene is ready.
+    void ShowNextLevel();
+    // The preloaded next level is ready and waits for "next".
+    bool IsNextLevelReady() const { return nextLevelReady_; }
+    engine::Scene* levelScene() const { return levelScene_; }
+
+private:
+    engine::Routine DelayLoadLevelEnd(bool withResultView);
+    engine::Routine UnloadScene(engine::Scene* scene);
+    engine::Routine CloseDialogAfter(float seconds);
+    void SetBubbleShown(bool value);
+    void SetButtonActive(engine::Button* button, bool value);
+
+    // The progression's position and level name: which level a load or a run is of.
+    static std::string LevelKey();
+
+    engine::Ref<UIView> resultView_;
+    std::string runningLevelKey_;
+    std::string loadingLevelKey_;
+    engine::Scene* levelScene_ = nullptr;  // the level now running; unloaded when the next one activates
+    bool nextLevelReady_ = false;
+    bool shouldShowNextLevel_ = false;
+    bool waitingForNext_ = false;
+    bool rewardReceived_ = false;
+    bool videoClosed_ = false;
+};
