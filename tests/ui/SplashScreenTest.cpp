@@ -41,3 +41,23 @@ TEST_F(MenuViewTest, SplashLogoStartsClear) {
     EXPECT_LT(s->logo->GetAlpha(), 0.1f);
     EXPECT_EQ(s->sublogo.Get(), nullptr) << "the template has no sub-logo";
 }
+
+TEST_F(MenuViewTest, SplashNeverFadesOutOverTheBrandSound) {
+    engine::Ref<SplashScreen> splash;
+    manager->PushView("UI/Views/Splash", UILayer::OVERLAY,
+                      [&](UIView* v) { splash = dynamic_cast<SplashScreen*>(v); });
+    ASSERT_TRUE(RunUntilReady());
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->sonicBrand) << "the brand sound started during the fade-in";
+    // A brand sound that goes on for as long as the test wants.
+    splash->sonicBrand = sound->PlayBGM(SoundIDs::BGM);
+    ASSERT_TRUE(splash->sonicBrand && splash->sonicBrand->isPlaying());
+
+    manager->PopView(UILayer::OVERLAY);
+    Frames(180);
+    ASSERT_TRUE(splash) << "still waiting for the sound";
+    EXPECT_FLOAT_EQ(splash->logo->GetAlpha(), 1.0f);
+    splash->sonicBrand->Stop();
+    EXPECT_TRUE(RunUntilReady());
+    EXPECT_FALSE(splash);
+}
