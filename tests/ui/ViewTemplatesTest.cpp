@@ -53,6 +53,7 @@ struct ShippedView {
     UILayer layer;
     const char* root;
     bool fullscreen;
+    bool animated = true;  // the splash fades by its own routines instead
 };
 
 }  // namespace
@@ -72,7 +73,7 @@ TEST_F(ShippedViewsTest, TheManagerPrefabHasALayerCanvasPerLayerInDrawingOrder) 
 
 TEST_F(ShippedViewsTest, EveryViewPathPushesOntoItsLayerAndPopsAway) {
     const ShippedView views[] = {
-        {"UI/Views/Splash", UILayer::OVERLAY, "Splash", true},
+        {"UI/Views/Splash", UILayer::OVERLAY, "Splash", true, false},
         {"UI/Views/GameView", UILayer::FOREGROUND, "GameView", true},
         {"UI/HUD/General", UILayer::FOREGROUND, "GeneralHUD", false},
         {"UI/Views/ResultView", UILayer::FOREGROUND, "ResultView", false},
@@ -90,7 +91,7 @@ TEST_F(ShippedViewsTest, EveryViewPathPushesOntoItsLayerAndPopsAway) {
         EXPECT_EQ(pushed->entity().name(), v.root);
         EXPECT_EQ(pushed->GetLayer(), v.layer);
         EXPECT_EQ(pushed->isFullscreen, v.fullscreen);
-        EXPECT_TRUE(pushed->animator) << "fades in and out";
+        EXPECT_EQ(static_cast<bool>(pushed->animator), v.animated) << "fades in and out";
         EXPECT_EQ(pushed->entity().parent(), manager->LayerTransforms[static_cast<size_t>(v.layer)].Get());
         manager->PopView(v.layer);
         ASSERT_TRUE(RunUntilReady());

@@ -1,0 +1,96 @@
+#include "ui/SettingView.h"
+
+#include "audio/SoundSystem.h"
+#include "core/GameApplication.h"
+#include "engine/core/Application.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Time.h"
+#include "engine/device/DeviceServices.h"
+#include "engine/ui/UIFields.h"
+#include "ui/MenuServices.h"
+
+ZP_COMPONENT(SettingView, "UI.SettingView") {
+    type.Base<UIView>();
+    type.Field("musicButton", &SettingView::musicButton);
+    type.Field("sfxButton", &SettingView::sfxButton);
+    type.Field("sprites", &SettingView::sprites);
+    type.Field("crossPromoButton", &SettingView::crossPromoButton);
+    type.Field("debugInfo", &SettingView::debugInfo);
+    type.Field("chatURL", &SettingView::chatURL);
+    type.Field("buildNumber", &SettingView::buildNumber);
+    type.Method("OnMusicButtonPressed", &SettingView::OnMusicButtonPressed);
+    type.Method("OnSFXButtonPressed", &SettingView::OnSFXButtonPressed);
+    type.Method("OnChatWithUsPressed", &SettingView::OnChatWithUsPressed);
+}
+
+void SettingView::OnLoaded() {
+    cheat.Clear();
+    if (SoundSystem* sound = SoundSystem::Instance()) {
+        UpdateMusicState(sound->IsMusicEnable());
+        UpdateSFXState(sound->IsSFXEnable());
+    }
+    UpdateCrossPromoBtn();
+    UpdateDebugInfo();
+}
+
+void SettingView::Update() {
+    GameApplication* app = GameApplication::Instance();
+    static const std::string none;
+    if (cheat.Tick(engine::Time::deltaTime, app ? app->GetDebugCode() : none)) OnCheatComplete();
+}
+
+void SettingView::OnCheatComplete() {
+    if (GameApplication* app = GameApplication::Instance()) app->EnableDebugMode();
+    if (debugInfo) debugInfo->SetText("Cheat Activated");
+    engine::DeviceServices::Get().PlayHaptic(engine::HapticPulse::Success);
+    if (SoundSystem* sound = SoundSystem::Instance()) sound->PlaySFX(SoundIDs::SFX_LEVEL_COMPLETED);
+}
+
+void SettingView::OnMusicButtonPressed() {
+    cheat.AddCheatSignal('1');
+    if (SoundSystem* sound = SoundSystem::Instance()) {
+        // Ambience is heard as part of the music: one toggle for both.
+        bool enable = !sound->IsMusicEnable();
+        sound->OnEnableMusic(enable);
+        sound->OnEnableAmb(enable);
+        UpdateMusicState(enable);
+        sound->PlaySFX(SoundIDs::UI_ACCEPT);
+    }
+}
+
+void SettingView::OnSFXButtonPressed() {
+    cheat.AddCheatSignal('0');
+    if (SoundSystem* sound = SoundSystem::Instance()) {
+        bool enable = !sound->IsSFXEnable();
+        sound->OnEnableSFX(enable);
+        UpdateSFXState(enable);
+        sound->PlaySFX(SoundIDs::UI_ACCEPT);
+    }
+}
+
+void SettingView::OnChatWithUsPressed() {
+    if (SoundSystem* sound = SoundSystem::Instance()) sound->PlaySFX(SoundIDs::UI_ACCEPT);
+    if (!chatURL.empty()) engine::DeviceServices::Get().OpenUrl(chatURL);
+}
+
+void SettingView::ShowState(engine::Image* button, bool enable) {
+    size_t index = enable ? ACTIVE : DEACTIVE;
+    if (button && index < sprites.size()) button->sprite = sprites[index];
+}
+
+void SettingView::UpdateMusicState(bool enable) {
+    ShowState(musicButton.Get(), enable);
+}
+
+void SettingView::UpdateSFXState(bool enable) {
+    ShowState(sfxButton.Get(), enable);
+}
+
+void SettingView::UpdateCrossPromoBtn() {
+    MenuServices::UpdateCrossPromo(crossPromoButton.Get(), false);
+}
+
+void SettingView::UpdateDebugInfo() {
+    if (debugInfo)
+        debugInfo->SetText("v" + engine::Application::version + "(" + std::to_string(buildNumber) + ")");
+}
