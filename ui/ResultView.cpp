@@ -2,11 +2,30 @@
 
 #include "audio/SoundSystem.h"
 #include "core/GameApplication.h"
+#include "core/GameView.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "localisation/Localization.h"
 #include "ui/MenuServices.h"
 #include "ui/UIManager.h"
+
+namespace {
+// The game view knows the result view only as a UIView; this is where the two meet.
+[[maybe_unused]] const bool kLinkedToGameView = [] {
+    GameView::ResultViewLink& link = GameView::resultViewLink();
+    link.enableNextButton = [](UIView* view) {
+        if (auto* result = dynamic_cast<ResultView*>(view)) result->EnableNextButton();
+    };
+    link.shouldShowNextLevel = [](UIView* view) {
+        auto* result = dynamic_cast<ResultView*>(view);
+        return result && result->ShouldShowNextLevel();
+    };
+    link.showEndText = [](UIView* view, const std::string& content) {
+        if (auto* result = dynamic_cast<ResultView*>(view)) result->ShowEndText(content);
+    };
+    return true;
+}();
+}  // namespace
 
 ZP_COMPONENT(ResultView, "UI.ResultView") {
     type.Base<UIView>();
