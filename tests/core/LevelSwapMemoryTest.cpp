@@ -1,0 +1,98 @@
+// Many won levels in a row through the game view: each swap to the next level leaves behind exactly the
+// entities the previous swap did (no old level scene, result view or HUD piece piles up).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/BaseGame.h"
+#include "core/GameApplication.h"
+#include "core/GameView.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "localisation/Localization.h"
+#include "tests/support/UIFixture.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+using namespace engine;
+
+class LevelSwapMemoryTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        savedBuildList = World::Get().scenes().buildList();
+        World::Get().scenes().SetBuildList({"Scenes/Boot.json", "Scenes/RidgeGlide_1.json"});
+        Entity::Create("Localization")->AddComponent<Localization>()->Initialize();
+        Entity* root = Entity::Create("UIManager");
+        manager = root->AddComponent<UIManager>();
+        for (int i = 0; i < UILayerCount; ++i) {
+            Entity* layer = Entity::Create("Layer" + std::to_string(i), root);
+            layer->AddComponent<Canvas>()->sortingOrder = 100 * (i + 1);
+            manager->LayerTransforms.push_back(layer);
+        }
+    }
+    void TearDown() override {
+        World::Get().scenes().SetBuildList(savedBuildList);
+        UITest::TearDown();
+    }
+
+    int FramesUntil(const std::function<bool()>& done, int limit = 600) {
+        for (int n = 0; n <= limit; ++n) {
+            if (done()) return n;
+            Frames(1);
+        }
+        return -1;
+    }
+    static size_t EntityCount() {
+        size_t n = 0;
+        for (Scene* s : World::Get().scenes().loadedScenes()) n += s->entityCount();
+        return n;
+    }
+    // Wins the running level, waits for the preloaded next one and presses "next" until it runs.
+    bool SwapToNextLevel() {
+        GameApplication* app = GameApplication::Instance();
+        BaseGame::BaseGame* old = app->GetCurrentGame();
+        if (!old) return false;
+        old->SetWin();
+        if (FramesUntil([&] { return view->IsNextLevelReady() && manager->IsReady(); }) < 0) return false;
+        view->ShowNextLevel();
+        return FramesUntil([&] {
+                   return view->state == GameView::State::RUN && app->GetCurrentGame() &&
+                          app->GetCurrentGame() != old && !view->IsLoadingLevel() && manager->IsReady();
+               }) >= 0;
+    }
+
+    std::vector<std::string> savedBuildList;
+    UIManager* manager = nullptr;
+    GameView* view = nullptr;
+};
+
+TEST_F(LevelSwapMemoryTest, TwentySwapsLeaveTheEntityCountSteady) {
+    constexpr int SWAPS = 20;
+    std::vector<std::string> levels;
+    for (int i = 0; i <= SWAPS; ++i) levels.push_back("Swap" + std::to_string(i) + "_1");
+    GameApplication* app = GameApplication::Instance();
+    app->GenerateLevelList(levels);
+    manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [this](UIView* v) {
+        view = dynamic_cast<GameView*>(v);
+        view->Begin();
+        view->SetReady();
+    });
+    ASSERT_GE(FramesUntil([&] { return view && view->state == GameView::State::RUN && manager->IsReady(); }),
+              0);
+    const size_t atFirstLevel = EntityCount();
+    for (int i = 1; i <= SWAPS; ++i) {
+        ASSERT_TRUE(SwapToNextLevel()) << "swap " << i;
+        EXPECT_EQ(app->levelIndexPos, i);
+        ASSERT_EQ(EntityCount(), atFirstLevel) << "after swap " << i;
+        ASSERT_EQ(World::Get().scenes().GetActiveScene(), view->levelScene());
+    }
+}
+
+}  // namespace
