@@ -206,6 +206,8 @@ int main(int argc, char** argv) {
         "swap (next -> first frame of new level): median %.2f ms, worst %.2f ms in %d frames; "
         "goal < %.0f ms, ratio %.2f\n",
         Median(swapMs), swapWorst, results.back().swapFrames, SWAP_GOAL_MS, swapWorst / SWAP_GOAL_MS);
+    std::printf("  of those frames, %d pass before the new level's scene is active\n",
+                results.back().activationFrames);
     std::printf("swap paced at 60 Hz: median %.1f ms, worst %.1f ms; ratio %.2f\n", Median(pacedMs),
                 pacedWorst, pacedWorst / SWAP_GOAL_MS);
     std::printf(
