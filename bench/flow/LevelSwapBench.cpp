@@ -191,6 +191,10 @@ int main(int argc, char** argv) {
     std::vector<double> swapMs, pacedMs;
     double preloadWorst = 0, swapWorst = 0, pacedWorst = 0;
     int preloadFrames = 0;
+    // The first preload also pays first-use costs (result view template, fonts, textures): shown apart.
+    double preloadWorstLater = 0;
+    for (size_t i = 1; i < results.size(); ++i)
+        preloadWorstLater = std::max(preloadWorstLater, results[i].preloadWorstMs);
     for (const Swap& s : results) {
         swapMs.push_back(s.swapMs);
         // On a 60 Hz device every frame of the swap takes at least one budget.
@@ -213,6 +217,8 @@ int main(int argc, char** argv) {
     std::printf(
         "worst frame during preload: %.2f ms (up to %d frames of preload); goal <= %.0f ms, ratio %.2f\n",
         preloadWorst, preloadFrames, PRELOAD_FRAME_GOAL_MS, preloadWorst / PRELOAD_FRAME_GOAL_MS);
+    std::printf("  first preload %.2f ms, later preloads worst %.2f ms, ratio %.2f\n",
+                results.front().preloadWorstMs, preloadWorstLater, preloadWorstLater / PRELOAD_FRAME_GOAL_MS);
     std::printf("resident memory: %ld KiB after 5 swaps, %ld KiB after %d swaps, growth %ld KiB\n", rss5,
                 rssEnd, swaps, rssEnd - rss5);
     World::Reset();
