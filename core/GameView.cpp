@@ -165,10 +165,8 @@ engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
     // Levels without a scene of their own share the fallback scene: compare the levels, not the scenes.
     bool isRefresh = !levelName.empty() && runningLevelKey_ == loadingLevelKey_;
     if (withResultView && resultView_) {
-        if (UIManager* manager = UIManager::Instance()) {
-            manager->PopView(resultView_.Get());
-            while (!manager->IsReady()) co_await engine::NextFrame();
-        }
+        // The new level starts under the result view's fade-out; waiting for it would hold the swap 0.3 s.
+        if (UIManager* manager = UIManager::Instance()) manager->PopView(resultView_.Get());
         resultView_ = nullptr;
     }
     GameApplication* app = GameApplication::Instance();

@@ -1,5 +1,6 @@
-// Many won levels in a row through the game view: each swap to the next level leaves behind exactly the
-// entities the previous swap did (no old level scene, result view or HUD piece piles up).
+// Won levels in a row through the game view: each swap to the next level leaves behind exactly the entities
+// the previous swap did (no old level scene, result view or HUD piece piles up), and "next" starts the new
+// level without sitting out the result view's fade.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,6 +94,28 @@ TEST_F(LevelSwapMemoryTest, TwentySwapsLeaveTheEntityCountSteady) {
         ASSERT_EQ(EntityCount(), atFirstLevel) << "after swap " << i;
         ASSERT_EQ(World::Get().scenes().GetActiveScene(), view->levelScene());
     }
+}
+
+TEST_F(LevelSwapMemoryTest, NextStartsTheNewLevelWithoutWaitingForTheResultViewToFade) {
+    GameApplication* app = GameApplication::Instance();
+    app->GenerateLevelList({"Swap0_1", "Swap1_1"});
+    manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [this](UIView* v) {
+        view = dynamic_cast<GameView*>(v);
+        view->Begin();
+        view->SetReady();
+    });
+    ASSERT_GE(FramesUntil([&] { return view && view->state == GameView::State::RUN && manager->IsReady(); }),
+              0);
+    BaseGame::BaseGame* old = app->GetCurrentGame();
+    old->SetWin();
+    ASSERT_GE(FramesUntil([&] { return view->IsNextLevelReady() && manager->IsReady(); }), 0);
+    view->ShowNextLevel();
+    // A 60 Hz frame is 16.7 ms: the swap must fit in 100 ms, so in fewer than six frames.
+    int frames = FramesUntil([&] {
+        return view->state == GameView::State::RUN && app->GetCurrentGame() != old && !view->IsLoadingLevel();
+    });
+    ASSERT_GE(frames, 0);
+    EXPECT_LT(frames, 6);
 }
 
 }  // namespace
