@@ -62,7 +62,8 @@ double Frame() {
 struct Swap {
     double preloadWorstMs = 0;  // worst frame from the start of the preload until "next" is heard
     int preloadFrames = 0;
-    double swapMs = 0;  // "next" pressed -> end of the first frame the new level runs in
+    int preloadWorstAt = 0;  // which preload frame (1 = the one that starts it) was the worst
+    double swapMs = 0;       // "next" pressed -> end of the first frame the new level runs in
     int swapFrames = 0;
     int activationFrames = 0;  // frames until the new level's scene is the active one
 };
@@ -100,8 +101,11 @@ public:
             // The preload starts inside the frame that enters the result state.
             if (!preloading && view_->state == GameView::State::RESULT) preloading = true;
             if (preloading) {
-                out.preloadWorstMs = std::max(out.preloadWorstMs, ms);
                 ++out.preloadFrames;
+                if (ms > out.preloadWorstMs) {
+                    out.preloadWorstMs = ms;
+                    out.preloadWorstAt = out.preloadFrames;
+                }
             }
             if (view_->IsNextLevelReady() && manager_->IsReady()) break;
         }
@@ -217,8 +221,11 @@ int main(int argc, char** argv) {
     std::printf(
         "worst frame during preload: %.2f ms (up to %d frames of preload); goal <= %.0f ms, ratio %.2f\n",
         preloadWorst, preloadFrames, PRELOAD_FRAME_GOAL_MS, preloadWorst / PRELOAD_FRAME_GOAL_MS);
-    std::printf("  first preload %.2f ms, later preloads worst %.2f ms, ratio %.2f\n",
-                results.front().preloadWorstMs, preloadWorstLater, preloadWorstLater / PRELOAD_FRAME_GOAL_MS);
+    std::printf(
+        "  first preload %.2f ms (at preload frame %d), later preloads worst %.2f ms, ratio %.2f; "
+        "last preload's worst at frame %d\n",
+        results.front().preloadWorstMs, results.front().preloadWorstAt, preloadWorstLater,
+        preloadWorstLater / PRELOAD_FRAME_GOAL_MS, results.back().preloadWorstAt);
     std::printf("resident memory: %ld KiB after 5 swaps, %ld KiB after %d swaps, growth %ld KiB\n", rss5,
                 rssEnd, swaps, rssEnd - rss5);
     World::Reset();
