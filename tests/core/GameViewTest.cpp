@@ -112,10 +112,11 @@ TEST_F(GameViewTest, WinRecordsShowsResultAndSwapsOnlyAfterNext) {
 
     view->ShowNextLevel();
     ASSERT_TRUE(UntilNewGameRuns(first));
+    ASSERT_GE(FramesUntil([&] { return manager->IsReady(); }), 0);
     EXPECT_FALSE(Game()->lastBeginWasRefresh);
     EXPECT_EQ(view->levelTitle->text, "LEVEL 2");
-    EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::FOREGROUND)].size(), 1u)
-        << "the result view stays";
+    EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::FOREGROUND)].size(), 2u)
+        << "the game view and the new level's HUD: the result view and the old HUD are gone";
     // The old level's scene is gone: one level scene besides the start-up scene and the view stack's.
     int levels = 0;
     for (Scene* s : World::Get().scenes().loadedScenes()) levels += s->name() == "RidgeGlide_1";
@@ -131,6 +132,25 @@ TEST_F(GameViewTest, LossReplaysTheSameLevelAsRefresh) {
     EXPECT_TRUE(Game()->lastBeginWasRefresh);
     EXPECT_EQ(app->levelIndexPos, 0);
     EXPECT_TRUE(app->savedLevelHashes.empty());
+}
+
+TEST_F(GameViewTest, PlaceholderLevelKeepsItsHUDOverTheGameViewThroughAReplay) {
+    Start({"A_1", "B_1"});
+    ASSERT_GE(FramesUntil([&] { return static_cast<bool>(Game()->hud); }), 0);
+    GeneralHUD* hud = Game()->hud.Get();
+    EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::FOREGROUND)].back().Get(), hud);
+    EXPECT_TRUE(view->IsActive()) << "the HUD leaves the game view shown";
+    EXPECT_EQ(hud->target->content->text, "0/1");
+
+    BaseGame::BaseGame* first = Game();
+    first->SetLose();
+    ASSERT_TRUE(UntilNewGameRuns(first));
+    ASSERT_GE(FramesUntil([&] { return static_cast<bool>(Game()->hud); }), 0);
+    EXPECT_EQ(Game()->hud.Get(), hud) << "a replay reuses the HUD on top";
+    EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::FOREGROUND)].size(), 2u);
+
+    Game()->Win();
+    EXPECT_EQ(hud->target->content->text, "1/1");
 }
 
 TEST_F(GameViewTest, WinningTheLastLevelPreloadsNothing) {
