@@ -1,5 +1,5 @@
 #pragma once
-// Counts heap allocations of the whole benchmark binary (global operator new is replaced in its .cpp).
+// Counts the heap allocations of the calling thread since the first call (tests/support/AllocationCounter).
 #include <cstddef>
 
 namespace bench {

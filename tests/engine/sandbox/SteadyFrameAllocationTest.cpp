@@ -12,7 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/support/EngineFixture.h"
-#include "tests/engine/sandbox/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/engine/sandbox/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <execinfo.h>
 #include <unistd.h>
