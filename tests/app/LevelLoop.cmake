@@ -27,8 +27,11 @@ foreach(line IN LISTS NOT_EXPECT)
   endif()
 endforeach()
 # The save: version, count, then each won level's MD5 digest.
-file(READ ${WORK}/data/game.bin save HEX)
 list(LENGTH WON count)
+if(count EQUAL 0 AND NOT EXISTS ${WORK}/data/game.bin)
+  return()  # nothing won, nothing saved
+endif()
+file(READ ${WORK}/data/game.bin save HEX)
 string(LENGTH "${save}" hexLength)
 math(EXPR expected "2 * (4 + 16 * ${count})")
 if(NOT hexLength EQUAL expected)
