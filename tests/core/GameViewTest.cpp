@@ -16,7 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "localisation/Localization.h"
-#include "tests/support/UIFixture.h"
+#include "tests/core/GameViewFixture.h"
 #include "ui/ResultIcon.h"
 #include "ui/UIManager.h"
 
@@ -24,51 +24,10 @@ namespace {
 
 using namespace engine;
 
-class GameViewTest : public UITest {
+class GameViewTest : public GameViewFixture {
 protected:
-    void SetUp() override {
-        UITest::SetUp();
-        savedBuildList = World::Get().scenes().buildList();
-        World::Get().scenes().SetBuildList({"Scenes/Boot.json", "Scenes/RidgeGlide_1.json"});
-        app = GameApplication::Instance();
-        view = nullptr;
-        Entity::Create("Localization")->AddComponent<Localization>()->Initialize();
-        Entity* root = Entity::Create("UIManager");
-        manager = root->AddComponent<UIManager>();
-        for (int i = 0; i < UILayerCount; ++i) {
-            Entity* layer = Entity::Create("Layer" + std::to_string(i), root);
-            layer->AddComponent<Canvas>()->sortingOrder = 100 * (i + 1);
-            manager->LayerTransforms.push_back(layer);
-        }
-    }
-    void TearDown() override {
-        World::Get().scenes().SetBuildList(savedBuildList);
-        UITest::TearDown();
-    }
-
-    void Start(std::vector<std::string> levels) {
-        app->GenerateLevelList(std::move(levels));
-        manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [this](UIView* v) {
-            view = dynamic_cast<GameView*>(v);
-            view->Begin();
-            view->SetReady();
-        });
-        ASSERT_GE(FramesUntil([&] { return view && view->state == GameView::State::RUN; }), 0);
-    }
-    int FramesUntil(const std::function<bool()>& done, int limit = 600) {
-        for (int n = 0; n <= limit; ++n) {
-            if (done()) return n;
-            Frames(1);
-        }
-        return -1;
-    }
     Core::PlaceholderGame* Game() const {
         return dynamic_cast<Core::PlaceholderGame*>(app->GetCurrentGame());
-    }
-    size_t EntityCount() const {
-        size_t n = 0;
-        for (Scene* s : World::Get().scenes().loadedScenes()) n += s->entityCount();
-        return n;
     }
     // Runs until a new game (not `old`) is running.
     bool UntilNewGameRuns(BaseGame::BaseGame* old) {
@@ -77,11 +36,6 @@ protected:
                           app->GetCurrentGame() != old && !view->IsLoadingLevel();
                }) >= 0;
     }
-
-    std::vector<std::string> savedBuildList;
-    GameApplication* app = nullptr;
-    UIManager* manager = nullptr;
-    GameView* view = nullptr;
 };
 
 TEST_F(GameViewTest, LevelWithoutSceneRunsTheFallbackLevel) {

@@ -16,48 +16,17 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "localisation/Localization.h"
-#include "tests/support/UIFixture.h"
+#include "tests/core/GameViewFixture.h"
 #include "ui/UIManager.h"
 
 namespace {
 
 using namespace engine;
 
-class LevelSwapMemoryTest : public UITest {
+class LevelSwapMemoryTest : public GameViewFixture {
 protected:
-    void SetUp() override {
-        UITest::SetUp();
-        savedBuildList = World::Get().scenes().buildList();
-        World::Get().scenes().SetBuildList({"Scenes/Boot.json", "Scenes/RidgeGlide_1.json"});
-        Entity::Create("Localization")->AddComponent<Localization>()->Initialize();
-        Entity* root = Entity::Create("UIManager");
-        manager = root->AddComponent<UIManager>();
-        for (int i = 0; i < UILayerCount; ++i) {
-            Entity* layer = Entity::Create("Layer" + std::to_string(i), root);
-            layer->AddComponent<Canvas>()->sortingOrder = 100 * (i + 1);
-            manager->LayerTransforms.push_back(layer);
-        }
-    }
-    void TearDown() override {
-        World::Get().scenes().SetBuildList(savedBuildList);
-        UITest::TearDown();
-    }
-
-    int FramesUntil(const std::function<bool()>& done, int limit = 600) {
-        for (int n = 0; n <= limit; ++n) {
-            if (done()) return n;
-            Frames(1);
-        }
-        return -1;
-    }
-    static size_t EntityCount() {
-        size_t n = 0;
-        for (Scene* s : World::Get().scenes().loadedScenes()) n += s->entityCount();
-        return n;
-    }
     // Wins the running level, waits for the preloaded next one and presses "next" until it runs.
     bool SwapToNextLevel() {
-        GameApplication* app = GameApplication::Instance();
         BaseGame::BaseGame* old = app->GetCurrentGame();
         if (!old) return false;
         old->SetWin();
@@ -68,25 +37,14 @@ protected:
                           app->GetCurrentGame() != old && !view->IsLoadingLevel() && manager->IsReady();
                }) >= 0;
     }
-
-    std::vector<std::string> savedBuildList;
-    UIManager* manager = nullptr;
-    GameView* view = nullptr;
 };
 
 TEST_F(LevelSwapMemoryTest, TwentySwapsLeaveTheEntityCountSteady) {
     constexpr int SWAPS = 20;
     std::vector<std::string> levels;
     for (int i = 0; i <= SWAPS; ++i) levels.push_back("Swap" + std::to_string(i) + "_1");
-    GameApplication* app = GameApplication::Instance();
-    app->GenerateLevelList(levels);
-    manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [this](UIView* v) {
-        view = dynamic_cast<GameView*>(v);
-        view->Begin();
-        view->SetReady();
-    });
-    ASSERT_GE(FramesUntil([&] { return view && view->state == GameView::State::RUN && manager->IsReady(); }),
-              0);
+    Start(levels);
+    ASSERT_GE(FramesUntil([&] { return manager->IsReady(); }), 0);
     const size_t atFirstLevel = EntityCount();
     for (int i = 1; i <= SWAPS; ++i) {
         ASSERT_TRUE(SwapToNextLevel()) << "swap " << i;
@@ -97,15 +55,8 @@ TEST_F(LevelSwapMemoryTest, TwentySwapsLeaveTheEntityCountSteady) {
 }
 
 TEST_F(LevelSwapMemoryTest, NextStartsTheNewLevelWithoutWaitingForTheResultViewToFade) {
-    GameApplication* app = GameApplication::Instance();
-    app->GenerateLevelList({"Swap0_1", "Swap1_1"});
-    manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [this](UIView* v) {
-        view = dynamic_cast<GameView*>(v);
-        view->Begin();
-        view->SetReady();
-    });
-    ASSERT_GE(FramesUntil([&] { return view && view->state == GameView::State::RUN && manager->IsReady(); }),
-              0);
+    Start({"Swap0_1", "Swap1_1"});
+    ASSERT_GE(FramesUntil([&] { return manager->IsReady(); }), 0);
     BaseGame::BaseGame* old = app->GetCurrentGame();
     old->SetWin();
     ASSERT_GE(FramesUntil([&] { return view->IsNextLevelReady() && manager->IsReady(); }), 0);
