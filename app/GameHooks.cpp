@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "localisation/Localization.h"
+#include "monetisation/AdMediation.h"
 #include "ui/UIManager.h"
 
 namespace GameHooks {
@@ -75,6 +76,8 @@ Routine PushGameViewOnceTextsLoad(std::shared_ptr<bool> loaded) {
 void StartLevels() {
     Place("Prefabs/UI/UIManager");
     Place("Audio/Prefabs/SoundSystem");
+    // What the start-up does last: adverts with the banner (no build key here).
+    AdMediation::SetUp("");
     auto loaded = std::make_shared<bool>(false);
     // What Initialize() does, with a callback for when the texts are in.
     Localization* localization = Entity::Create("Localization")->AddComponent<Localization>();

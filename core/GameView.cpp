@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "localisation/Localization.h"
+#include "monetisation/AdMediation.h"
 #include "sdk/Logger.h"
 #include "ui/ResultIcon.h"
 #include "ui/UIManager.h"
@@ -97,10 +98,13 @@ void GameView::OnLoaded() {
     isReady = false;
     state = State::PREPARE;
     gameResult = GameResult::UNKNOWN;
-    // Skipping costs a rewarded video; until adverts exist only debug mode may skip.
-    // Debug mode turns it on once a level begins; asking the progression here would create it for views that
-    // never run a level.
-    if (SkipButton) SkipButton->interactable = false;
+    // Skipping costs a rewarded video. Debug mode turns the button on once a level begins; asking the
+    // progression here would create it for views that never run a level.
+    if (SkipButton) SkipButton->interactable = IsRewardedVideoReady();
+    if (AdMediation* ads = AdMediation::Instance())
+        ads->RegisterRewardedLoadedCallback(RewardedToken(), [self = engine::Ref<GameView>(this)] {
+            if (GameView* view = self.Get()) view->OnRewardedVideoLoaded();
+        });
     GameApplication::SetHUDHandler([self = engine::Ref<GameView>(this)](bool value) {
         if (GameView* view = self.Get()) view->EnableHUD(value);
     });
@@ -108,6 +112,7 @@ void GameView::OnLoaded() {
 
 void GameView::OnUnloaded() {
     if (resultIcon) resultIcon->OnFinishPlaying.Clear();
+    if (AdMediation* ads = AdMediation::Instance()) ads->UnRegisterRewardedLoadedCallback(RewardedToken());
     GameApplication::SetHUDHandler(nullptr);
     UIView::OnUnloaded();
 }
@@ -203,7 +208,7 @@ engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
         SetState(State::RUN);
         TriggerDialog();
     }
-    if (app->IsDebugMode() && SkipButton) SkipButton->interactable = true;
+    if (SkipButton && (app->IsDebugMode() || IsRewardedVideoReady())) SkipButton->interactable = true;
     SendEvent("level_attempts_" + std::to_string(app->GetLevelIndex()), levelName);
     UpdateLevelInfo();
 }
@@ -313,11 +318,33 @@ void GameView::NextLevel() {
         LoadLevel(app->GetLevelName());
         return;
     }
-    // No advert wrapper yet: with no video to show, the close comes at once and nothing is skipped.
     if (SkipButton) SkipButton->interactable = false;
     rewardReceived_ = false;
     videoClosed_ = false;
-    OnRewardedVideoClosed();
+    AdMediation* ads = AdMediation::Instance();
+    if (!ads) {
+        // No adverts in this run: the close comes at once and nothing is skipped.
+        OnRewardedVideoClosed();
+        return;
+    }
+    engine::Ref<GameView> self(this);
+    ads->ShowRewardedVideo(
+        [self](int, const std::string&) {
+            if (GameView* view = self.Get()) view->OnRewardedVideoReward();
+        },
+        [self] {
+            if (GameView* view = self.Get()) view->OnRewardedVideoClosed();
+        });
+}
+
+bool GameView::IsRewardedVideoReady() {
+    AdMediation* ads = AdMediation::Instance();
+    return ads && ads->IsRewardedVideoReady();
+}
+
+uint64_t GameView::RewardedToken() const {
+    engine::ObjectId id = GetInstanceId();
+    return (static_cast<uint64_t>(id.generation) << 32) | id.index;
 }
 
 void GameView::OnRewardedVideoReward() {

@@ -102,6 +102,9 @@ private:
     engine::Routine CloseDialogAfter(float seconds);
     void SetBubbleShown(bool value);
     void SetButtonActive(engine::Button* button, bool value);
+    static bool IsRewardedVideoReady();
+    // Who this view is to the ad wrapper's list of rewarded-video-loaded callbacks.
+    uint64_t RewardedToken() const;
 
     // The progression's position and level name: which level a load or a run is of.
     static std::string LevelKey();
