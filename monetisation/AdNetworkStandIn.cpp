@@ -31,6 +31,7 @@ ZP_COMPONENT(Monetisation::AdOverlay, "Monetisation.AdOverlay") {
     type.Field("kind", &Monetisation::AdOverlay::kind);
     type.Field("closeButton", &Monetisation::AdOverlay::closeButton);
     type.Field("countdown", &Monetisation::AdOverlay::countdown);
+    type.Field("countdownBack", &Monetisation::AdOverlay::countdownBack);
     type.Field("progress", &Monetisation::AdOverlay::progress);
     type.Field("rewardBadge", &Monetisation::AdOverlay::rewardBadge);
     type.Field("title", &Monetisation::AdOverlay::title);
@@ -119,6 +120,7 @@ void AdOverlay::Update() {
     finished = true;
     if (closeButton) closeButton->entity().SetActive(true);
     if (countdown) countdown->entity().SetActive(false);
+    if (countdownBack) countdownBack->SetActive(false);
     if (rewardBadge && kind == Kind::REWARDED_VIDEO) rewardBadge->SetActive(true);
 }
 

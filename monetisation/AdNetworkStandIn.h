@@ -35,10 +35,11 @@ public:
     enum class Kind : int32_t { BANNER = 0, INTERSTITIAL = 1, REWARDED_VIDEO = 2 };
 
     Kind kind = Kind::BANNER;
-    engine::Ref<engine::Button> closeButton;  // hidden until the advert may close (interstitial)
-    engine::Ref<engine::Image> countdown;     // a ring that empties until the close button shows
-    engine::Ref<engine::Image> progress;      // the video's progress bar
-    engine::Ref<engine::Entity> rewardBadge;  // shown once the reward is earned
+    engine::Ref<engine::Button> closeButton;    // hidden until the advert may close (interstitial)
+    engine::Ref<engine::Image> countdown;       // a ring that empties until the close button shows
+    engine::Ref<engine::Entity> countdownBack;  // what the ring sits on; goes with it
+    engine::Ref<engine::Image> progress;        // the video's progress bar
+    engine::Ref<engine::Entity> rewardBadge;    // shown once the reward is earned
     engine::Ref<engine::Text> title;
     engine::Ref<engine::Text> tagline;
     engine::Ref<engine::Image> art;
