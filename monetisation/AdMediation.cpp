@@ -70,7 +70,6 @@ void AdMediation::Initialize(const std::string& key) {
     ads.SetClientSideCallbacks(true);
     ads.Init(key);
     ads.ShouldTrackNetworkState(true);
-    ads.OnApplicationPause(isAppPaused);
     SetupBanner();
     SetupInterstitial();
     SetupRewardedVideo();
@@ -380,9 +379,13 @@ void AdMediation::OnApplicationPause(bool isPaused) {
 
 // Start-up.
 
+AdMediation* AdMediation::GetOrCreate() {
+    if (AdMediation* ads = Instance()) return ads;
+    return engine::Entity::Create("AdMediation")->AddComponent<AdMediation>();
+}
+
 AdMediation* AdMediation::SetUp(const std::string& key) {
-    AdMediation* ads = Instance();
-    if (!ads) ads = engine::Entity::Create("AdMediation")->AddComponent<AdMediation>();
+    AdMediation* ads = GetOrCreate();
     ads->Initialize(key);
     ads->ShowBanner();
     return ads;

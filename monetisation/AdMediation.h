@@ -108,6 +108,8 @@ public:
     // build's key and the banner asked for. Any instance connects the result view's interstitial and debug
     // mode's switch when it wakes.
     static AdMediation* SetUp(const std::string& key);
+    // The instance, made when none exists yet: for the user id and the rules, which may arrive before SetUp.
+    static AdMediation* GetOrCreate();
 
 private:
     void SetupBanner();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/GameApplication.h"
+#include "engine/core/DevConsole.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Query.h"
@@ -116,6 +118,27 @@ TEST_F(AdNetworkStandInTest, ASilentNetworkNeverAnswersAndTheWrapperNeverWaitsOn
     EXPECT_TRUE(closed);
     EXPECT_TRUE(videoClosed);
     EXPECT_FALSE(rewarded);
+}
+
+TEST_F(AdNetworkStandInTest, DebugModeTurnsAdvertsOffAndItsConsoleSetsTheFailRate) {
+    AdMediation* ads = AdMediation::SetUp("key");
+    Seconds(1.1);
+    ASSERT_TRUE(Network().bannerOnScreen());
+    GameApplication* app = GameApplication::Instance();
+    app->EnableDebugMode();
+    EXPECT_FALSE(Network().bannerOnScreen());
+    EXPECT_TRUE(ads->isAdsTurnedOff);
+    Frames(2);
+    DevConsole* console = DevConsole::Active();
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(console->Execute("ads_fail_rate 0.25"));
+    EXPECT_FLOAT_EQ(Preferences::GetFloat("ads_fail_rate"), 0.25f);
+    console->Execute("ads_fail_rate 2");
+    console->Execute("ads_fail_rate lots");
+    EXPECT_FLOAT_EQ(Preferences::GetFloat("ads_fail_rate"), 0.25f)
+        << "out of range or not a number: unchanged";
+    EXPECT_TRUE(console->Execute("ads_silent 1"));
+    EXPECT_EQ(Preferences::GetInt("ads_silent"), 1);
 }
 
 TEST_F(AdNetworkStandInTest, TheBannerIsAStripAtTheBottomWhileWantedAndLoaded) {
