@@ -177,9 +177,19 @@ TEST_F(AdNetworkStandInTest, TheInterstitialClosesOnlyAfterItsCountDown) {
     Seconds(2.8);
     EXPECT_EQ(Named("AdClose"), nullptr);
     Seconds(0.3);
-    Entity* close = Named("AdClose");
-    ASSERT_NE(close, nullptr);
-    EXPECT_TRUE(close->GetComponent<Button>()->Press());
+    ASSERT_NE(Named("AdClose"), nullptr);
+    // A tap on the close button (top right) closes it; the game's button under the dim hears nothing.
+    bool under = false;
+    Entity* game = MakeWidget("GameButton", &MakeCanvas(0)->entity(), {0, 0, 540, 1170});
+    game->AddComponent<Button>()->onClick.Add([&under] { under = true; });
+    Down(0, {270, 1000});
+    Frames(1);
+    Up(0, {270, 1000});
+    Frames(1);
+    EXPECT_FALSE(under);
+    Down(0, {496, 1126});
+    Frames(1);
+    Up(0, {496, 1126});
     Frames(1);
     EXPECT_EQ(Named("AdInterstitialOverlay"), nullptr);
     EXPECT_FALSE(net.IsInterstitialReady());
