@@ -347,7 +347,10 @@ void AdNetworkStandIn::ShowInterstitial() {
 
 void AdNetworkStandIn::ShowRewardedVideo() {
     if (rewarded_.state != State::READY || fullScreen_) {
+        // Whoever waits for the video's end hears it at once, without a reward (a video already playing
+        // ends on its own).
         engine::Log::Warning(fmt::format("{} no rewarded video to show", TAG));
+        if (rewarded_.state != State::SHOWING) onRewardedVideoClosed.Raise();
         return;
     }
     AdOverlay* overlay = Open(REWARDED_TEMPLATE, AdOverlay::Kind::REWARDED_VIDEO);
