@@ -1,7 +1,7 @@
 # Plays several placeholder levels headless with the desktop ad network and the script SCRIPT, then reads the
 # log: the tracking events must come in the order of EXPECT, there must be COUNT_<event> of the listed events,
 # every interstitial must come strictly more than GAP seconds after the previous one (or the set-up), and
-# nothing may be logged as an error.
+# nothing may be logged as an error. A second run with the same seed must log the same.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${GAME} --headless --seed 11 --data-dir ${WORK}/data --levels ${LEVELS} --script ${SCRIPT}
@@ -10,6 +10,13 @@ set(log "${out}${err}")
 file(WRITE ${WORK}/run.log "${log}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the run exited ${rc}; see ${WORK}/run.log")
+endif()
+# The network's answers come from the seeded random source: a second run says the same, word for word.
+execute_process(COMMAND ${GAME} --headless --seed 11 --data-dir ${WORK}/data2 --levels ${LEVELS} --script ${SCRIPT}
+                OUTPUT_VARIABLE out2 ERROR_VARIABLE err2 RESULT_VARIABLE rc2 TIMEOUT 120)
+file(WRITE ${WORK}/run2.log "${out2}${err2}")
+if(NOT "${out2}${err2}" STREQUAL "${log}")
+  message(FATAL_ERROR "two runs with one seed differ; compare ${WORK}/run.log and ${WORK}/run2.log")
 endif()
 if("\n${log}" MATCHES "\nE ")
   message(FATAL_ERROR "the run logged errors; see ${WORK}/run.log")
