@@ -53,11 +53,12 @@ TEST_F(AdMediationTest, InterstitialNeedsStrictlyMoreThanTheGapSinceTheLastClose
         bool shows;
     };
     double now = 0;
+    bool called = false;  // outlives the loop: the shown one's callback runs at its close
     for (Case c : {Case{89, false}, Case{90, false}, Case{91, true}}) {
         SCOPED_TRACE(c.at);
         Seconds(c.at - now);
         now = c.at;
-        bool called = false;
+        called = false;
         int shows = sdk->interstitialShows;
         ads->ShowInterstitial([&called] { called = true; });
         EXPECT_EQ(sdk->interstitialShows > shows, c.shows);
@@ -65,6 +66,7 @@ TEST_F(AdMediationTest, InterstitialNeedsStrictlyMoreThanTheGapSinceTheLastClose
     }
     sdk->onInterstitialClosed.Raise();
     Frames(1);
+    EXPECT_TRUE(called);
     EXPECT_FALSE(ads->isShowingInterstitial);
 }
 
