@@ -67,7 +67,6 @@ enum Sql {
     UPSERT_NEWEST_BUILD,
     SELECT_NEWEST_BUILD,
     INSERT_BATCH,
-    INSERT_EVENT,
     SELECT_EVENTS,
     COUNT_EVENTS,
     INSERT_CAMPAIGN,
@@ -96,9 +95,13 @@ const std::array<const char*, SQL_COUNT> STATEMENTS = {
     "INSERT INTO settings (name, value) VALUES ('newest_build', $1) "
     "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
     "SELECT value FROM settings WHERE name = 'newest_build'",
-    "INSERT INTO batches (nb_uid, received_ms) VALUES ($1, $2) RETURNING id",
+    // A whole batch in one statement (one round trip, one commit; it stands or falls as a whole): the events
+    // come as arrays, one per column, and keep their order.
+    "WITH b AS (INSERT INTO batches (nb_uid, received_ms) VALUES ($1, $2) RETURNING id) "
     "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+    "SELECT b.id, $1, e.n, e.v, e.t, e.s, e.c, e.a FROM b, "
+    "unnest($3::text[], $4::text[], $5::bigint[], $6::text[], $7::text[], $8::text[]) WITH ORDINALITY "
+    "AS e(n, v, t, s, c, a, o) ORDER BY e.o RETURNING batch",
     "SELECT nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version, batch FROM events ORDER "
     "BY seq",
     "SELECT count(*) FROM events",
@@ -133,6 +136,28 @@ struct Param {
     }
     std::optional<std::string> value;
     bool binary = false;
+};
+
+// A PostgreSQL array literal, built element by element: {"a","b\"c",NULL}.
+class ArrayParam {
+public:
+    void Add(const std::optional<std::string>& element) {
+        text_ += text_.size() > 1 ? "," : "";
+        if (!element) {
+            text_ += "NULL";
+            return;
+        }
+        text_ += '"';
+        for (char c : *element) {
+            if (c == '"' || c == '\\') text_ += '\\';
+            text_ += c;
+        }
+        text_ += '"';
+    }
+    std::string Text() const { return text_ + "}"; }
+
+private:
+    std::string text_ = "{";
 };
 
 class Result {
@@ -302,14 +327,20 @@ public:
     }
 
     int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
-        auto c = Acquire();
-        Transaction transaction(c);
-        int64_t batch = c.Run(INSERT_BATCH, {nbUid, NowMs()}).Int(0, 0);
-        for (const Event& e : events)
-            c.Run(INSERT_EVENT,
-                  {batch, nbUid, e.eventName, e.value, e.timeInMs, e.id, e.cfgId, e.appVersion});
-        transaction.Commit();
-        return batch;
+        if (events.empty()) throw StoreError("a batch without events");
+        ArrayParam names, values, times, sessions, cfgIds, versions;
+        for (const Event& e : events) {
+            names.Add(e.eventName);
+            values.Add(e.value);
+            times.Add(std::to_string(e.timeInMs));
+            sessions.Add(e.id);
+            cfgIds.Add(e.cfgId);
+            versions.Add(e.appVersion);
+        }
+        Result r = Acquire().Run(INSERT_BATCH, {nbUid, NowMs(), names.Text(), values.Text(), times.Text(),
+                                                sessions.Text(), cfgIds.Text(), versions.Text()});
+        if (r.Rows() != static_cast<int>(events.size())) throw StoreError("batch stored partly");
+        return r.Int(0, 0);
     }
 
     std::vector<StoredEvent> Events() override {

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -213,6 +215,13 @@ Server::Server(Store& store, ServerSettings settings)
     http.set_keep_alive_timeout(2);
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
+    // Keeps the listening socket: the library listens with a backlog of 5, too few when many devices connect
+    // at once (the rest wait a second for the retry of their SYN). Bind() enlarges it.
+    http.set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        listening_ = sock;
+    });
     impl_->Routes();
 }
 
@@ -228,6 +237,8 @@ int Server::Bind() {
         port_ = impl_->http.bind_to_port(s.host, s.port) ? s.port : -1;
     }
     if (port_ <= 0) throw std::runtime_error(fmt::format("cannot listen on {}:{}", s.host, s.port));
+    // Listening again on a listening socket only changes its backlog.
+    if (listening_ >= 0) listen(listening_, SOMAXCONN);
     publicUrl_ = s.publicUrl.empty() ? fmt::format("http://{}:{}/", s.host, port_) : s.publicUrl;
     if (!publicUrl_.ends_with('/')) publicUrl_ += '/';
     impl_->publicUrl = publicUrl_;

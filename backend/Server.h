@@ -46,6 +46,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
+    int listening_ = -1;
     std::string publicUrl_;
 };
 

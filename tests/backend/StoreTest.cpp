@@ -222,7 +222,8 @@ TEST_P(StoreTest, PushRegistrationOfAKnownTokenTakesTheNewestOwner) {
 }
 
 TEST_P(StoreTest, TextIsStoredAsGivenNotAsSql) {
-    std::string tricky = "x'); DROP TABLE events; -- \xe2\x98\xa0 \"quoted\"";
+    // Quotes, backslashes, braces and commas also test the array form that PostgreSQL batches travel in.
+    std::string tricky = "x'); DROP TABLE events; -- \xe2\x98\xa0 \"quoted\" back\\slash {a,b} NULL";
     store->StoreBatch(tricky, {{tricky, tricky, 7, tricky, tricky, tricky}});
     auto events = store->Events();
     ASSERT_EQ(events.size(), 1u);
