@@ -3,7 +3,9 @@
 // the server runs) wait for the file's lock up to the busy time-out.
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -133,13 +135,30 @@ public:
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
             Exec("COMMIT");
+            // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
+            // by a commit, they would stall every request queued behind it.
+            Exec("PRAGMA wal_autocheckpoint=0");
+            if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
+                throw StoreError(fmt::format("cannot open {} for checkpoints", path));
+            sqlite3_busy_timeout(checkpointDb_, 5000);
         } catch (...) {
+            sqlite3_close(checkpointDb_);
             sqlite3_close(db_);
             throw;
         }
+        checkpointer_ = std::thread([this] { Checkpoints(); });
     }
     ~SqliteStore() override {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWake_.notify_one();
+        checkpointer_.join();
+        sqlite3_close(checkpointDb_);
         for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        // The last connection to close checkpoints the whole log into the file.
         sqlite3_close(db_);
     }
 
@@ -417,7 +436,26 @@ private:
         return Statement(db_, statement);
     }
 
+    // Passive checkpoints never wait for writers; when the log still grows past LOG_LIMIT pages (writes never
+    // paused long enough for a passive one to finish), one truncating checkpoint makes the writers wait briefly.
+    void Checkpoints() {
+        constexpr int LOG_LIMIT = 50000;  // about 200 MB
+        std::unique_lock lock(checkpointMutex_);
+        while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stopping_; })) {
+            int logFrames = 0, copied = 0;
+            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+            if (logFrames > LOG_LIMIT)
+                sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                          nullptr);
+        }
+    }
+
     sqlite3* db_ = nullptr;
+    sqlite3* checkpointDb_ = nullptr;
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
     std::mutex mutex_;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
