@@ -216,6 +216,7 @@ struct GLRenderer::Impl {
 
     ~Impl() {
         if (liveContext == 0) return;
+        if (inFlight) glDeleteSync(inFlight);
         for (auto& [k, p] : programs) glDeleteProgram(p.id);
         if (canvasVao) glDeleteVertexArrays(1, &canvasVao);
         if (canvasVbo) glDeleteBuffers(1, &canvasVbo);
@@ -978,7 +979,22 @@ struct GLRenderer::Impl {
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             surface.Present();
+        } else {
+            PaceHiddenFrame();
         }
+    }
+
+    // Nothing presents a hidden window's frames, and presenting is what makes a driver finish them: without
+    // it the commands of many frames pile up (memory) and a later texture update or read waits for all of
+    // them at once (a long frame). Keep at most one frame in flight, as a swap would.
+    GLsync inFlight = nullptr;
+    void PaceHiddenFrame() {
+        if (inFlight) {
+            glClientWaitSync(inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ull);
+            glDeleteSync(inFlight);
+        }
+        inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
     }
 
     std::optional<std::vector<uint8_t>> Read(const GLTarget& t) {
