@@ -119,9 +119,13 @@ void GameApplication::SaveData() {
                                        " played levels do not fit the save file; only the first " +
                                        std::to_string(savedLevelHashes.size() - file.dropped) + " are kept",
                                    SAVE_ERROR_TAG);
-        // Whole or not at all: a crash mid-write leaves the previous file.
-        std::string error = engine::FileSystem::WriteAtomic(SavePath(), file.bytes.data(), file.bytes.size());
-        if (!error.empty()) Nubrisk::Logger::Error(error, SAVE_ERROR_TAG);
+        // Whole or not at all: a crash mid-write leaves the previous file. The flush to disk runs off the
+        // frame: it comes with a win, in the frame the next level starts loading.
+        engine::FileSystem::WriteAtomicInBackground(SavePath(), std::move(file.bytes),
+                                                    [](const std::string& error) {
+                                                        if (!error.empty())
+                                                            Nubrisk::Logger::Error(error, SAVE_ERROR_TAG);
+                                                    });
     } catch (const std::exception& e) {
         Nubrisk::Logger::Error(e.what(), SAVE_ERROR_TAG);
     }

@@ -1,8 +1,10 @@
 // Plays won levels in a row through the game view and prints:
 //   the swap time ("next" pressed -> first frame of the new level), the worst frame while the next level
 //   preloads behind the result view, their ratios to the goals (swap < 100 ms, no preload frame over two
-//   frame budgets = 33 ms), and resident memory after 5 and after 20 swaps.
-// Usage: level_swap_bench [--render] [--swaps N]   (--render: real GL renderer in an off-screen window)
+//   frame budgets = 33 ms), and resident memory and entity count after every swap (steady from swap 5 on).
+// Usage: level_swap_bench [--render] [--swaps N] [--trace]
+//   --render: real GL renderer in a hidden window (SDL_VIDEODRIVER=offscreen draws without a display)
+//   --trace: every preload frame, split into scene loads, update, late update and render
 // Frames are stepped back to back at 1/60 s; the swap's wall time on a device paced at 60 Hz is also printed
 // (each frame costs at least one 16.7 ms budget there).
 #include <algorithm>
@@ -52,11 +54,26 @@ long ResidentKiB() {
     return -1;
 }
 
+// Where the last frame's time went: before the render step, the render step, after it.
+Clock::time_point gFrameStart, gRenderStart, gRenderEnd, gBegun, gUpdated;
+bool gTrace = false;
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+size_t EntityCount() {
+    size_t n = 0;
+    for (Scene* s : World::Get().scenes().loadedScenes()) n += s->entityCount();
+    return n;
+}
+
 // One stepped frame and its wall time in milliseconds.
 double Frame() {
-    auto start = Clock::now();
+    gFrameStart = gRenderStart = gRenderEnd = gBegun = gUpdated = Clock::now();
     World::Get().Step(1.0f / 60);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    auto end = Clock::now();
+    return Ms(gFrameStart, end);
 }
 
 struct Swap {
@@ -100,6 +117,13 @@ public:
             double ms = Frame();
             // The preload starts inside the frame that enters the result state.
             if (!preloading && view_->state == GameView::State::RESULT) preloading = true;
+            if (preloading && gTrace)
+                std::printf(
+                    "  preload frame %2d: %7.2f ms (loads+begin %6.2f, update %6.2f, late %6.2f, render "
+                    "%6.2f, after %6.2f), %zu entities\n",
+                    out.preloadFrames + 1, ms, Ms(gFrameStart, gBegun), Ms(gBegun, gUpdated),
+                    Ms(gUpdated, gRenderStart), Ms(gRenderStart, gRenderEnd), Ms(gRenderEnd, Clock::now()),
+                    EntityCount());
             if (preloading) {
                 ++out.preloadFrames;
                 if (ms > out.preloadWorstMs) {
@@ -156,6 +180,8 @@ int main(int argc, char** argv) {
             render = true;
         else if (std::strcmp(argv[i], "--swaps") == 0 && i + 1 < argc)
             swaps = std::max(5, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--trace") == 0)
+            gTrace = true;
         // Anything else (scripts/bench passes benchmark flags to every bench) is ignored.
     }
     Log::SetStdoutEnabled(false);
@@ -170,6 +196,11 @@ int main(int argc, char** argv) {
     if (!render)
         Screen::SetBackend(std::make_shared<NullScreen>(Backends::windowWidth, Backends::windowHeight));
     World::Get().scenes().CreateScene("UI");
+    // The render step's own handler was added first (at start-up): these run around it.
+    World::Get().onAfterUpdate.Add([] { gRenderStart = Clock::now(); });
+    World::Get().onFrameBegin.Add([] { gBegun = Clock::now(); });
+    World::Get().onAnimation.Add([] { gUpdated = Clock::now(); });
+    World::Get().onRender.Add([] { gRenderEnd = Clock::now(); });
 
     // Level names without scenes of their own all play the placeholder level, as the development start does.
     std::vector<std::string> levels{"RidgeGlide_1"};
@@ -180,7 +211,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Swap> results;
-    long rss5 = -1;
+    long rss5 = -1, rssMin = -1, rssMax = -1;
     for (int i = 1; i <= swaps; ++i) {
         Swap s;
         if (!loop.Next(s)) {
@@ -188,7 +219,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         results.push_back(s);
-        if (i == 5) rss5 = ResidentKiB();
+        long rss = ResidentKiB();
+        if (i == 5) rss5 = rss;
+        if (i >= 5) {
+            rssMin = rssMin < 0 ? rss : std::min(rssMin, rss);
+            rssMax = std::max(rssMax, rss);
+        }
+        std::printf(
+            "swap %2d: worst preload frame %6.2f ms (frame %2d of %2d), swap %6.2f ms in %d frames, "
+            "resident %ld KiB, %zu entities\n",
+            i, s.preloadWorstMs, s.preloadWorstAt, s.preloadFrames, s.swapMs, s.swapFrames, rss,
+            EntityCount());
     }
     long rssEnd = ResidentKiB();
 
@@ -226,8 +267,10 @@ int main(int argc, char** argv) {
         "last preload's worst at frame %d\n",
         results.front().preloadWorstMs, results.front().preloadWorstAt, preloadWorstLater,
         preloadWorstLater / PRELOAD_FRAME_GOAL_MS, results.back().preloadWorstAt);
-    std::printf("resident memory: %ld KiB after 5 swaps, %ld KiB after %d swaps, growth %ld KiB\n", rss5,
-                rssEnd, swaps, rssEnd - rss5);
+    std::printf(
+        "resident memory: %ld KiB after 5 swaps, %ld KiB after %d swaps, growth %ld KiB; "
+        "from swap 5 on between %ld and %ld KiB\n",
+        rss5, rssEnd, swaps, rssEnd - rss5, rssMin, rssMax);
     World::Reset();
     std::filesystem::remove_all(dataDir);
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // File helpers. Writes go to a temporary file that is renamed over the target, so a crash mid-write leaves
 // the old file whole.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,17 @@ public:
     static std::string WriteAtomic(const std::string& path, std::string_view text) {
         return WriteAtomic(path, text.data(), text.size());
     }
+    // WriteAtomic on a writer thread while a window is open: flushing a file to disk can take longer than a
+    // frame on a busy device. Inline (done called at once) in headless runs, which stay step-for-step
+    // repeatable. Writes land in the order given; done gets the error text (empty on success) on the main
+    // thread, at the start of a later frame. Reads and Exists of a path wait for its pending write.
+    static void WriteAtomicInBackground(const std::string& path, std::vector<uint8_t> bytes,
+                                        std::function<void(const std::string& error)> done = {});
+    // Waits for every background write and runs their done callbacks (before reading files back, at exit).
+    static void FinishWrites();
+    // Background writes not yet landed.
+    static size_t pendingWrites();
+
     static std::optional<std::vector<uint8_t>> ReadAll(const std::string& path, std::string* error = nullptr);
     static std::optional<std::string> ReadText(const std::string& path, std::string* error = nullptr);
     static bool Exists(const std::string& path);

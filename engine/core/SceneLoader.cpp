@@ -1,5 +1,6 @@
 #include "engine/core/SceneLoader.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Entity.h"
@@ -163,25 +164,75 @@ Entity* SceneLoader::ReadEntity(const json& j, Scene& scene, Entity* parent, Loa
     return e;
 }
 
-int SceneLoader::Populate(Scene& scene, std::string_view text, std::string_view source) {
-    LoadContext ctx{std::string(source)};
-    json doc = json::parse(text, nullptr, false, true);
-    if (doc.is_discarded() || !doc.is_object()) {
-        ctx.Error("not a JSON object");
-        return ctx.errors();
+struct SceneBuild::State {
+    Scene& scene;
+    LoadContext ctx;
+    json doc;
+    const json* entities = nullptr;
+    size_t next = 0;
+    bool done = false;
+    State(Scene& s, std::string_view source) : scene(s), ctx(std::string(source)) {}
+};
+
+SceneBuild::SceneBuild(Scene& scene, std::string_view text, std::string_view source)
+    : state_(std::make_unique<State>(scene, source)) {
+    State& s = *state_;
+    s.doc = json::parse(text, nullptr, false, true);
+    if (s.doc.is_discarded() || !s.doc.is_object()) {
+        s.ctx.Error("not a JSON object");
+        s.done = true;
+    } else if (!s.doc.contains("entities") || !s.doc["entities"].is_array()) {
+        s.ctx.Error("no \"entities\" array");
+        s.done = true;
+    } else {
+        s.entities = &s.doc["entities"];
     }
-    if (!doc.contains("entities") || !doc["entities"].is_array()) {
-        ctx.Error("no \"entities\" array");
-        return ctx.errors();
-    }
+}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::Step(double budgetMs) {
+    State& s = *state_;
+    if (s.done) return true;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     try {
-        for (const json& ej : doc["entities"]) ReadEntity(ej, scene, nullptr, ctx);
-        ctx.RunDeferred();
+        do {
+            if (s.next < s.entities->size())
+                SceneLoader::ReadEntity((*s.entities)[s.next++], s.scene, nullptr, s.ctx);
+            if (s.next >= s.entities->size()) {
+                s.ctx.RunDeferred();
+                s.done = true;
+            }
+        } while (!s.done &&
+                 (budgetMs <= 0 ||
+                  std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs));
     } catch (const std::exception& e) {
         // A value of the wrong kind deep in a field; what was built so far stays.
-        ctx.Error(std::string("malformed data: ") + e.what());
+        s.ctx.Error(std::string("malformed data: ") + e.what());
+        s.done = true;
     }
-    return ctx.errors();
+    return s.done;
+}
+
+bool SceneBuild::done() const {
+    return state_->done;
+}
+
+float SceneBuild::progress() const {
+    const State& s = *state_;
+    if (s.done || !s.entities || s.entities->empty()) return 1;
+    return static_cast<float>(s.next) / static_cast<float>(s.entities->size());
+}
+
+int SceneBuild::errors() const {
+    return state_->ctx.errors();
+}
+
+int SceneLoader::Populate(Scene& scene, std::string_view text, std::string_view source) {
+    SceneBuild build(scene, text, source);
+    build.Step(0);
+    return build.errors();
 }
 
 }  // namespace engine

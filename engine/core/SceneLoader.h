@@ -6,6 +6,7 @@
 //   "overrides": [ { "path": "Body/Hat", "active": false },
 //                  { "path": "Sign", "components": [ { "type": "Text", "override": true, "text": "7" } ] } ]
 // A path that names no part is a load error. Messages name the place in the data: "Guard/Turner.turns[1]".
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,28 @@ class Entity;
 class Scene;
 class LoadContext;
 class Component;
+
+// A scene file built over several calls, so a background load can spread it over frames: the text is parsed
+// up front, each Step builds root entities (each with all its children) until its time is up, and the step
+// that builds the last one resolves the references between them. Errors are as Populate's.
+class SceneBuild {
+public:
+    SceneBuild(Scene& scene, std::string_view json, std::string_view source);
+    ~SceneBuild();
+    SceneBuild(const SceneBuild&) = delete;
+    SceneBuild& operator=(const SceneBuild&) = delete;
+
+    // Builds root entities until budgetMs has passed (at least one; budgetMs <= 0 builds them all). True once
+    // the scene is complete.
+    bool Step(double budgetMs);
+    bool done() const;
+    float progress() const;  // share of the root entities built, 0 to 1
+    int errors() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 class SceneLoader {
 public:

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/core/Backends.h"
 #include "engine/core/Entity.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Log.h"
@@ -152,11 +153,30 @@ void SceneManager::Process() {
             }
             auto scene = std::make_unique<Scene>(op->sceneName, BuildIndexOf(op->sceneName), false);
             op->scene = scene.get();
-            int errors = SceneLoader::Populate(*scene, *text, path);
-            if (errors)
+            builds_.emplace_back(op.get(), std::make_unique<SceneBuild>(*scene, *text, path));
+            scenes_.push_back(std::move(scene));
+            op->stage = SceneLoadOperation::Stage::Building;
+        }
+        if (op->stage == SceneLoadOperation::Stage::Building) {
+            auto it =
+                std::find_if(builds_.begin(), builds_.end(), [&](auto& b) { return b.first == op.get(); });
+            if (it == builds_.end() || !op->scene) {
+                // The scene went while it was being built (its removal cleared op->scene).
+                if (it != builds_.end()) builds_.erase(it);
+                Log::Error("Scene '" + op->sceneName + "' was removed before it finished loading");
+                op->failed = true;
+                op->Complete();
+                continue;
+            }
+            SceneBuild& build = *it->second;
+            if (!build.Step(buildBudget())) {
+                op->SetProgress(0.9f * build.progress() * 0.99f);
+                continue;
+            }
+            if (int errors = build.errors())
                 Log::Error("Scene '" + op->sceneName + "' loaded with " + std::to_string(errors) +
                            " error(s)");
-            scenes_.push_back(std::move(scene));
+            builds_.erase(it);
             op->SetProgress(0.9f);
             op->stage = SceneLoadOperation::Stage::Built;
         } else if (op->stage == SceneLoadOperation::Stage::Built && op->allowSceneActivation) {
@@ -185,6 +205,8 @@ void SceneManager::RemoveScene(Scene* s) {
     std::unique_ptr<Scene> owned = std::move(*it);
     scenes_.erase(it);
     if (active_ == s) active_ = nullptr;
+    // A scene still being built keeps no half-done build behind.
+    std::erase_if(builds_, [s](auto& b) { return b.first->scene == s; });
     owned->DestroyAll();
     for (auto& op : loads_)
         if (op->scene == s) op->scene = nullptr;
@@ -222,7 +244,13 @@ std::vector<Scene*> SceneManager::loadedScenes() const {
     return out;
 }
 
+double SceneManager::buildBudget() const {
+    if (buildBudgetMs_ >= 0) return buildBudgetMs_;
+    return Backends::headless ? 0 : 4;
+}
+
 void SceneManager::DestroyAllScenes() {
+    builds_.clear();
     loads_.clear();
     unloads_.clear();
     while (!scenes_.empty()) RemoveScene(scenes_.back().get());

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Scene;
+class SceneBuild;
 class Entity;
 
 enum class LoadSceneMode { Single, Additive };
@@ -20,13 +21,14 @@ std::string SceneNameFromPath(std::string_view path);
 
 class SceneLoadOperation : public AsyncOperation {
 public:
-    enum class Stage { Read, Built, Activated };
+    enum class Stage { Read, Building, Built, Activated };
 
     bool allowSceneActivation = true;
     std::string sceneName;
     Scene* scene = nullptr;  // set once the scene's entities exist (before activation)
     LoadSceneMode mode = LoadSceneMode::Additive;
-    Stage stage = Stage::Read;  // Built: entities exist, waiting for allowSceneActivation
+    // Building: entities are being made, a few each frame; Built: all exist, waiting for allowSceneActivation.
+    Stage stage = Stage::Read;
     bool failed = false;
 };
 
@@ -68,6 +70,13 @@ public:
     // An empty live scene (start-up fallback, tests); the first scene made becomes active.
     Scene* CreateScene(std::string_view name);
 
+    // How long a background load may build entities in one frame, in milliseconds (at least one root entity
+    // with its children is built each frame); 0 builds a whole scene in the frame that reads it. The default
+    // is 4 ms while a window is open, and 0 in headless runs, whose frame counts then do not depend on the
+    // machine.
+    void SetBuildBudget(double ms) { buildBudgetMs_ = ms; }
+    double buildBudget() const;
+
 private:
     friend class World;
     // Advances pending operations (between frames).
@@ -84,6 +93,8 @@ private:
     Scene* active_ = nullptr;
     std::vector<std::shared_ptr<SceneLoadOperation>> loads_;
     std::vector<std::pair<Scene*, std::shared_ptr<AsyncOperation>>> unloads_;
+    std::vector<std::pair<SceneLoadOperation*, std::unique_ptr<SceneBuild>>> builds_;
+    double buildBudgetMs_ = -1;  // negative: the default
 };
 
 }  // namespace engine

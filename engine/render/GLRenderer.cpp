@@ -120,13 +120,18 @@ uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// GL objects held for assets, by kind: they must go with their owners (a leak check after level swaps).
+GLRenderer::ObjectCounts liveObjects;
+
 struct GLMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::vector<std::pair<uint32_t, uint32_t>> ranges;  // (first index, count) per sub-mesh
     size_t vboBytes = 0, iboBytes = 0;
     bool valid = false;
     uint64_t context = 0;
+    GLMesh() { ++liveObjects.meshes; }
     ~GLMesh() {
+        --liveObjects.meshes;
         if (context != liveContext) return;
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
@@ -138,7 +143,9 @@ struct GLTexture {
     GLuint id = 0;
     int filterState = -1, wrapState = -1;
     uint64_t context = 0;
+    GLTexture() { ++liveObjects.textures; }
     ~GLTexture() {
+        --liveObjects.textures;
         if (context == liveContext && id) glDeleteTextures(1, &id);
     }
 };
@@ -157,7 +164,11 @@ struct GLTarget {
         }
         fbo = color = depth = 0;
     }
-    ~GLTarget() { Release(); }
+    GLTarget() { ++liveObjects.targets; }
+    ~GLTarget() {
+        --liveObjects.targets;
+        Release();
+    }
 };
 
 struct Program {
@@ -216,6 +227,7 @@ struct GLRenderer::Impl {
 
     ~Impl() {
         if (liveContext == 0) return;
+        if (inFlight) glDeleteSync(inFlight);
         for (auto& [k, p] : programs) glDeleteProgram(p.id);
         if (canvasVao) glDeleteVertexArrays(1, &canvasVao);
         if (canvasVbo) glDeleteBuffers(1, &canvasVbo);
@@ -978,7 +990,22 @@ struct GLRenderer::Impl {
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             surface.Present();
+        } else {
+            PaceHiddenFrame();
         }
+    }
+
+    // Nothing presents a hidden window's frames, and presenting is what makes a driver finish them: without
+    // it the commands of many frames pile up (memory) and a later texture update or read waits for all of
+    // them at once (a long frame). Keep at most one frame in flight, as a swap would.
+    GLsync inFlight = nullptr;
+    void PaceHiddenFrame() {
+        if (inFlight) {
+            glClientWaitSync(inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ull);
+            glDeleteSync(inFlight);
+        }
+        inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
     }
 
     std::optional<std::vector<uint8_t>> Read(const GLTarget& t) {
@@ -1041,6 +1068,14 @@ GLRenderer::~GLRenderer() {
         current->MakeCurrent();
     impl_.reset();
     liveContext = 0;
+}
+
+GLRenderer::ObjectCounts GLRenderer::LiveObjects() {
+    return liveObjects;
+}
+
+size_t GLRenderer::cachedTextLayouts() const {
+    return impl_->layouts.size();
 }
 
 bool GLRenderer::ok() const {

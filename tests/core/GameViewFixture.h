@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BaseGame.h"
 #include "core/GameApplication.h"
 #include "core/GameView.h"
 #include "engine/core/Entity.h"
@@ -56,6 +57,19 @@ protected:
         }
         return -1;
     }
+    // Wins the running level, waits for the preloaded next one and presses "next" until it runs.
+    bool SwapToNextLevel() {
+        BaseGame::BaseGame* old = app->GetCurrentGame();
+        if (!old) return false;
+        old->SetWin();
+        if (FramesUntil([&] { return view->IsNextLevelReady() && manager->IsReady(); }) < 0) return false;
+        view->ShowNextLevel();
+        return FramesUntil([&] {
+                   return view->state == GameView::State::RUN && app->GetCurrentGame() &&
+                          app->GetCurrentGame() != old && !view->IsLoadingLevel() && manager->IsReady();
+               }) >= 0;
+    }
+
     static size_t EntityCount() {
         size_t n = 0;
         for (engine::Scene* s : engine::World::Get().scenes().loadedScenes()) n += s->entityCount();

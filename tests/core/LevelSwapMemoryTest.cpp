@@ -23,21 +23,7 @@ namespace {
 
 using namespace engine;
 
-class LevelSwapMemoryTest : public GameViewFixture {
-protected:
-    // Wins the running level, waits for the preloaded next one and presses "next" until it runs.
-    bool SwapToNextLevel() {
-        BaseGame::BaseGame* old = app->GetCurrentGame();
-        if (!old) return false;
-        old->SetWin();
-        if (FramesUntil([&] { return view->IsNextLevelReady() && manager->IsReady(); }) < 0) return false;
-        view->ShowNextLevel();
-        return FramesUntil([&] {
-                   return view->state == GameView::State::RUN && app->GetCurrentGame() &&
-                          app->GetCurrentGame() != old && !view->IsLoadingLevel() && manager->IsReady();
-               }) >= 0;
-    }
-};
+using LevelSwapMemoryTest = GameViewFixture;
 
 TEST_F(LevelSwapMemoryTest, TwentySwapsLeaveTheEntityCountSteady) {
     constexpr int SWAPS = 20;
