@@ -118,12 +118,12 @@ TEST_F(Pool, CleanUpKeepsTheLastHandedOutUpToMaxSizeAndDestroysTheRest) {
     EXPECT_EQ(pool.deactiveGroup.front(), out[4]);
 
     // Too many on the stack: the most recently handed back go first.
-    Entity* stranger = Entity::Create("Stranger");
-    pool.Deactive(stranger);
+    Ref<Entity> stranger = Entity::Create("Stranger");
+    pool.Deactive(stranger.Get());
     pool.CleanUpObjects();
     Frames(1);
     EXPECT_EQ(pool.deactiveGroup.size(), 3u);
-    EXPECT_EQ(Object::Resolve(Ref<Entity>(stranger).Id()), nullptr);
+    EXPECT_FALSE(stranger);
 }
 
 TEST_F(Pool, AnEmptiedOrEmptyPoolThrowsOnGet) {
