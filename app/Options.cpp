@@ -71,6 +71,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     std::string levels;
     app.add_option("--levels", levels, "Comma-separated level list handed to the level progression");
     app.add_option("--scene", o.scene, "Open one scene of assets/Scenes by name (development)");
+    std::string splash;
+    auto* splashOpt =
+        app.add_option("--splash", splash,
+                       "Shortest time of the start-up splash, seconds (default 3; 0: no splash)")
+            ->type_name("S");
     std::vector<std::string> shots;
     app.add_option("--screenshot", shots,
                    "SECONDS:FILE, write a PNG of the frame at that game time (repeatable)")
@@ -125,6 +130,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         ScreenshotRequest r;
         if (!ParseScreenshot(s, r)) return refuse("--screenshot takes SECONDS:FILE", s);
         o.screenshots.push_back(r);
+    }
+    if (splashOpt->count()) {
+        double s = 0;
+        if (ParseNumber(splash, s) != NumberParse::Ok || s < 0 || s > 60)
+            return refuse("--splash takes 0 to 60 seconds", splash);
+        o.splashSeconds = s;
     }
     o.headless = o.headlessForced;
     exitCode = 0;

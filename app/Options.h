@@ -25,6 +25,7 @@ struct Options {
     std::vector<std::string> levels;
     std::string scene;
     std::vector<ScreenshotRequest> screenshots;
+    std::optional<double> splashSeconds;  // shortest time of the start-up splash (default 3)
 };
 
 // Parses argv. On a usage error prints the message and usage, and returns the exit code (2) in exitCode;
