@@ -2,7 +2,10 @@
 
 #include "monetisation/PushMessagingManager.h"
 #include "sdk/DeviceInfo.h"
+#include "sdk/Logger.h"
+#include "sdk/NewVersionChecker.h"
 #include "sdk/NubriskSDK.h"
+#include "sdk/RemoteConfig.h"
 
 BootServices& BootServices::Get() {
     static BootServices hooks = [] {
@@ -29,6 +32,23 @@ void BootServices::Wire() {
     storedUserId = [] { return DeviceInfo::Instance()->NBUID(); };
     requestUserId = [](const Nubrisk::GameInfo& info, IdCallback done) {
         return DeviceInfo::Instance()->RequestingNBUID(info, std::move(done));
+    };
+    using Nubrisk::SDK::RemoteConfig;
+    loadRemoteConfig = [](const Nubrisk::GameInfo& info, ConfigCallback done) {
+        return RemoteConfig::Instance()->StartLoadingConfig(info, std::move(done));
+    };
+    loadOfflineConfig = [](ConfigCallback done, bool forceLoadDefault) {
+        return RemoteConfig::Instance()->LoadOfflineConfig(std::move(done), forceLoadDefault);
+    };
+    checkNewConfig = [](const Nubrisk::GameInfo& info, ConfigCallback done) {
+        engine::Routines::Get().Start(
+            RemoteConfig::Instance()->StartCheckingNewConfig(info, std::move(done)));
+    };
+    checkNewVersion = [](const Nubrisk::GameInfo& info) {
+        if (auto* checker = Nubrisk::SDK::NewVersionChecker::Instance())
+            checker->StartCheckingNewVersion(info);
+        else
+            Nubrisk::Logger::Error("No new-version checker in the start-up scene", "[Boot]");
     };
     Nubrisk::PushMessagingManager::countrySource = [] { return DeviceInfo::Instance()->Country(); };
 }

@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "localisation/Localization.h"
 #include "sdk/Logger.h"
+#include "sdk/NewVersionChecker.h"
 #include "ui/ResultIcon.h"
 #include "ui/UIManager.h"
 
@@ -202,10 +203,36 @@ engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
         });
         SetState(State::RUN);
         TriggerDialog();
+        if (!isRefresh) CheckNewVersion();
     }
     if (app->IsDebugMode() && SkipButton) SkipButton->interactable = true;
     SendEvent("level_attempts_" + std::to_string(app->GetLevelIndex()), levelName);
     UpdateLevelInfo();
+}
+
+void GameView::CheckNewVersion() {
+    auto* checker = Nubrisk::SDK::NewVersionChecker::Instance();
+    if (!checker) return;
+    if (checker->IsChecking())
+        StartRoutine(WaitNewVersionChecker());
+    else if (checker->HasNewVersionOnStore())
+        PushUpdateView();
+}
+
+engine::Routine GameView::WaitNewVersionChecker() {
+    while (true) {
+        auto* checker = Nubrisk::SDK::NewVersionChecker::Instance();
+        if (!checker) co_return;
+        if (!checker->IsChecking()) break;
+        co_await engine::NextFrame();
+    }
+    if (Nubrisk::SDK::NewVersionChecker::Instance()->HasNewVersionOnStore()) PushUpdateView();
+}
+
+void GameView::PushUpdateView() {
+    // Reset first, so that each finding prompts once.
+    if (auto* checker = Nubrisk::SDK::NewVersionChecker::Instance()) checker->ResetChecker();
+    if (UIManager* manager = UIManager::Instance()) manager->PushView(UPDATE_VIEW, UILayer::FOREGROUND);
 }
 
 engine::Routine GameView::UnloadScene(engine::Scene* scene) {

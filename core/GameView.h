@@ -89,6 +89,10 @@ public:
     void UpdateLevelInfo();
     void EnableHUD(bool value);
     void OnTitleClicked();
+    // The update prompt after each level that is not a replay: waits for a running version check, then shows
+    // the update view when the store has a newer build.
+    void CheckNewVersion();
+    void PushUpdateView();
 
     // "Next" on the result view: heard only once the next level's scene is ready.
     void ShowNextLevel();
@@ -100,6 +104,7 @@ private:
     engine::Routine DelayLoadLevelEnd(bool withResultView);
     engine::Routine UnloadScene(engine::Scene* scene);
     engine::Routine CloseDialogAfter(float seconds);
+    engine::Routine WaitNewVersionChecker();
     void SetBubbleShown(bool value);
     void SetButtonActive(engine::Button* button, bool value);
 
