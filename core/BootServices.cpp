@@ -6,6 +6,7 @@
 #include "sdk/NewVersionChecker.h"
 #include "sdk/NubriskSDK.h"
 #include "sdk/RemoteConfig.h"
+#include "sdk/TrackingManager.h"
 
 BootServices& BootServices::Get() {
     static BootServices hooks = [] {
@@ -26,6 +27,16 @@ void BootServices::WireLinkedServices() {
 }
 
 void BootServices::Wire() {
+    using Nubrisk::SDK::TrackingManager;
+    initTracking = [](const Nubrisk::GameInfo& info) { TrackingManager::Instance()->Initialize(info); };
+    socialAppActive = [](std::function<void()> done) {
+        TrackingManager::Instance()->SocialAppActive(std::move(done));
+    };
+    sendEvent = [](const std::string& name, const std::optional<std::string>& value) {
+        TrackingManager::Instance()->SendEvent(name, value);
+    };
+    setTrackingUserId = [](const std::string& nbuid) { TrackingManager::Instance()->SetNBUID(nbuid); };
+    setTrackingConfigId = [](const std::string& cfgId) { TrackingManager::Instance()->SetCFGID(cfgId); };
     using Nubrisk::SDK::DeviceInfo;
     initDevice = [](std::function<void()> ready) { DeviceInfo::Instance()->Init(std::move(ready)); };
     isInternetConnected = [] { return Nubrisk::SDK::NubriskSDK::IsInternetConnected(); };

@@ -29,6 +29,7 @@ protected:
             "/configs/cfg-online.json", 200,
             R"({"cfgId":"cfg-online","levelsData":["RidgeGlide_1","Online_2"],"debugCode":"TEST"})");
         backend.Answer("/rc/build", 200, R"({"message":"1"})");
+        backend.Answer("/tracking/events", 200, "{}");
     }
     void TearDown() override {
         Nubrisk::GameInfo::SetBackendOverride("");
@@ -71,6 +72,19 @@ TEST_F(BootOnlineTest, OnlineStartTakesTheUserIdAndTheConfigurationFromTheBacken
     EXPECT_TRUE(boot->IsInternetConnected());
     Frames(30);
     EXPECT_EQ(manager->GetActiveView<UpdateView>(UILayer::FOREGROUND), nullptr) << "the store has this build";
+
+    // The start-up's events reach the backend under the user id, "loading_end" once.
+    auto count = [&](const std::string& name) {
+        int n = 0;
+        for (auto& e : backend.StoredEvents()) n += e.value("eventName", "") == name;
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return count("loading_end") > 0; }));
+    Frames(700);
+    EXPECT_EQ(count("loading_start"), 1);
+    EXPECT_EQ(count("loading_end"), 1);
+    for (auto& delivery : backend.Received("/tracking/events"))
+        EXPECT_EQ(nlohmann::json::parse(delivery.body).value("nbUid", ""), "uid-online");
 }
 
 // A newer build in the store brings the update view once the first level has begun, and only once.
