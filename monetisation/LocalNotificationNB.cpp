@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Fields.h"
-#include "sdk/Logger.h"
+#include "engine/core/Log.h"
 
 ZP_COMPONENT(Nubrisk::LocalNotificationNB, "Nubrisk.LocalNotificationNB") {
     type.Field("AlertTitleID", &Nubrisk::LocalNotificationNB::AlertTitleID);
@@ -14,20 +14,17 @@ ZP_COMPONENT(Nubrisk::LocalNotificationNB, "Nubrisk.LocalNotificationNB") {
 
 namespace Nubrisk {
 
-namespace {
-constexpr std::string_view TAG = "[LocalNotification]";
-}
-
 void LocalNotificationNB::ScheduleNotification(std::chrono::system_clock::time_point when) {
     auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(when);
-    Logger::Info(
-        fmt::format("ScheduleNotification {} / {} at {:%Y-%m-%d %H:%M:%S} UTC (not shown on this platform)",
-                    AlertTitleID, AlertDescriptionID, seconds),
-        TAG);
+    engine::Log::Info(
+        fmt::format("[LocalNotification] ScheduleNotification {} / {} at {:%Y-%m-%d %H:%M:%S} UTC "
+                    "(not shown on this platform)",
+                    AlertTitleID, AlertDescriptionID, seconds));
 }
 
 void LocalNotificationNB::CancelNotification() {
-    Logger::Info("CancelNotification " + AlertTitleID + " (nothing scheduled on this platform)", TAG);
+    engine::Log::Info("[LocalNotification] CancelNotification " + AlertTitleID +
+                      " (nothing is scheduled on this platform)");
 }
 
 }  // namespace Nubrisk
