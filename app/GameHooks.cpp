@@ -1,20 +1,19 @@
 #include "app/GameHooks.h"
 
-#include <memory>
 #include <string>
 
+#include "core/Boot.h"
 #include "core/GameApplication.h"
 #include "core/GameView.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefabs.h"
 #include "engine/core/Query.h"
-#include "engine/core/Routine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/device/AttributionSdk.h"
+#include "engine/device/PushSdk.h"
+#include "engine/device/Sdks.h"
 #include "engine/ui/Button.h"
-#include "localisation/Localization.h"
-#include "monetisation/AdMediation.h"
 #include "ui/UIManager.h"
 
 namespace GameHooks {
@@ -41,74 +40,30 @@ void Install(ScriptHost& host) {
         }
         button->Press();
     };
+    host.push = [](const std::string& title, const std::string& body) {
+        Sdks::Get<PushSdk>().Deliver(PushMessage{"script", PushNotification{title, body}});
+    };
 }
-
-namespace {
-
-Entity* Place(std::string_view prefab) {
-    Entity* templ = Prefabs::Load(prefab);
-    if (!templ) {
-        Log::Error("Development start: no prefab " + std::string(prefab));
-        return nullptr;
-    }
-    return Entity::Instantiate(*templ);
-}
-
-void PushGameView() {
-    UIManager* manager = UIManager::Instance();
-    if (!manager) return;
-    manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [](UIView* view) {
-        if (auto* game = dynamic_cast<GameView*>(view)) {
-            game->Begin();
-            game->SetReady();
-        }
-    });
-}
-
-// The views read their texts when they appear: wait for the language (a few frames at most) before the first.
-Routine PushGameViewOnceTextsLoad(std::shared_ptr<bool> loaded) {
-    for (int frame = 0; frame < 120 && !*loaded; ++frame) co_await NextFrame();
-    if (!*loaded) Log::Warning("Development start: the texts did not load; going on without them");
-    PushGameView();
-}
-
-// --levels: the level loop over the given list, without the start-up sequence.
-void StartLevels() {
-    Place("Prefabs/UI/UIManager");
-    Place("Audio/Prefabs/SoundSystem");
-    // What the start-up does last: adverts with the banner (no build key here).
-    AdMediation::SetUp("");
-    auto loaded = std::make_shared<bool>(false);
-    // What Initialize() does, with a callback for when the texts are in.
-    Localization* localization = Entity::Create("Localization")->AddComponent<Localization>();
-    localization->LoadLanguage(localization->GetSystemLanguage(), true, [loaded] { *loaded = true; });
-    Routines::Get().Start(PushGameViewOnceTextsLoad(loaded));
-}
-
-}  // namespace
 
 bool Start(const Options& options) {
+    // The desktop stand-ins of the phone's push and attribution SDKs.
+    InstallPushSdkStandIn();
+    InstallAttributionSdkStandIn();
+    // --levels replaces every configuration's level list; the start-up scene's Boot applies it.
+    if (!options.levels.empty()) Boot::levelsOverride = options.levels;
+    if (options.splashSeconds) Boot::splashSeconds = *options.splashSeconds;
     auto& scenes = World::Get().scenes();
-    bool levels = !options.levels.empty();
-    std::string first = levels && options.scene.empty() ? std::string()
-                        : options.scene.empty() && !scenes.buildList().empty()
-                            ? SceneNameFromPath(scenes.buildList()[0])
-                            : options.scene;
+    std::string first = !options.scene.empty()        ? options.scene
+                        : !scenes.buildList().empty() ? SceneNameFromPath(scenes.buildList()[0])
+                                                      : std::string();
     if (first.empty() || !scenes.LoadSceneNow(first)) {
         if (!options.scene.empty()) {
             Log::Error("Cannot open scene " + options.scene);
             return false;
         }
-        if (!first.empty() && !levels)
-            Log::Error("Cannot open the start-up scene " + first + "; starting with an empty scene");
+        Log::Error("Cannot open the start-up scene " +
+                   (first.empty() ? std::string("(none listed)") : first) + "; starting with an empty scene");
         scenes.CreateScene("Main");
-    }
-    // The level progression lives for the whole run; its save file is read before anything asks for a level.
-    GameApplication* app = GameApplication::Instance();
-    app->LoadData();
-    if (levels) {
-        app->GenerateLevelList(options.levels);
-        StartLevels();
     }
     return true;
 }

@@ -14,6 +14,7 @@ struct Options {
     bool headless = false;
     bool headlessForced = false;
     bool offline = false;  // the device reports no network
+    std::string backend;   // base address of the maker's backend instead of GameInfo's
     std::optional<long> frames;
     std::optional<double> seconds;
     float dt = 1.0f / 60.0f;
@@ -24,6 +25,7 @@ struct Options {
     std::vector<std::string> levels;
     std::string scene;
     std::vector<ScreenshotRequest> screenshots;
+    std::optional<double> splashSeconds;  // shortest time of the start-up splash (default 3)
 };
 
 // Parses argv. On a usage error prints the message and usage, and returns the exit code (2) in exitCode;

@@ -21,9 +21,9 @@ struct CommandShape {
 
 const std::map<std::string, CommandShape>& Commands() {
     static const std::map<std::string, CommandShape> c = {
-        {"console", {1, -1}}, {"debug", {0, 0}}, {"down", {2, 2}},       {"move", {2, 2}},
-        {"up", {2, 2}},       {"click", {1, 1}}, {"screenshot", {1, 1}}, {"quit", {0, 0}},
-        {"pause", {0, 0}},    {"resume", {0, 0}}, {"blur", {0, 0}},      {"focus", {0, 0}},
+        {"console", {1, -1}}, {"debug", {0, 0}},      {"down", {2, 2}}, {"move", {2, 2}},  {"up", {2, 2}},
+        {"click", {1, 1}},    {"screenshot", {1, 1}}, {"quit", {0, 0}}, {"pause", {0, 0}}, {"resume", {0, 0}},
+        {"blur", {0, 0}},     {"focus", {0, 0}},      {"push", {2, 2}},
     };
     return c;
 }
@@ -115,6 +115,8 @@ void ScriptPlayer::Run(const ScriptLine& line) {
         call(host_.quit);
     } else if (c == "pause" || c == "resume") {
         engine::AppLifecycle::SetPaused(c == "pause");
+    } else if (c == "push") {
+        call(host_.push, line.args[0], line.args[1]);
     } else if (c == "blur" || c == "focus") {
         engine::AppLifecycle::SetFocused(c == "focus");
     }

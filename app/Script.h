@@ -10,6 +10,7 @@
 //   quit               ends the run (the app is paused first, as on every exit)
 //   pause | resume     the application is paused (minimised) or resumed
 //   blur | focus       the application loses or regains focus
+//   push TITLE BODY    a push message arrives (quote a title or body with blanks)
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ struct ScriptHost {
     std::function<void(const std::string& name)> click;
     std::function<void(const std::string& file)> screenshot;
     std::function<void()> quit;
+    std::function<void(const std::string& title, const std::string& body)> push;
 };
 
 class ScriptPlayer {

@@ -3,6 +3,8 @@
 #include "core/ForcedResolution.h"
 #include "core/GameApplication.h"
 #include "engine/core/Math.h"
+#include "engine/device/PushSdk.h"
+#include "engine/device/Sdks.h"
 #include "sdk/Logger.h"
 
 void DevCommands::Register(GameApplication& app, engine::DevConsole& console) {
@@ -24,6 +26,10 @@ void DevCommands::Register(GameApplication& app, engine::DevConsole& console) {
     console.RegisterCommand("reset_res", 0, 0, "Reset resolution", bind(ResetRes));
     console.RegisterCommand("hide_hud", 0, 0, "Hide HUD", bind(HideHud));
     console.RegisterCommand("show_hud", 0, 0, "Show HUD", bind(ShowHud));
+    console.RegisterCommand("push", 2, 2, "Deliver a push message: push TITLE BODY", [](const Args& args) {
+        engine::PushMessage message{"console", engine::PushNotification{args[0].String(), args[1].String()}};
+        engine::Sdks::Get<engine::PushSdk>().Deliver(std::move(message));
+    });
 }
 
 void DevCommands::Print(GameApplication& app, const std::string& text) {

@@ -21,6 +21,8 @@
 #include "localisation/Localization.h"
 #include "monetisation/AdMediation.h"
 #include "sdk/Logger.h"
+#include "sdk/NewVersionChecker.h"
+#include "sdk/TrackingManager.h"
 #include "ui/ResultIcon.h"
 #include "ui/UIManager.h"
 
@@ -81,7 +83,9 @@ GameView::ResultViewLink& GameView::resultViewLink() {
 }
 
 void GameView::SendEvent(const std::string& eventName, const std::string& value) {
+    // The line stays: level scripts and the level-loop checks read the level events from the log.
     engine::Log::Info("[Tracking] " + eventName + " " + value);
+    Nubrisk::SDK::TrackingManager::Instance()->SendEvent(eventName, value);
 }
 
 void GameView::OnLoaded() {
@@ -207,10 +211,36 @@ engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
         });
         SetState(State::RUN);
         TriggerDialog();
+        if (!isRefresh) CheckNewVersion();
     }
     if (SkipButton && (app->IsDebugMode() || IsRewardedVideoReady())) SkipButton->interactable = true;
     SendEvent("level_attempts_" + std::to_string(app->GetLevelIndex()), levelName);
     UpdateLevelInfo();
+}
+
+void GameView::CheckNewVersion() {
+    auto* checker = Nubrisk::SDK::NewVersionChecker::Instance();
+    if (!checker) return;
+    if (checker->IsChecking())
+        StartRoutine(WaitNewVersionChecker());
+    else if (checker->HasNewVersionOnStore())
+        PushUpdateView();
+}
+
+engine::Routine GameView::WaitNewVersionChecker() {
+    while (true) {
+        auto* checker = Nubrisk::SDK::NewVersionChecker::Instance();
+        if (!checker) co_return;
+        if (!checker->IsChecking()) break;
+        co_await engine::NextFrame();
+    }
+    if (Nubrisk::SDK::NewVersionChecker::Instance()->HasNewVersionOnStore()) PushUpdateView();
+}
+
+void GameView::PushUpdateView() {
+    // Reset first, so that each finding prompts once.
+    if (auto* checker = Nubrisk::SDK::NewVersionChecker::Instance()) checker->ResetChecker();
+    if (UIManager* manager = UIManager::Instance()) manager->PushView(UPDATE_VIEW, UILayer::FOREGROUND);
 }
 
 engine::Routine GameView::UnloadScene(engine::Scene* scene) {

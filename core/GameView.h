@@ -61,7 +61,8 @@ public:
     };
     static ResultViewLink& resultViewLink();
 
-    // Where the level events go until the tracking queue exists: one log line "[Tracking] <event> <value>".
+    // Level events ("level_attempts_3", the level name) go to the tracking queue, and to the log as
+    // "[Tracking] <event> <value>".
     static void SendEvent(const std::string& eventName, const std::string& value);
 
     void OnLoaded() override;
@@ -89,6 +90,10 @@ public:
     void UpdateLevelInfo();
     void EnableHUD(bool value);
     void OnTitleClicked();
+    // The update prompt after each level that is not a replay: waits for a running version check, then shows
+    // the update view when the store has a newer build.
+    void CheckNewVersion();
+    void PushUpdateView();
 
     // "Next" on the result view: heard only once the next level's scene is ready.
     void ShowNextLevel();
@@ -100,6 +105,7 @@ private:
     engine::Routine DelayLoadLevelEnd(bool withResultView);
     engine::Routine UnloadScene(engine::Scene* scene);
     engine::Routine CloseDialogAfter(float seconds);
+    engine::Routine WaitNewVersionChecker();
     void SetBubbleShown(bool value);
     void SetButtonActive(engine::Button* button, bool value);
     static bool IsRewardedVideoReady();

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/ui/UIFields.h"
+#include "monetisation/HapticFeedback.h"
 #include "ui/MenuServices.h"
 
 ZP_COMPONENT(SettingView, "UI.SettingView") {
@@ -42,7 +43,7 @@ void SettingView::Update() {
 void SettingView::OnCheatComplete() {
     if (GameApplication* app = GameApplication::Instance()) app->EnableDebugMode();
     if (debugInfo) debugInfo->SetText("Cheat Activated");
-    engine::DeviceServices::Get().PlayHaptic(engine::HapticPulse::Success);
+    Nubrisk::HapticFeedback::Generate(Nubrisk::UIFeedbackType::Success);
     if (SoundSystem* sound = SoundSystem::Instance()) sound->PlaySFX(SoundIDs::SFX_LEVEL_COMPLETED);
 }
 

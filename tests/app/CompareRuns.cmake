@@ -1,8 +1,9 @@
 # Runs the game twice with the same seed and script and requires the same log, then once more with a different
-# frame time to show the log does depend on what was run.
+# frame time to show the log does depend on what was run. Offline: the start-up's exchanges with a backend take
+# wall time, which no seed repeats.
 file(REMOVE_RECURSE ${WORK})
 foreach(run a b)
-  execute_process(COMMAND ${GAME} --headless --seconds 3 --seed 7 --script ${SCRIPT} --data-dir ${WORK}/${run}
+  execute_process(COMMAND ${GAME} --headless --offline --seconds 3 --seed 7 --script ${SCRIPT} --data-dir ${WORK}/${run}
                   OUTPUT_VARIABLE out_${run} RESULT_VARIABLE rc_${run})
   if(NOT rc_${run} EQUAL 0)
     message(FATAL_ERROR "run ${run} exited ${rc_${run}}:\n${out_${run}}")

@@ -3,7 +3,9 @@
 # the last level of the order is never recorded).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${GAME} --headless --data-dir ${WORK}/data --levels ${LEVELS} --script ${SCRIPT}
+# Offline and without the splash wait: these runs are about the levels, not the start-up.
+execute_process(COMMAND ${GAME} --headless --offline --splash 0 --data-dir ${WORK}/data --levels ${LEVELS}
+                        --script ${SCRIPT}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 set(log "${out}${err}")
 file(WRITE ${WORK}/run.log "${log}")

@@ -30,7 +30,7 @@ run_game(views --scene DemoViews --seconds 9.5
 # The level with the HUD counter up, then the won level's result view (the icon plays 1.4 s before it).
 file(WRITE ${WORK}/level.txt
      "1.5 screenshot ${OUT}/gameview_${SUFFIX}.png\n2.0 click WinTarget\n5.5 screenshot ${OUT}/result_${SUFFIX}.png\n6.0 quit\n")
-run_game(level --levels RidgeGlide_1,RidgeGlide_1 --script ${WORK}/level.txt)
+run_game(level --offline --splash 0 --levels RidgeGlide_1,RidgeGlide_1 --script ${WORK}/level.txt)
 
 foreach(view IN LISTS views)
   set(shot ${OUT}/${view}_${SUFFIX}.png)

@@ -31,6 +31,7 @@ TEST(Script, ErrorsNameTheLine) {
         {"-1 quit", "s.txt:1: '-1' is not a time in seconds"},
         {"2", "s.txt:1: a command must follow the time"},
         {"1 console", "s.txt:1: wrong number of arguments for 'console'"},
+        {"1 push Hello", "s.txt:1: wrong number of arguments for 'push'"},
         // Numbers a float cannot hold, or that are not finite, are errors of the line, not of the run.
         {"0 down 1e40 5", "s.txt:1: '1e40' is out of range for a pixel coordinate"},
         {"0 quit\n0 up 5 1e-50", "s.txt:2: '1e-50' is out of range for a pixel coordinate"},
@@ -47,6 +48,18 @@ TEST(Script, ErrorsNameTheLine) {
         EXPECT_EQ(r.error, c.error) << c.text;
         EXPECT_TRUE(r.lines.empty());
     }
+}
+
+TEST(Script, PushHandsItsQuotedTitleAndBodyOver) {
+    std::vector<std::pair<std::string, std::string>> pushed;
+    ScriptHost host;
+    host.push = [&](const std::string& title, const std::string& body) { pushed.emplace_back(title, body); };
+    auto parsed = ParseScript(R"(0.5 push "Come back" "Your zombies are hungry")", "s");
+    ASSERT_EQ(parsed.error, "");
+    ScriptPlayer(parsed.lines, host).RunUntil(1);
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].first, "Come back");
+    EXPECT_EQ(pushed[0].second, "Your zombies are hungry");
 }
 
 TEST(Script, QuotedWordsReachTheConsoleAsOneWord) {
@@ -94,6 +107,11 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
     const Case cases[] = {
         {{"--headless", "--frames", "600"}, true},
         {{"--headless", "--offline"}, true},
+        {{"--backend", "http://127.0.0.1:9000"}, true},
+        {{"--backend", "https://api.example.com/v1/"}, true},
+        {{"--backend", "ftp://127.0.0.1/"}, false},
+        {{"--backend", "http://"}, false},
+        {{"--backend", "http://a b/"}, false},
         {{"--headless", "--seconds", "2.5", "--dt", "0.02", "--seed", "9"}, true},
         {{"--levels", "A_1,B_2", "--screenshot", "1.5:out.png", "--screenshot", "2:b.png"}, true},
         {{"--frames", "ten"}, false},
@@ -102,6 +120,11 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
         {{"--screenshot", "x:out.png"}, false},
         {{"--dt", "0"}, false},
         {{"--levels", ","}, false},
+        {{"--splash", "0"}, true},
+        {{"--splash", "1.5"}, true},
+        {{"--splash", "-1"}, false},
+        {{"--splash", "nan"}, false},
+        {{"--splash", "61"}, false},
         {{"--what"}, false},
         // Not finite, out of the type's range, or meaningless as zero.
         {{"--seconds", "nan"}, false},

@@ -74,7 +74,7 @@ TEST_F(ShippedViewsTest, TheManagerPrefabHasALayerCanvasPerLayerInDrawingOrder) 
 TEST_F(ShippedViewsTest, EveryViewPathPushesOntoItsLayerAndPopsAway) {
     const ShippedView views[] = {
         {"UI/Views/Splash", UILayer::OVERLAY, "Splash", true, false},
-        {"UI/Views/GameView", UILayer::FOREGROUND, "GameView", true},
+        {"UI/Views/GameView", UILayer::FOREGROUND, "GameView", true, false},
         {"UI/HUD/General", UILayer::FOREGROUND, "GeneralHUD", false},
         {"UI/Views/ResultView", UILayer::FOREGROUND, "ResultView", false},
         {"UI/Views/RateView", UILayer::OVERLAY, "RateView", true},
