@@ -33,7 +33,7 @@ def scene(name, soldiers, num_spawn, spawn_time, speed, seed):
         "//": f"{name}: {soldiers} soldiers, {num_spawn} every {spawn_time} s, {walk:.1f} s from the circle to "
               f"the ring. Made by tools/gestures/make_glyph_levels.py.",
         "entities": [
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10.5, -6.4], "rotation": [56, 0, 0],
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 12.2, -7.6], "rotation": [56, 0, 0],
              "components": [
                  {"type": "Camera", "fieldOfView": 70, "backgroundColor": "#3c5a3a",
                   "cullingMask": ["Default", "TransparentFX", "UI", "Ground", "TouchZone"]},
