@@ -49,13 +49,13 @@ std::vector<ScriptStroke> StrokesOf(const std::string& prefix) {
     return out;
 }
 
-TEST(LevelScriptStrokes, GlyphStrikeScriptsDrawDigitsTheTemplatesRead) {
+void ExpectRead(const std::string& prefix, size_t atLeast) {
     std::string templates;
     ASSERT_TRUE(ReadTextFile("assets/source/numbers.txt", templates)) << "run from the repository root";
     DollarRecognizer recognizer;
     recognizer.InitData(templates);
-    const std::vector<ScriptStroke> strokes = StrokesOf("GlyphStrike_");
-    EXPECT_GE(strokes.size(), 8u * 4);  // at least four strokes in each of the eight levels
+    const std::vector<ScriptStroke> strokes = StrokesOf(prefix);
+    EXPECT_GE(strokes.size(), atLeast) << prefix;
     for (const ScriptStroke& stroke : strokes) {
         ASSERT_FALSE(stroke.digit.empty())
             << stroke.file << ":" << stroke.line << " has no '# draw D' comment";
@@ -64,6 +64,11 @@ TEST(LevelScriptStrokes, GlyphStrikeScriptsDrawDigitsTheTemplatesRead) {
                   stroke.digit)
             << stroke.file << ":" << stroke.line;
     }
+}
+
+TEST(LevelScriptStrokes, ScriptsDrawDigitsTheShippedTemplatesRead) {
+    ExpectRead("GlyphStrike_", 8u * 4);  // at least four strokes in each of the eight levels
+    ExpectRead("PortalGlyph_", 8u * 4);
 }
 
 }  // namespace
