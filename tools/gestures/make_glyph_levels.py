@@ -51,7 +51,6 @@ def scene(name, soldiers, num_spawn, spawn_time, speed, seed):
                   "children": [
                       {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]}]}]},
             {"name": "Sun", "rotation": [55, 25, 0], "components": [{"type": "Light", "intensity": 1.05}]},
-            {"name": "SoundSystem", "prefab": "Audio/Prefabs/SoundSystem"},
             {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0.5], "scale": [30, 1, 30],
              "components": [{"type": "MeshFilter", "mesh": "Cube"},
                             {"type": "MeshRenderer", "materials": [{"shader": "Lit", "color": "#5f8a4a"}]}]},

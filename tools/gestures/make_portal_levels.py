@@ -57,7 +57,6 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
                   "children": [
                       {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]}]}]},
             {"name": "Sun", "rotation": [55, 25, 0], "components": [{"type": "Light", "intensity": 1.0}]},
-            {"name": "SoundSystem", "prefab": "Audio/Prefabs/SoundSystem"},
             {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0.5], "scale": [30, 1, 30],
              "components": [{"type": "MeshFilter", "mesh": "Cube"},
                             {"type": "MeshRenderer", "materials": [{"shader": "Lit", "color": "#6b7f5a"}]}]},
