@@ -21,6 +21,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/PointerEventData.h"
+#include "gameplay/ParticleSystemLifeCheck.h"
 #include "gestures/GestureReader.h"
 #include "gestures/RecognizerData.h"
 #include "sdk/UtilsGeometry.h"
@@ -207,7 +208,6 @@ void Game::OnHUDLoaded(UIView* view) {
 
 void Game::UpdateGame(float dt) {
     ::BaseGame::Game<Game, GameItem>::UpdateGame(dt);
-    ReturnFinishedEffects();
     switch (state) {
         case STATE::PLAYING:
             ticker += dt;
@@ -360,29 +360,22 @@ void Game::GenerateFXAt(engine::Vector3 position) {
     if (!fxPool) return;
     engine::Entity* fx = fxPool->Get();
     if (!fx) return;
+    auto* life = fx->GetComponent<ParticleSystemLifeCheck>();
+    if (life) {
+        life->ItemStoppedCallback = [self = engine::Ref<Game>(this)](engine::Entity* done) {
+            if (Game* game = self.Get()) game->OnFXDonePlaying(done);
+        };
+    }
     fx->transform().SetPosition(position);
     fx->SetActive(true);
-    if (auto* particles = fx->GetComponent<engine::ParticleSystem>()) particles->Play();
-    playingFx.emplace_back(fx);
+    if (life)
+        life->Play();
+    else if (auto* particles = fx->GetComponent<engine::ParticleSystem>())
+        particles->Play();
 }
 
 void Game::OnFXDonePlaying(engine::Entity* fx) {
     if (fx && fxPool) fxPool->Deactive(fx);
-}
-
-// An effect is handed back once its particles are gone.
-void Game::ReturnFinishedEffects() {
-    for (size_t i = 0; i < playingFx.size();) {
-        engine::Entity* fx = playingFx[i].Get();
-        auto* particles = fx ? fx->GetComponent<engine::ParticleSystem>() : nullptr;
-        if (fx && particles && particles->IsAlive()) {
-            ++i;
-            continue;
-        }
-        if (fx) OnFXDonePlaying(fx);
-        playingFx[i] = playingFx.back();
-        playingFx.pop_back();
-    }
 }
 
 bool Game::TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const {

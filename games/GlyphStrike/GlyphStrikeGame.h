@@ -32,6 +32,7 @@ struct PointerEventData;
 }  // namespace engine
 
 class GeneralHUD;
+class SoliderAnimationCatcher;
 class UIView;
 struct RecognizerData;
 
@@ -121,11 +122,9 @@ private:
     engine::Routine LoadTemplates();
     // Strokes are taken in the touch zone's frame.
     bool TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const;
-    void ReturnFinishedEffects();
     void LogComingSoldiers() const;
 
     std::mt19937_64 spawnRandom{1};
-    std::vector<engine::Ref<engine::Entity>> playingFx;  // effects out of fxPool, handed back once finished
     bool loading = false;
 };
 
@@ -145,6 +144,7 @@ public:
     static constexpr float DISSOLVE_TIMER = 0.5f;
 
     engine::Ref<engine::Animator> animator;
+    engine::Ref<SoliderAnimationCatcher> animatorEventCatcher;
     engine::Ref<engine::Entity> display;
     engine::Ref<engine::Entity> fxPoint;
     engine::Ref<engine::Renderer> meshRenderer;
@@ -185,6 +185,7 @@ public:
 
 private:
     void ShowSign(bool shown);
+    uint64_t deadEndToken_ = 0;
     engine::Color signColor_{1, 1, 1, 1};
     bool signColorKept_ = false;
 };

@@ -11,6 +11,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
+#include "gameplay/AnimationCatchers.h"
 #include "games/GlyphStrike/GlyphStrikeGame.h"
 
 using GlyphStrikeGame::ObstacleItem;
@@ -39,7 +40,7 @@ ZP_COMPONENT(GlyphStrikeGame::Solider, "GlyphStrikeGame.Solider") {
     type.Field("gestureSR", &Solider::gestureSR);
     type.Field("gestureText", &Solider::gestureText);
     type.Field("lockOnColor", &Solider::lockOnColor);
-    type.Method("OnDeadEndEvent", &Solider::OnDeadEndEvent);
+    type.Field("animatorEventCatcher", &Solider::animatorEventCatcher);
 }
 
 ZP_COMPONENT(GlyphStrikeGame::WeaponItem, "GlyphStrikeGame.WeaponItem") {
@@ -88,6 +89,8 @@ void Solider::Awake() {
     if (!meshRenderer) meshRenderer = entity().GetComponentInChildren<engine::Renderer>(true);
     if (!gunshotFX) gunshotFX = entity().GetComponentInChildren<engine::ParticleSystem>(true);
     if (!fxPoint) fxPoint = entity().FindDeep("FxPoint");
+    if (!animatorEventCatcher)
+        animatorEventCatcher = entity().GetComponentInChildren<SoliderAnimationCatcher>(true);
 }
 
 void Solider::BeginGame() {
@@ -95,10 +98,18 @@ void Solider::BeginGame() {
     if (materials.empty() && meshRenderer) materials = meshRenderer->materials();
     SetupMaterials();
     SetState(STATE::APPEAR);
+    if (SoliderAnimationCatcher* relay = animatorEventCatcher.Get(); relay && !deadEndToken_) {
+        deadEndToken_ = relay->DeadEndEvent.Add([self = engine::Ref<Solider>(this)] {
+            if (Solider* soldier = self.Get()) soldier->OnDeadEndEvent();
+        });
+    }
 }
 
 void Solider::EndGame() {
     GameItem::EndGame();
+    if (SoliderAnimationCatcher* relay = animatorEventCatcher.Get(); relay && deadEndToken_)
+        relay->DeadEndEvent.Remove(deadEndToken_);
+    deadEndToken_ = 0;
 }
 
 void Solider::SetupMaterials() {

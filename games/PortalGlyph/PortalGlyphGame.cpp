@@ -18,6 +18,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
+#include "gameplay/AnimationCatchers.h"
+#include "gameplay/ParticleSystemLifeCheck.h"
 #include "gestures/GestureReader.h"
 #include "gestures/RecognizerData.h"
 #include "sdk/UtilsSerialization.h"
@@ -59,7 +61,7 @@ ZP_COMPONENT(PortalGlyphGame::Solider, "PortalGlyphGame.Solider") {
     type.Field("gunShotFX", &Solider::gunShotFX);
     type.Field("deadFX", &Solider::deadFX);
     type.Field("shootTimer", &Solider::shootTimer);
-    type.Method("OnDeadEndEvent", &Solider::OnDeadEndEvent);
+    type.Field("animationEventCatcher", &Solider::animationEventCatcher);
 }
 
 ZP_COMPONENT(PortalGlyphGame::Zombie, "PortalGlyphGame.Zombie") {
@@ -69,8 +71,7 @@ ZP_COMPONENT(PortalGlyphGame::Zombie, "PortalGlyphGame.Zombie") {
     type.Field("fxPoint", &Zombie::fxPoint);
     type.Field("meshRenderer", &Zombie::meshRenderer);
     type.Field("dissolveTexture", &Zombie::dissolveTexture);
-    type.Method("OnDeadEndEvent", &Zombie::OnDeadEndEvent);
-    type.Method("OnAttackHitEvent", &Zombie::OnAttackHitEvent);
+    type.Field("animatorEventCatcher", &Zombie::animatorEventCatcher);
 }
 
 namespace {
@@ -128,7 +129,6 @@ void Game::EndGame(bool isRefresh) {
 
 void Game::UpdateGame(float dt) {
     ::BaseGame::Game<Game, GameItem>::UpdateGame(dt);
-    ReturnFinishedEffects();
 }
 
 void Game::SetState(STATE s) {
@@ -217,29 +217,22 @@ void Game::GenerateFXAt(engine::Vector3 position) {
     if (!fxPool) return;
     engine::Entity* fx = fxPool->Get();
     if (!fx) return;
+    auto* life = fx->GetComponent<ParticleSystemLifeCheck>();
+    if (life) {
+        life->ItemStoppedCallback = [self = engine::Ref<Game>(this)](engine::Entity* done) {
+            if (Game* game = self.Get()) game->OnFXDonePlaying(done);
+        };
+    }
     fx->transform().SetPosition(position);
     fx->SetActive(true);
-    if (auto* particles = fx->GetComponent<engine::ParticleSystem>()) particles->Play();
-    playingFx.emplace_back(fx);
+    if (life)
+        life->Play();
+    else if (auto* particles = fx->GetComponent<engine::ParticleSystem>())
+        particles->Play();
 }
 
 void Game::OnFXDonePlaying(engine::Entity* fx) {
     if (fx && fxPool) fxPool->Deactive(fx);
-}
-
-// An effect is handed back once its particles are gone.
-void Game::ReturnFinishedEffects() {
-    for (size_t i = 0; i < playingFx.size();) {
-        engine::Entity* fx = playingFx[i].Get();
-        auto* particles = fx ? fx->GetComponent<engine::ParticleSystem>() : nullptr;
-        if (fx && particles && particles->IsAlive()) {
-            ++i;
-            continue;
-        }
-        if (fx) OnFXDonePlaying(fx);
-        playingFx[i] = playingFx.back();
-        playingFx.pop_back();
-    }
 }
 
 bool Game::TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const {
@@ -311,6 +304,8 @@ void Portal::TriggerCountDown() {
 
 void Solider::Awake() {
     if (!animator) animator = entity().GetComponent<engine::Animator>();
+    if (!animationEventCatcher)
+        animationEventCatcher = entity().GetComponentInChildren<SoliderAnimationCatcher>(true);
     if (!gunShotFX) gunShotFX = entity().GetComponentInChildren<engine::ParticleSystem>(true);
 }
 
@@ -318,11 +313,19 @@ void Solider::BeginGame() {
     GameItem::BeginGame();
     _start = false;
     ticker = 0.0f;
+    if (SoliderAnimationCatcher* relay = animationEventCatcher.Get(); relay && !deadEndToken_) {
+        deadEndToken_ = relay->DeadEndEvent.Add([self = engine::Ref<Solider>(this)] {
+            if (Solider* soldier = self.Get()) soldier->OnDeadEndEvent();
+        });
+    }
 }
 
 void Solider::EndGame() {
     GameItem::EndGame();
     _start = false;
+    if (SoliderAnimationCatcher* relay = animationEventCatcher.Get(); relay && deadEndToken_)
+        relay->DeadEndEvent.Remove(deadEndToken_);
+    deadEndToken_ = 0;
 }
 
 void Solider::UpdateGame(float dt) {
@@ -373,6 +376,8 @@ void Zombie::Awake() {
     if (!display) display = &entity();
     if (!meshRenderer) meshRenderer = entity().GetComponentInChildren<engine::Renderer>(true);
     if (!fxPoint) fxPoint = entity().FindDeep("FxPoint");
+    if (!animatorEventCatcher)
+        animatorEventCatcher = entity().GetComponentInChildren<ZombieAnimationCatcher>(true);
 }
 
 void Zombie::BeginGame() {
@@ -381,11 +386,25 @@ void Zombie::BeginGame() {
     SetupMaterials();
     state = STATE::NONE;
     SetState(STATE::APPEAR);
+    if (ZombieAnimationCatcher* relay = animatorEventCatcher.Get(); relay && !deadEndToken_) {
+        engine::Ref<Zombie> self(this);
+        deadEndToken_ = relay->DeadEndEvent.Add([self] {
+            if (Zombie* zombie = self.Get()) zombie->OnDeadEndEvent();
+        });
+        attackHitToken_ = relay->AttackHitEvent.Add([self] {
+            if (Zombie* zombie = self.Get()) zombie->OnAttackHitEvent();
+        });
+    }
     RandomSFX(SoundIDs::SFX_NEUTRAL_1, SoundIDs::SFX_NEUTRAL_3);
 }
 
 void Zombie::EndGame() {
     GameItem::EndGame();
+    if (ZombieAnimationCatcher* relay = animatorEventCatcher.Get(); relay && deadEndToken_) {
+        relay->DeadEndEvent.Remove(deadEndToken_);
+        relay->AttackHitEvent.Remove(attackHitToken_);
+    }
+    deadEndToken_ = attackHitToken_ = 0;
 }
 
 void Zombie::SetupMaterials() {

@@ -30,6 +30,8 @@ struct PointerEventData;
 }  // namespace engine
 
 class ProgressBarCircular;
+class SoliderAnimationCatcher;
+class ZombieAnimationCatcher;
 struct RecognizerData;
 
 namespace PortalGlyphGame {
@@ -89,11 +91,9 @@ public:
 private:
     engine::Routine LoadTemplates();
     bool TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const;
-    void ReturnFinishedEffects();
 
     engine::RoutineHandle loader_{};
     bool loading_ = false;
-    std::vector<engine::Ref<engine::Entity>> playingFx;
 };
 
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {};
@@ -116,6 +116,7 @@ public:
 class Solider : public GameItem {
 public:
     engine::Ref<engine::Animator> animator;
+    engine::Ref<SoliderAnimationCatcher> animationEventCatcher;
     engine::Ref<engine::ParticleSystem> gunShotFX;
     engine::Ref<engine::ParticleSystem> deadFX;
     float shootTimer = 1.0f;
@@ -134,6 +135,7 @@ public:
 
 private:
     bool dying_ = false;  // TriggerDead has run; the death animation's end declares the win
+    uint64_t deadEndToken_ = 0;
 };
 
 class Zombie : public GameItem {
@@ -150,6 +152,7 @@ public:
     static constexpr float DISSOLVE_TIMER = 0.5f;
 
     engine::Ref<engine::Animator> animator;
+    engine::Ref<ZombieAnimationCatcher> animatorEventCatcher;
     engine::Ref<engine::Entity> display;
     engine::Ref<engine::Entity> fxPoint;
     engine::Ref<engine::Renderer> meshRenderer;
@@ -176,6 +179,10 @@ public:
     // Raised by the end of its death animation and by its bite landing.
     void OnDeadEndEvent();
     void OnAttackHitEvent();
+
+private:
+    uint64_t deadEndToken_ = 0;
+    uint64_t attackHitToken_ = 0;
 };
 
 }  // namespace PortalGlyphGame

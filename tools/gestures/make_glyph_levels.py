@@ -61,7 +61,7 @@ def scene(name, soldiers, num_spawn, spawn_time, speed, seed):
                  "dashLineMaterial": {"shader": "Unlit", "color": "#fff3c4"},
                  "gestureSprites": ["0", "1", "2", "3"],
                  "TouchZone": {"ref": 40}, "trailObject": {"ref": 41},
-                 "FXTemplate": {"prefab": "Prefabs/Effects/ZombieHit"},
+                 "FXTemplate": {"prefab": "Prefabs/GlyphStrike/HitFX"},
                  "WeaponTemplate": {"prefab": "Prefabs/GlyphStrike/Weapon"},
                  "numSpawn": num_spawn, "spawnTime": spawn_time, "Radius": RADIUS, "speed": speed,
                  "deadRange": DEAD_RANGE, "spawnSeed": seed}]},

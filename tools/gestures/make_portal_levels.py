@@ -64,7 +64,7 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
              "components": [{
                  "type": "PortalGlyphGame.Game", "id": 2,
                  "zombieTemplate": {"prefab": "Prefabs/PortalGlyph/Zombie"}, "solider": {"ref": 3},
-                 "FXTemplate": {"prefab": "Prefabs/Effects/ZombieHit"}, "trailObject": {"ref": 41},
+                 "FXTemplate": {"prefab": "Prefabs/PortalGlyph/ShotFX"}, "trailObject": {"ref": 41},
                  "gestureSprites": [str(d) for d in range(len(angles))], "TouchZone": {"ref": 40},
                  "PortalsParent": {"ref": 4}, "zombieSpeed": zombie_speed}]},
             {"name": "Soldier", "id": 3, "prefab": "Prefabs/Characters/Soldier", "rotation": [0, 180, 0],
