@@ -325,7 +325,7 @@ void Game::GenerateDeadFXAt(Vector3 position) {
     Entity* fx = fxPool->Get();
     if (!fx) return;
     fx->transform().SetPosition(position);
-    auto* life = fx->GetComponent<Gameplay::ParticleSystemLifeCheck>();
+    auto* life = fx->GetComponent<ParticleSystemLifeCheck>();
     if (life)
         life->ItemStoppedCallback = [me = Ref<Game>(this)](Entity* e) {
             if (Game* g = me.Get()) g->OnFXStop(e);
@@ -411,8 +411,8 @@ void Character::Initialize() {
     look->transform().localScale = templ->transform().localScale;
     animator = look->GetComponentInChildren<Animator>(true);
     if (animator && animatorController) animator->SetController(animatorController);
-    catcher = look->GetComponentInChildren<Gameplay::HumanAnimationCatcher>(true);
-    characterHandler = look->GetComponentInChildren<Gameplay::CharacterModel>(true);
+    catcher = look->GetComponentInChildren<HumanAnimationCatcher>(true);
+    characterHandler = look->GetComponentInChildren<CharacterModel>(true);
 }
 
 void Character::OnTriggerEnter(Collider* other) {

@@ -26,11 +26,9 @@ class Mesh;
 struct PointerEventData;
 }  // namespace engine
 
-namespace Gameplay {
 class CharacterModel;
 class HumanAnimationCatcher;
 class ZombieAnimationCatcher;
-}  // namespace Gameplay
 
 namespace SpitChainGame {
 
@@ -77,7 +75,7 @@ public:
     engine::Ref<engine::Entity> deadFX;
     engine::Ref<engine::Entity> pukeTemplate;
     engine::Ref<engine::Animator> zombieAnimator;
-    engine::Ref<Gameplay::ZombieAnimationCatcher> zombieEventCatcher;
+    engine::Ref<ZombieAnimationCatcher> zombieEventCatcher;
     engine::Ref<engine::Entity> mainCamera;
     engine::Ref<engine::Entity> maxCamPos;
     // Unused by the game's logic; kept for the scene's wiring.
@@ -100,8 +98,8 @@ public:
     std::vector<engine::Ref<Character>> characters;
     FakePhysicInfo pInfo;
     FakePhysicInfo lastPInfo;
-    std::optional<Gameplay::ObjectPool> fxPool;
-    std::optional<Gameplay::ObjectPool> slimePool;
+    std::optional<ObjectPool> fxPool;
+    std::optional<ObjectPool> slimePool;
     std::shared_ptr<engine::Mesh> mesh;
     STATE state = STATE::PREPARE;
     engine::Ref<GeneralHUD> hud;
@@ -158,8 +156,8 @@ public:
     engine::Ref<Character> nextTarget;
 
     engine::Ref<engine::Animator> animator;
-    engine::Ref<Gameplay::HumanAnimationCatcher> catcher;
-    engine::Ref<Gameplay::CharacterModel> characterHandler;
+    engine::Ref<HumanAnimationCatcher> catcher;
+    engine::Ref<CharacterModel> characterHandler;
     int slimeLayer = -1;
     bool isDead = false;
     engine::Ref<engine::Entity> puke;

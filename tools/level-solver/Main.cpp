@@ -71,8 +71,22 @@ std::vector<TryResult> EvaluateAll(const std::string& level, const std::vector<C
             Runner runner(level, dir, s.seed);
             auto model = MakeModel(runner.Probe(nullptr).gameType);
             if (model) runner.Probe(model.get());
+            const bool snapshot = model && runner.Snapshot(*model, start);
             for (size_t i = static_cast<size_t>(w); i < tries.size(); i += static_cast<size_t>(workers)) {
-                TryResult r = model ? runner.Run(*model, tries[i].actions, start) : TryResult{Result::Lost};
+                const auto& actions = tries[i].actions;
+                const double last = start + model->ActionSpacing() * (static_cast<double>(actions.size()) - 1);
+                pid_t child = snapshot ? fork() : -1;
+                if (child == 0) {
+                    TryResult r = runner.ContinueWith(*model, model->ToScript(actions, start), last,
+                                                      last + model->SettleTime() + 0.5);
+                    Packed p{static_cast<int>(i), static_cast<int>(r.result), r.progress, r.endTime, r.simulated};
+                    _exit(write(fd[1], &p, sizeof p) == sizeof p ? 0 : 3);
+                }
+                if (child > 0) {
+                    waitpid(child, nullptr, 0);
+                    continue;
+                }
+                TryResult r = model ? runner.Run(*model, actions, start) : TryResult{Result::Lost};
                 Packed p{static_cast<int>(i), static_cast<int>(r.result), r.progress, r.endTime, r.simulated};
                 if (write(fd[1], &p, sizeof p) != sizeof p) _exit(3);
             }

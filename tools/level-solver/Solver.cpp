@@ -132,6 +132,50 @@ TryResult Runner::RunLines(InputModel& model, const std::vector<std::string>& li
     return r;
 }
 
+namespace {
+// The world of the snapshot, kept in this process.
+Session* snapshotSession = nullptr;
+double snapshotTime = 0;
+}  // namespace
+
+bool Runner::Snapshot(InputModel& model, double start) {
+    Reset();
+    static Session session;
+    session = Session{};
+    snapshotSession = &session;
+    if (!StartLevel(level_, session, {})) return false;
+    Ref<BaseGame::BaseGame> cached;
+    // Lines at `start` run before the frame that reaches it: stop one frame short of that.
+    while (Time::time + kStep < start - 1e-6) World::Get().Step(kStep);
+    snapshotTime = Time::time;
+    BaseGame::BaseGame* g = FindGame(cached);
+    return g && model.CanAct(*g);
+}
+
+TryResult Runner::ContinueWith(InputModel& model, const std::vector<std::string>& lines, double lastActionStart,
+                               double maxSeconds) {
+    TryResult r;
+    model.Restart();
+    ScriptPlayer player(Parse(lines), snapshotSession ? snapshotSession->host : ScriptHost{});
+    Ref<BaseGame::BaseGame> cached;
+    while (Time::time < maxSeconds) {
+        player.RunUntil(Time::time + kStep);
+        World::Get().Step(kStep);
+        BaseGame::BaseGame* g = FindGame(cached);
+        if (!Begun(g)) continue;
+        Outcome o = model.Observe(*g, Time::time - lastActionStart);
+        r.progress = std::max(r.progress, o.progress);
+        if (o.result != Result::Running) {
+            r.result = o.result;
+            break;
+        }
+    }
+    if (r.result == Result::Running) r.result = Result::Lost;
+    r.endTime = Time::time;
+    r.simulated = Time::time - snapshotTime;
+    return r;
+}
+
 TryResult Runner::Run(InputModel& model, const std::vector<Action>& actions, double start) {
     const double last = start + model.ActionSpacing() * (static_cast<double>(actions.size()) - 1);
     return RunLines(model, model.ToScript(actions, start), actions.empty() ? start : last,

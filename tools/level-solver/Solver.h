@@ -31,6 +31,14 @@ public:
     TryResult RunLines(InputModel& model, const std::vector<std::string>& lines, double lastActionStart,
                        double maxSeconds);
 
+    // Plays the level without input up to just before game time `start` and stops there: tries then go on
+    // from this state in forked copies of the process (the runs are deterministic, so a copy is the same as
+    // a fresh run up to that point, without paying for it).
+    bool Snapshot(InputModel& model, double start);
+    // Goes on from the snapshot with these lines (meant for a forked child).
+    TryResult ContinueWith(InputModel& model, const std::vector<std::string>& lines, double lastActionStart,
+                           double maxSeconds);
+
 private:
     void Reset();
     std::string level_;

@@ -22,31 +22,30 @@ LOOKS = ['Prefabs/SpitChain/HumanA', 'Prefabs/SpitChain/HumanB', 'Prefabs/SpitCh
 
 LEVELS = {
     # A single human straight ahead at the zombie's height: almost any forward pull lands.
-    'RidgeGlide_1': dict(humans=[('Human', 1.2, 0, None)], obstacles=[], max_speed=2.0),
-    # Two humans, both in open reach: aim twice.
-    'SpitChain_1': dict(humans=[('Near', 0.3, 0, None), ('Far', 2.9, 0, None)], obstacles=[], max_speed=2.0),
+    'RidgeGlide_1': dict(humans=[('Human', -0.5, 0, None)], obstacles=[], max_speed=1.0),
     # The first chain: hit the near one and it spits at the far one.
-    'SpitChain_2': dict(humans=[('Near', 0.6, 0, 'Far'), ('Far', 3.3, 0, None)], obstacles=[], max_speed=2.0),
-    # A crate wall: lob over it.
-    'SpitChain_3': dict(humans=[('Behind', 2.4, 0, None)], obstacles=[(0.6, 1.1, 0.6, 2.2)], max_speed=2.0),
+    'SpitChain_1': dict(humans=[('Near', 0.4, 0, 'Far'), ('Far', 3.3, 0, None)], obstacles=[], max_speed=2.0),
+    # Two humans apart, both in open reach: aim twice.
+    'SpitChain_2': dict(humans=[('Near', 0.3, 0, None), ('Far', 2.9, 0, None)], obstacles=[], max_speed=2.0),
     # A human up on a ledge, and one below it that only the chain from above turns (a roof covers it).
-    'SpitChain_4': dict(humans=[('Ledge', 2.0, 2.6, 'Under'), ('Under', 2.4, 0, None)],
-                        obstacles=[(2.4, 1.95, 1.6, 0.3), (1.35, 0.9, 0.3, 1.8)], max_speed=2.0),
+    'SpitChain_3': dict(humans=[('Ledge', 2.0, 2.6, 'Under'), ('Under', 3.3, 0, None)],
+                        obstacles=[(3.2, 1.95, 1.3, 0.3), (2.75, 0.9, 0.3, 1.8)], max_speed=2.0),
+    # Two chains under a roof: one starts just past a wall, the other high on a ledge.
+    'SpitChain_4': dict(humans=[('A', 0.1, 0, 'B'), ('B', 1.7, 0, None), ('C', 3.4, 2.4, 'D'), ('D', 2.4, 0, None)],
+                        obstacles=[(0.9, 0.9, 0.3, 1.8), (2.05, 2.2, 1.6, 0.3)], max_speed=2.0),
     # Three in a chain, the first far and high: the HUD counts 1, 2, 3 from one shot.
     'SpitChain_5': dict(humans=[('A', 3.2, 3.0, 'B'), ('B', 0.4, 0, 'C'), ('C', 2.0, 0, None)],
                         obstacles=[(1.2, 1.0, 0.4, 2.0)], max_speed=2.0),
-    # Two chains; the lower starts behind a wall, the upper on a high ledge.
-    'SpitChain_6': dict(humans=[('Top', 2.8, 3.6, 'Mid'), ('Mid', 0.5, 1.8, None), ('Low', 3.3, 0, 'Hid'),
-                                ('Hid', 1.6, 0, None)],
-                        obstacles=[(1.0, 1.1, 0.3, 2.2), (1.6, 2.35, 1.6, 0.3)], max_speed=2.0),
-    # A shorter slingshot: the far human needs nearly the longest pull, through a gap.
-    'SpitChain_7': dict(humans=[('Gap', 3.4, 1.2, 'Pit'), ('Pit', 1.5, 0, None)],
+    # A crate wall: lob over it.
+    'SpitChain_6': dict(humans=[('Behind', 2.4, 0, None)], obstacles=[(0.6, 1.1, 0.6, 2.2)], max_speed=2.0),
+    # Five humans, two chains, a roof over the yard, and the far tower at the end of a short slingshot.
+    'SpitChain_7': dict(humans=[('Tower', 0.3, 2.8, 'Porch'), ('Porch', 1.5, 0, None), ('Roof', 3.5, 2.4, 'Yard'),
+                                ('Yard', 2.4, 0, 'Door'), ('Door', -0.9, 0, None)],
+                        obstacles=[(1.95, 2.3, 1.5, 0.3)], max_speed=1.8),
+    # A shorter slingshot: the far human on a ledge needs a long pull through the gap between a roof and
+    # two walls; the one boxed in below is turned by its chain.
+    'SpitChain_8': dict(humans=[('Gap', 3.4, 1.2, 'Pit'), ('Pit', 1.5, 0, None)],
                         obstacles=[(1.5, 3.6, 2.6, 0.4), (0.7, 1.0, 0.3, 2.0), (2.3, 1.0, 0.3, 2.0)],
-                        max_speed=1.4),
-    # Five humans, two chains, a roof and a tight window over a tall wall.
-    'SpitChain_8': dict(humans=[('Roof', 3.5, 2.9, 'Yard'), ('Yard', 2.6, 0, 'Door'), ('Door', 0.2, 0, None),
-                                ('Tower', 1.2, 4.2, 'Porch'), ('Porch', 3.6, 0, None)],
-                        obstacles=[(1.7, 1.5, 0.35, 3.0), (3.5, 2.6, 1.2, 0.3), (1.2, 3.9, 1.0, 0.3)],
                         max_speed=1.6),
 }
 
