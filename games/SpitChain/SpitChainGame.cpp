@@ -6,6 +6,7 @@
 #include "audio/SoundIDs.h"
 #include "audio/SoundSystem.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/CharacterLook.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -19,9 +20,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/ui/PointerEventData.h"
 #include "gameplay/CharacterModel.h"
-#include "gameplay/HumanAnimationCatcher.h"
+#include "gameplay/AnimationCatchers.h"
 #include "gameplay/ParticleSystemLifeCheck.h"
-#include "gameplay/ZombieAnimationCatcher.h"
 #include "ui/GeneralHUD.h"
 #include "ui/UIManager.h"
 
@@ -413,6 +413,15 @@ void Character::Initialize() {
     if (animator && animatorController) animator->SetController(animatorController);
     catcher = look->GetComponentInChildren<HumanAnimationCatcher>(true);
     characterHandler = look->GetComponentInChildren<CharacterModel>(true);
+    // The shared character models carry the engine's look; give them the game's handle on it.
+    if (!characterHandler)
+        if (auto* engineLook = look->GetComponentInChildren<CharacterLook>(true)) {
+            auto* model = engineLook->entity().AddComponent<CharacterModel>();
+            model->meshRenderer = engineLook->meshRenderer;
+            model->zombieMaterials = engineLook->zombieMaterials;
+            model->shadowObj = engineLook->shadowObj;
+            characterHandler = model;
+        }
 }
 
 void Character::OnTriggerEnter(Collider* other) {

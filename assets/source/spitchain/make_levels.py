@@ -17,8 +17,8 @@ CAM_END = [0.4, 3.9, -22.0]
 CAM_START = [1.6, 2.6, -14.0]
 ZOMBIE_X = -2.3
 START = [-1.85, 1.45, 0]
-LOOKS = ['Prefabs/SpitChain/HumanA', 'Prefabs/SpitChain/HumanB', 'Prefabs/SpitChain/HumanC',
-         'Prefabs/SpitChain/HumanD']
+LOOKS = ['Prefabs/Characters/HumanA', 'Prefabs/Characters/HumanB', 'Prefabs/Characters/HumanC',
+         'Prefabs/Characters/HumanD']
 
 LEVELS = {
     # A single human straight ahead at the zombie's height: almost any forward pull lands.
@@ -117,7 +117,7 @@ def level(name, spec):
         {"prefab": "Prefabs/Characters/Zombie", "name": "Zombie", "position": [ZOMBIE_X, 0, 0],
          "rotation": [0, 115, 0], "scale": [1.5, 1.5, 1.5],
          "components": [{"type": "Animator", "id": ZOMBIE_ANIM, "override": True},
-                        {"type": "Gameplay.ZombieAnimationCatcher", "id": ZOMBIE_RELAY}]},
+                        {"type": "Gameplay.ZombieAnimationCatcher", "id": ZOMBIE_RELAY, "override": True}]},
         {"name": "SpitFrom", "id": START_ID, "position": START},
         {"name": "Humans", "id": HUMANS, "children": humans},
         {"name": "Obstacles", "children": obstacles},
