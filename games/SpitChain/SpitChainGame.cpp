@@ -19,8 +19,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/ui/PointerEventData.h"
-#include "gameplay/CharacterModel.h"
 #include "gameplay/AnimationCatchers.h"
+#include "gameplay/CharacterModel.h"
 #include "gameplay/ParticleSystemLifeCheck.h"
 #include "ui/GeneralHUD.h"
 #include "ui/UIManager.h"
@@ -48,7 +48,6 @@ ZP_COMPONENT(SpitChainGame::Game, "SpitChainGame.Game") {
     type.Method("OnPointerUp", &G::OnPointerUp);
     type.Method("OnPointerExit", &G::OnPointerExit);
 }
-
 
 ZP_COMPONENT(SpitChainGame::Character, "SpitChainGame.Character") {
     using C = SpitChainGame::Character;
@@ -153,8 +152,8 @@ void Game::BeginGame(bool isRefresh) {
         else
             manager->PushView("UI/HUD/General", UILayer::FOREGROUND, loaded);
     }
-    Log::Info("SpitChain begins with " + std::to_string(MaxTarget) + " humans at frame " +
-              std::to_string(Time::frameCount));
+    Log::Info(std::string(isRefresh ? "SpitChain begins again" : "SpitChain begins") + " with " +
+              std::to_string(MaxTarget) + " humans at frame " + std::to_string(Time::frameCount));
 }
 
 void Game::OnHUDLoaded(UIView* view) {
@@ -172,7 +171,8 @@ void Game::EndGame(bool isRefresh) {
         subscribed_ = false;
     }
     hud = nullptr;
-    if (UIManager* manager = UIManager::Instance(); manager && !isRefresh) manager->PopView(UILayer::FOREGROUND);
+    if (UIManager* manager = UIManager::Instance(); manager && !isRefresh)
+        manager->PopView(UILayer::FOREGROUND);
 }
 
 void Game::Cleanup() {
@@ -259,7 +259,11 @@ void Game::OnDrag(const PointerEventData& data) {
     const float pullLength = glm::length(pull);
     const float length = std::min(pullLength, maxPull);
     const float angle = pullLength > 0 ? PullAngle(pull / pullLength) : 0.0f;
-    if (Animator* a = zombieAnimator.Get(); a && maxPull > 0) a->Play("HoldSpit", 0, length / maxPull);
+    if (Animator* a = zombieAnimator.Get(); a && maxPull > 0) {
+        a->Play("HoldSpit", 0, length / maxPull);
+        // The pose is set: a press's trigger still pending would restart the wind-up from its first frame.
+        a->ResetTrigger("holdSpit");
+    }
     pInfo.UpdateInfo(GRAVITY, length / 3, angle);
 }
 
@@ -267,7 +271,11 @@ void Game::OnPointerUp(const PointerEventData& data) {
     if (state != STATE::PLAYING || !FirstFinger(data)) return;
     isTouchDown = false;
     Animator* a = zombieAnimator.Get();
-    if (a) a->speed = 1;
+    if (a) {
+        a->speed = 1;
+        // A press and release in one frame: the wind-up must not cut the spit (and its launch event) short.
+        a->ResetTrigger("holdSpit");
+    }
     if (!pInfo.CanRenderPath(MIN_ANGLE, MAX_ANGLE)) {
         if (a) a->SetTrigger("idle");
         return;
@@ -401,9 +409,8 @@ void Character::Initialize() {
         Log::Warning("SpitChain: character " + entity().name() + " has no look");
         return;
     }
-    Entity* templ = variantModels[static_cast<size_t>(
-                                      Random::Range(0, static_cast<int>(variantModels.size())))]
-                        .Get();
+    Entity* templ =
+        variantModels[static_cast<size_t>(Random::Range(0, static_cast<int>(variantModels.size())))].Get();
     if (!templ) return;
     Entity* look = Entity::Instantiate(*templ, display.Get());
     look->transform().localPosition = templ->transform().localPosition;
@@ -467,7 +474,8 @@ void Character::UpdateGame(float dt) {
         return;
     }
     const Vector3 from = spittingPoint ? spittingPoint->transform().position() : transform().position();
-    const Vector3 to = next->deadFXPoint ? next->deadFXPoint->transform().position() : next->transform().position();
+    const Vector3 to =
+        next->deadFXPoint ? next->deadFXPoint->transform().position() : next->transform().position();
     spit->transform().SetPosition(from + (to - from) * (2 * ticker));
 }
 

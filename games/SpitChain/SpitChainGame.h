@@ -51,7 +51,9 @@ struct FakePhysicInfo {
     float Angle() const { return angle; }
     float Speed() const { return speed; }
     bool HasSpeed() const { return speed > 0; }
-    bool CanRenderPath(float minAngle, float maxAngle) const { return minAngle <= angle && angle <= maxAngle; }
+    bool CanRenderPath(float minAngle, float maxAngle) const {
+        return minAngle <= angle && angle <= maxAngle;
+    }
     engine::Vector3 GetPosition(float t) const;
 };
 

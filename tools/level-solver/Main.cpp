@@ -52,8 +52,8 @@ struct Packed {
 };
 
 // Tries are independent: each worker process plays every n-th one and pipes its results back.
-std::vector<TryResult> EvaluateAll(const std::string& level, const std::vector<Candidate>& tries, double start,
-                                   const Settings& s, double& simulated) {
+std::vector<TryResult> EvaluateAll(const std::string& level, const std::vector<Candidate>& tries,
+                                   double start, const Settings& s, double& simulated) {
     std::vector<TryResult> results(tries.size());
     const int workers = std::max(1, std::min<int>(s.workers, static_cast<int>(tries.size())));
     std::vector<int> fds;
@@ -67,19 +67,22 @@ std::vector<TryResult> EvaluateAll(const std::string& level, const std::vector<C
         pid_t pid = fork();
         if (pid == 0) {
             close(fd[0]);
-            std::string dir = (fs::temp_directory_path() / ("zp-solver-" + std::to_string(getpid()))).string();
+            std::string dir =
+                (fs::temp_directory_path() / ("zp-solver-" + std::to_string(getpid()))).string();
             Runner runner(level, dir, s.seed);
             auto model = MakeModel(runner.Probe(nullptr).gameType);
             if (model) runner.Probe(model.get());
             const bool snapshot = model && runner.Snapshot(*model, start);
             for (size_t i = static_cast<size_t>(w); i < tries.size(); i += static_cast<size_t>(workers)) {
                 const auto& actions = tries[i].actions;
-                const double last = start + model->ActionSpacing() * (static_cast<double>(actions.size()) - 1);
+                const double last =
+                    start + model->ActionSpacing() * (static_cast<double>(actions.size()) - 1);
                 pid_t child = snapshot ? fork() : -1;
                 if (child == 0) {
                     TryResult r = runner.ContinueWith(*model, model->ToScript(actions, start), last,
                                                       last + model->SettleTime() + 0.5);
-                    Packed p{static_cast<int>(i), static_cast<int>(r.result), r.progress, r.endTime, r.simulated};
+                    Packed p{static_cast<int>(i), static_cast<int>(r.result), r.progress, r.endTime,
+                             r.simulated};
                     _exit(write(fd[1], &p, sizeof p) == sizeof p ? 0 : 3);
                 }
                 if (child > 0) {
@@ -104,7 +107,8 @@ std::vector<TryResult> EvaluateAll(const std::string& level, const std::vector<C
         while (read(fd, &p, sizeof p) == sizeof p) {
             results[static_cast<size_t>(p.index)] = {static_cast<Result>(p.result), p.progress, p.endTime,
                                                      p.simulated};
-            simulated += p.simulated;
+            // Game time each try stands for, from the start of the level (a snapshot saves the prefix).
+            simulated += p.endTime;
         }
         close(fd);
     }
@@ -282,7 +286,8 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
         Candidate c;
         for (int k = 0; k < rep.fewest; ++k) {
             Action a;
-            for (auto& p : params) a.push_back(std::uniform_real_distribution<float>(p.plausibleMin, p.plausibleMax)(rng));
+            for (auto& p : params)
+                a.push_back(std::uniform_real_distribution<float>(p.plausibleMin, p.plausibleMax)(rng));
             c.actions.push_back(a);
         }
         randoms.push_back(std::move(c));
@@ -299,23 +304,26 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     std::vector<Action> miss{Action{10.0f, 0.12f}};
     auto missLines = model->ToScript(miss, start);
     TryResult lost = runner.RunLines(*model, missLines, start, start + 15);
-    if (won.result != Result::Won) std::fprintf(stderr, "%s: the chosen aim did not win again\n", level.c_str());
+    if (won.result != Result::Won)
+        std::fprintf(stderr, "%s: the chosen aim did not win again\n", level.c_str());
     if (lost.result == Result::Won) std::fprintf(stderr, "%s: the missed shot wins!\n", level.c_str());
     rep.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (s.write) {
         fs::path levels = fs::path(s.root) / "tests" / "levels";
         char what[160];
-        std::snprintf(what, sizeof what, "Wins %s in %d shot%s.", level.c_str(), rep.fewest, rep.fewest > 1 ? "s" : "");
+        std::snprintf(what, sizeof what, "Wins %s in %d shot%s.", level.c_str(), rep.fewest,
+                      rep.fewest > 1 ? "s" : "");
         fs::path win = levels / (level + ".script");
         WriteFileAtomically(win, FormatScript(rep, lines, won.endTime + 3.0, what));
         fs::path lose = levels / (level + ".lose.script");
-        WriteFileAtomically(lose, FormatScript(rep, missLines, start + 20.0,
-                                               "Misses " + level + " with one weak shot, then idles: it stays unwon."));
+        WriteFileAtomically(
+            lose, FormatScript(rep, missLines, start + 20.0,
+                               "Misses " + level + " with one weak shot, then idles: it stays unwon."));
         if (s.verify) {
             bool okWin = VerifyWithGame(s, level, win.string(), true);
             bool okLose = VerifyWithGame(s, level, lose.string(), false);
-            std::printf("%s: game check: win script %s, lose script %s\n", level.c_str(), okWin ? "wins" : "FAILS",
-                        okLose ? "stays unwon" : "FAILS");
+            std::printf("%s: game check: win script %s, lose script %s\n", level.c_str(),
+                        okWin ? "wins" : "FAILS", okLose ? "stays unwon" : "FAILS");
             if (!okWin || !okLose) rep.solved = false;
         }
     }
@@ -353,14 +361,17 @@ void UpdateDataFile(const fs::path& path, const std::vector<LevelReport>& report
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Searches levels' player inputs on the headless game; writes winning scripts and difficulty."};
+    CLI::App app{
+        "Searches levels' player inputs on the headless game; writes winning scripts and difficulty."};
     std::vector<std::string> levels;
     Settings s;
     s.root = ZP_SOURCE_DIR;
     s.game = ZP_GAME_BINARY;
     app.add_option("levels", levels, "level names (scenes under assets/Scenes)")->required();
-    app.add_option("--workers", s.workers, "worker processes (tries run in parallel)")->check(CLI::Range(1, 64));
-    app.add_option("--random", s.randomTries, "random plausible tries for the difficulty figure")->check(CLI::Range(0, 100000));
+    app.add_option("--workers", s.workers, "worker processes (tries run in parallel)")
+        ->check(CLI::Range(1, 64));
+    app.add_option("--random", s.randomTries, "random plausible tries for the difficulty figure")
+        ->check(CLI::Range(0, 100000));
     app.add_option("--seed", s.seed, "the game's random seed for every try");
     app.add_option("--game", s.game, "the game binary that checks the written scripts");
     app.add_option("--root", s.root, "the source tree to write scripts and the data file into");
@@ -377,16 +388,18 @@ int main(int argc, char** argv) {
     scenes.LoadBuildListFile(engine::FileSystem::Join(engine::Application::dataPath(), "Scenes/build.json"));
 
     std::vector<LevelReport> reports;
-    std::printf("| level | game | fewest actions | random wins (of %d) | winning grid share | tries | solve s | speed |\n",
-                s.randomTries);
+    std::printf(
+        "| level | game | fewest actions | random wins (of %d) | winning grid share | tries | solve s | "
+        "speed |\n",
+        s.randomTries);
     std::printf("|---|---|---|---|---|---|---|---|\n");
     int failures = 0;
     for (auto& level : levels) {
         LevelReport r = SolveLevel(level, s);
         if (!r.solved) ++failures;
         const double perCore = r.wallSeconds > 0 ? r.simulatedSeconds / (r.wallSeconds * s.workers) : 0;
-        std::printf("| %s | %s | %d | %.3f | %.3f | %d | %.1f | %.0fx per core |\n", r.level.c_str(),
-                    r.game.c_str(), r.fewest, r.randomShare, r.gridShare, r.tries, r.wallSeconds, perCore);
+        std::printf("| %s | %s | %d | %.3f | %.3f | %d | %.1f | %.0f |\n", r.level.c_str(), r.game.c_str(),
+                    r.fewest, r.randomShare, r.gridShare, r.tries, r.wallSeconds, perCore);
         std::fflush(stdout);
         if (r.solved && !r.best.empty()) {
             std::printf("  best:");

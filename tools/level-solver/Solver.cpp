@@ -152,8 +152,8 @@ bool Runner::Snapshot(InputModel& model, double start) {
     return g && model.CanAct(*g);
 }
 
-TryResult Runner::ContinueWith(InputModel& model, const std::vector<std::string>& lines, double lastActionStart,
-                               double maxSeconds) {
+TryResult Runner::ContinueWith(InputModel& model, const std::vector<std::string>& lines,
+                               double lastActionStart, double maxSeconds) {
     TryResult r;
     model.Restart();
     ScriptPlayer player(Parse(lines), snapshotSession ? snapshotSession->host : ScriptHost{});

@@ -11,13 +11,13 @@ namespace LevelSolver {
 struct TryResult {
     Result result = Result::Running;
     float progress = 0;
-    double endTime = 0;     // game time when judged (the win, or the loss)
-    double simulated = 0;   // game seconds run
+    double endTime = 0;    // game time when judged (the win, or the loss)
+    double simulated = 0;  // game seconds run
 };
 
 struct LevelInfo {
-    std::string gameType;   // the game component's registered type
-    double firstAction = 0; // game time at which the player can act
+    std::string gameType;    // the game component's registered type
+    double firstAction = 0;  // game time at which the player can act
     bool ok = false;
 };
 

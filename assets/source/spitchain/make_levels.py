@@ -39,12 +39,12 @@ LEVELS = {
     # A crate wall: lob over it.
     'SpitChain_6': dict(humans=[('Behind', 2.4, 0, None)], obstacles=[(0.6, 1.1, 0.6, 2.2)], max_speed=2.0),
     # Five humans, two chains, a roof over the yard, and the far tower at the end of a short slingshot.
-    'SpitChain_7': dict(humans=[('Tower', 0.3, 2.8, 'Porch'), ('Porch', 1.5, 0, None), ('Roof', 3.5, 2.4, 'Yard'),
+    'SpitChain_8': dict(humans=[('Tower', 0.3, 2.8, 'Porch'), ('Porch', 1.5, 0, None), ('Roof', 3.5, 2.4, 'Yard'),
                                 ('Yard', 2.4, 0, 'Door'), ('Door', -0.9, 0, None)],
                         obstacles=[(1.95, 2.3, 1.5, 0.3)], max_speed=1.8),
     # A shorter slingshot: the far human on a ledge needs a long pull through the gap between a roof and
     # two walls; the one boxed in below is turned by its chain.
-    'SpitChain_8': dict(humans=[('Gap', 3.4, 1.2, 'Pit'), ('Pit', 1.5, 0, None)],
+    'SpitChain_7': dict(humans=[('Gap', 3.4, 1.2, 'Pit'), ('Pit', 1.5, 0, None)],
                         obstacles=[(1.5, 3.6, 2.6, 0.4), (0.7, 1.0, 0.3, 2.0), (2.3, 1.0, 0.3, 2.0)],
                         max_speed=1.6),
 }

@@ -63,7 +63,8 @@ public:
             };
             line(t, "down", press_.x, press_.y);
             for (int i = 1; i <= 3; ++i)
-                line(t + 0.05 * i, "move", press_.x + (ex - press_.x) * i / 3.0f, press_.y + (ey - press_.y) * i / 3.0f);
+                line(t + 0.05 * i, "move", press_.x + (ex - press_.x) * i / 3.0f,
+                     press_.y + (ey - press_.y) * i / 3.0f);
             line(t + 0.25, "up", ex, ey);
             t += ActionSpacing();
         }
@@ -83,8 +84,8 @@ public:
             const engine::Vector3 p = puke->transform().position();
             for (auto& ref : g->characters)
                 if (auto* c = ref.Get(); c && !c->IsDead()) {
-                    engine::Vector3 q = c->deadFXPoint ? c->deadFXPoint->transform().position()
-                                                       : c->transform().position();
+                    engine::Vector3 q =
+                        c->deadFXPoint ? c->deadFXPoint->transform().position() : c->transform().position();
                     closest_ = std::min(closest_, glm::length(p - q));
                 }
         }
@@ -111,7 +112,8 @@ private:
     float closest_ = 1e9f;
 };
 
-const bool registered = RegisterModel("SpitChainGame.Game", [] { return std::make_unique<SpitChainModel>(); });
+const bool registered =
+    RegisterModel("SpitChainGame.Game", [] { return std::make_unique<SpitChainModel>(); });
 
 }  // namespace
 }  // namespace LevelSolver
