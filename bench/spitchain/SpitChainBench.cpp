@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
             frames = std::max(10, std::atoi(argv[++i]));
         else if (a == "--tries" && i + 1 < argc)
             tries = std::max(1, std::atoi(argv[++i]));
-        else
-            level = a;
+        else if (a.rfind("--", 0) != 0)
+            level = a;  // other options (scripts/bench's) are not ours
     }
     Backends::headless = true;
     Log::SetStdoutEnabled(false);
