@@ -1,5 +1,6 @@
 #include "gameplay/CharacterModel.h"
 
+#include "engine/animation/CharacterLook.h"
 #include "engine/core/Fields.h"
 #include "engine/render/AssetFields.h"
 #include "engine/render/Material.h"
@@ -12,6 +13,15 @@ ZP_COMPONENT(CharacterModel, "Gameplay.CharacterModel") {
     type.Field("isZombie", &CharacterModel::isZombie);
     type.Method("SwitchToZombie", &CharacterModel::SwitchToZombie);
     type.Method("TurnOffShadow", &CharacterModel::TurnOffShadow);
+}
+
+void CharacterModel::Awake() {
+    if (meshRenderer || !zombieMaterials.empty() || shadowObj) return;
+    if (auto* look = GetComponent<engine::CharacterLook>()) {
+        meshRenderer = look->meshRenderer;
+        zombieMaterials = look->zombieMaterials;
+        shadowObj = look->shadowObj;
+    }
 }
 
 void CharacterModel::SwitchToZombie() {

@@ -1,5 +1,7 @@
 #pragma once
 // The handle on a character model's look: the zombie materials it switches to (once), and its shadow.
+// Left empty in data, it takes the body, zombie materials and shadow of the model's CharacterLook, so a
+// character prefab lists its materials once.
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@ public:
     engine::Ref<engine::Entity> shadowObj;
     bool isZombie = false;
 
+    void Awake() override;
     void SwitchToZombie();
     void TurnOffShadow();
 };

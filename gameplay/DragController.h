@@ -4,14 +4,14 @@
 // it too, by binding "down", "drag" and "up" to OnPress, OnDrag and OnRelease:
 //
 //   {"type": "Gameplay.DragController", "id": 5, "firstPoint": {"ref": 6}, "secondPoint": {"ref": 7},
-//    "lineRenderer": {"ref": 8}, "dragThreshold": 10}
+//    "lineRenderer": {"ref": 8}, "dragThreshold": 10, "showWhileDragging": true}
 //   {"type": "PointerEventRelay", "useDragThreshold": false, "events": [
 //       {"event": "down", "target": {"ref": 5}, "method": "OnPress"},
 //       {"event": "drag", "target": {"ref": 5}, "method": "OnDrag"},
 //       {"event": "up", "target": {"ref": 5}, "method": "OnRelease"}]}
 //
 // Mouse and finger are the same pointer here. A press that never moves dragThreshold screen pixels is a tap:
-// the line stays hidden.
+// the line does not follow it (and, with showWhileDragging, stays hidden).
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -33,9 +33,9 @@ public:
     engine::Color lastColor = engine::Color::White();
 
     // Pointer handling: how far (screen pixels) the pointer moves before the press counts as a drag, and
-    // whether the line shows only during a drag (else its user shows and hides this entity).
+    // whether the line shows only during a drag (off: its user shows and hides this entity, as code does).
     float dragThreshold = 10;
-    bool showWhileDragging = true;
+    bool showWhileDragging = false;
     bool isDragging = false;
 
     void Awake() override;

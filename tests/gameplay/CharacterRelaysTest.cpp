@@ -121,6 +121,25 @@ TEST_F(Characters, TheZombieLookIsSwitchedOnceAndTheShadowHidden) {
     EXPECT_FALSE(shadow->activeSelf());
 }
 
+TEST_F(Characters, EveryCharacterPrefabHasAModelHandleOnItsLook) {
+    for (const char* name : {"HumanA", "HumanB", "HumanC", "HumanD", "Soldier", "Gunner", "Zombie"}) {
+        SCOPED_TRACE(name);
+        Entity* original = Prefabs::Load(std::string("Prefabs/Characters/") + name);
+        ASSERT_NE(original, nullptr);
+        Entity* e = Entity::Instantiate(*original);
+        auto* model = e->GetComponent<CharacterModel>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(model->meshRenderer);
+        ASSERT_EQ(model->zombieMaterials.size(), 8u);
+        ASSERT_TRUE(model->shadowObj);
+        model->SwitchToZombie();
+        EXPECT_EQ(model->meshRenderer->sharedMaterials, model->zombieMaterials);
+        model->TurnOffShadow();
+        EXPECT_FALSE(model->shadowObj->activeSelf());
+        Entity::DestroyImmediate(e);
+    }
+}
+
 class Effects : public Characters {
 protected:
     // A one-shot burst that lives about 0.3 s, with a child effect that lives longer.

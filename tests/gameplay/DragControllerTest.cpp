@@ -24,7 +24,8 @@ const char* kScene = R"({"entities": [
       {"event": "up", "target": {"ref": 5}, "method": "OnRelease"}]}]},
   {"name": "Drag", "components": [
     {"type": "Gameplay.DragController", "id": 5, "firstPoint": {"ref": 6}, "secondPoint": {"ref": 7},
-     "lineRenderer": {"ref": 8}, "dragThreshold": 20},
+     "lineRenderer": {"ref": 8}, "dragThreshold": 20,
+     "showWhileDragging": true},
     {"type": "LineRenderer", "id": 8, "materials": [{"shader": "Unlit", "color": [0.2, 0.8, 1, 1]}]}],
    "children": [
     {"name": "Start", "id": 6, "components": [{"type": "MeshFilter", "mesh": "Sphere"},
@@ -86,6 +87,22 @@ TEST_F(Drag, ATapShowsNothingAndADragPastTheThresholdDrawsFromThePressPoint) {
     Finger(T::Up, -1, {1, 2, 0});
     EXPECT_FALSE(drag->isDragging);
     EXPECT_FALSE(Shown());
+}
+
+TEST_F(Drag, DrivenByCodeTheLineStaysAsItsUserShowsIt) {
+    Entity* e = Entity::Create("Joystick");
+    e->SetActive(false);
+    auto* ownLine = e->AddComponent<LineRenderer>();
+    auto* code = e->AddComponent<DragController>();
+    code->firstPoint = Entity::Create("A", e);
+    code->secondPoint = Entity::Create("B", e);
+    code->lineRenderer = ownLine;
+    e->SetActive(true);
+    code->SetPosition({1, 0, 0});
+    code->SetOffset({0, 2, 0});
+    EXPECT_TRUE(ownLine->enabled());
+    EXPECT_TRUE(code->firstPoint->activeSelf());
+    EXPECT_EQ(ownLine->positions[1], (Vector3{1, 2, 0}));
 }
 
 TEST_F(Drag, OffsetAndColourByCode) {
