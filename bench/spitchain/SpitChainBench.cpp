@@ -51,17 +51,28 @@ std::set<uint64_t> EntityIds() {
     return ids;
 }
 
-void FrameCost(const std::string& level, int frames) {
-    World::Reset();
-    auto& scenes = World::Get().scenes();
-    if (!scenes.LoadSceneNow(level)) {
-        std::printf("no scene %s\n", level.c_str());
-        return;
+// The level alone (its scene loaded and begun), or through the whole level flow: the view stack, the game
+// view over it and the HUD.
+void FrameCost(const std::string& level, int frames, bool inFlow) {
+    SpitChainGame::Game* game = nullptr;
+    std::string dir = (fs::temp_directory_path() / ("zp-bench-flow-" + std::to_string(getpid()))).string();
+    if (inFlow) {
+        LevelSolver::Runner runner(level, dir, 1);
+        auto model = LevelSolver::MakeModel("SpitChainGame.Game");
+        LevelSolver::LevelInfo info = runner.Probe(model.get());
+        runner.Snapshot(*model, info.firstAction + 0.5);
+        game = FindObjectOfType<SpitChainGame::Game>();
+    } else {
+        World::Reset();
+        if (!World::Get().scenes().LoadSceneNow(level)) {
+            std::printf("no scene %s\n", level.c_str());
+            return;
+        }
+        World::Get().Step(1.0f / 60);
+        game = FindObjectOfType<SpitChainGame::Game>();
+        if (game) game->BeginGame(false);
     }
-    World::Get().Step(1.0f / 60);
-    auto* game = FindObjectOfType<SpitChainGame::Game>();
     if (!game) return;
-    game->BeginGame(false);
     for (int i = 0; i < 300 && game->state != SpitChainGame::Game::STATE::PLAYING; ++i)
         World::Get().Step(1.0f / 60);
     // Steady play: the finger stays down with a valid aim (the marching dots and the last trace are drawn),
@@ -97,7 +108,8 @@ void FrameCost(const std::string& level, int frames) {
     double mean = 0;
     for (double v : ms) mean += v;
     mean /= static_cast<double>(ms.size());
-    std::printf("%s: %zu humans, %d steady frames\n", level.c_str(), game->characters.size(), frames);
+    std::printf("%s, %s: %zu humans, %d steady frames\n", level.c_str(),
+                inFlow ? "with the game view and HUD" : "the level alone", game->characters.size(), frames);
     std::printf("  update cost: mean %.3f ms, median %.3f ms, p99 %.3f ms (goal <= 2 ms: %s)\n", mean,
                 ms[ms.size() / 2], ms[ms.size() * 99 / 100],
                 ms[ms.size() * 99 / 100] <= 2.0 ? "met" : "MISSED");
@@ -106,6 +118,8 @@ void FrameCost(const std::string& level, int frames) {
         created, destroyed, frames, worst, created + destroyed == 0 ? "met" : "MISSED");
     std::printf("  slime pool: %zu made in all\n", static_cast<size_t>(game->slimePool->createdCount()));
     World::Reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 void SolverSpeed(const std::string& level, int tries) {
@@ -175,7 +189,8 @@ int main(int argc, char** argv) {
     Backends::headless = true;
     Log::SetStdoutEnabled(false);
     World::Get().scenes().LoadBuildListFile(FileSystem::Join(Application::dataPath(), "Scenes/build.json"));
-    FrameCost(level, frames);
+    FrameCost(level, frames, false);
+    FrameCost(level, frames, true);
     SolverSpeed(level, tries);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "audio/SoundIDs.h"
 #include "audio/SoundSystem.h"
 #include "engine/animation/Animator.h"
-#include "engine/animation/CharacterLook.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -420,15 +419,6 @@ void Character::Initialize() {
     if (animator && animatorController) animator->SetController(animatorController);
     catcher = look->GetComponentInChildren<HumanAnimationCatcher>(true);
     characterHandler = look->GetComponentInChildren<CharacterModel>(true);
-    // The shared character models carry the engine's look; give them the game's handle on it.
-    if (!characterHandler)
-        if (auto* engineLook = look->GetComponentInChildren<CharacterLook>(true)) {
-            auto* model = engineLook->entity().AddComponent<CharacterModel>();
-            model->meshRenderer = engineLook->meshRenderer;
-            model->zombieMaterials = engineLook->zombieMaterials;
-            model->shadowObj = engineLook->shadowObj;
-            characterHandler = model;
-        }
 }
 
 void Character::OnTriggerEnter(Collider* other) {
