@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
@@ -18,6 +22,63 @@ constexpr float kRadiansToDegrees = 57.29578f;
 bool HasUsableLength(std::span<const glm::vec2> points) {
     const float length = DollarRecognizer::pathLength(points);
     return std::isfinite(length) && length > 0.0f;
+}
+
+// The two sums of the optimal cosine distance, in double, four partial sums each so the additions do not wait
+// on one another.
+void CosineSums(std::span<const float> v1, std::span<const float> v2, double& a, double& b) {
+    double as[4] = {0, 0, 0, 0};
+    double bs[4] = {0, 0, 0, 0};
+    const size_t n = v1.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (size_t k = 0; k < 4; ++k) {
+            const double x1 = v1[i + 2 * k], y1 = v1[i + 2 * k + 1];
+            const double x2 = v2[i + 2 * k], y2 = v2[i + 2 * k + 1];
+            as[k] += x1 * x2 + y1 * y2;
+            bs[k] += x1 * y2 - y1 * x2;
+        }
+    }
+    for (; i + 1 < n; i += 2) {
+        as[0] += double(v1[i]) * v2[i] + double(v1[i + 1]) * v2[i + 1];
+        bs[0] += double(v1[i]) * v2[i + 1] - double(v1[i + 1]) * v2[i];
+    }
+    a = (as[0] + as[1]) + (as[2] + as[3]);
+    b = (bs[0] + bs[1]) + (bs[2] + bs[3]);
+}
+
+// The same cosine in single precision over interleaved (x, y) pairs, four lanes at a time where SSE2 exists:
+// the screening pass over the whole library.
+float ScreenCosine(const float* v1, const float* v2, size_t n) {
+    size_t i = 0;
+    float a = 0.0f;
+    float b = 0.0f;
+#if defined(__SSE2__)
+    // Lanes hold x0 y0 x1 y1: a sums every product, b the products with the pairs swapped, signed + - + -.
+    const __m128 signs = _mm_set_ps(-1.0f, 1.0f, -1.0f, 1.0f);
+    __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), b0 = _mm_setzero_ps(), b1 = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8) {
+        const __m128 p0 = _mm_loadu_ps(v1 + i), q0 = _mm_loadu_ps(v2 + i);
+        const __m128 p1 = _mm_loadu_ps(v1 + i + 4), q1 = _mm_loadu_ps(v2 + i + 4);
+        a0 = _mm_add_ps(a0, _mm_mul_ps(p0, q0));
+        a1 = _mm_add_ps(a1, _mm_mul_ps(p1, q1));
+        b0 = _mm_add_ps(b0, _mm_mul_ps(p0, _mm_shuffle_ps(q0, q0, _MM_SHUFFLE(2, 3, 0, 1))));
+        b1 = _mm_add_ps(b1, _mm_mul_ps(p1, _mm_shuffle_ps(q1, q1, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    alignas(16) float as[4];
+    alignas(16) float bs[4];
+    _mm_store_ps(as, _mm_add_ps(a0, a1));
+    _mm_store_ps(bs, _mm_mul_ps(_mm_add_ps(b0, b1), signs));
+    a = (as[0] + as[1]) + (as[2] + as[3]);
+    b = (bs[0] + bs[1]) + (bs[2] + bs[3]);
+#endif
+    for (; i + 1 < n; i += 2) {
+        a += v1[i] * v2[i] + v1[i + 1] * v2[i + 1];
+        b += v1[i] * v2[i + 1] - v1[i + 1] * v2[i];
+    }
+    if (a == 0.0f && b == 0.0f) return std::numeric_limits<float>::quiet_NaN();
+    const float length = std::sqrt(a * a + b * b);
+    return a >= 0.0f ? length : -length;
 }
 
 }  // namespace
@@ -74,14 +135,30 @@ DollarRecognizer::Result DollarRecognizer::Recognize(std::span<const Point> poin
     const Unistroke candidate("", points);
     if (!candidate.IsValid()) return Result::None;
 
+    // The distance falls as the optimal cosine rises, so the library is screened by the cosine alone (one
+    // square root per template instead of four trigonometric calls) in single precision; the templates within
+    // rounding of the best are then compared again with the exact distance, in library order.
+    _screen.resize(_library.size());
+    float bestCosine = -std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < _library.size(); ++i) {
+        const std::vector<float>& vector = _library[i].Vector;
+        _screen[i] = vector.size() == candidate.Vector.size()
+                         ? ScreenCosine(vector.data(), candidate.Vector.data(), vector.size())
+                         : std::numeric_limits<float>::quiet_NaN();  // never matches
+        bestCosine = std::max(bestCosine, _screen[i]);               // NaN never wins
+    }
+    if (!(bestCosine > -std::numeric_limits<float>::infinity())) return Result::None;
+
+    constexpr float kScreenTolerance = 1e-4f;  // far above the single-precision rounding of 64 products
     const Unistroke* best = nullptr;
     float bestDistance = std::numeric_limits<float>::infinity();
-    for (const Unistroke& stroke : _library) {
-        const float distance = optimalCosineDistance(stroke.Vector, candidate.Vector);
+    for (size_t i = 0; i < _library.size(); ++i) {
+        if (!(_screen[i] >= bestCosine - kScreenTolerance)) continue;
+        const float distance = optimalCosineDistance(_library[i].Vector, candidate.Vector);
         // Strictly smaller, so the earlier of equal templates stays; NaN never compares smaller.
         if (distance < bestDistance) {
             bestDistance = distance;
-            best = &stroke;
+            best = &_library[i];
         }
     }
     if (!best) return Result::None;
@@ -208,10 +285,7 @@ float DollarRecognizer::optimalCosineDistance(std::span<const float> v1, std::sp
     if (v1.size() != v2.size()) return std::numeric_limits<float>::quiet_NaN();
     double a = 0.0;
     double b = 0.0;
-    for (size_t i = 0; i + 1 < v1.size(); i += 2) {
-        a += double(v1[i]) * v2[i] + double(v1[i + 1]) * v2[i + 1];
-        b += double(v1[i]) * v2[i + 1] - double(v1[i + 1]) * v2[i];
-    }
+    CosineSums(v1, v2, a, b);
     const double angle = std::atan(b / a);
     // Rounding can push the cosine of two identical unit vectors just above 1, where acos gives NaN and an
     // exact copy of a template would never match it.

@@ -96,4 +96,7 @@ private:
     // A deque, so that Result::Match and the pointers SavePattern returns survive later additions.
     std::deque<Unistroke> _library;
     std::unordered_map<std::string, std::vector<int>> _libraryIndex;
+    // Recognize's screening cosine per template, kept at the library's size so a recognition allocates nothing
+    // for it (the recogniser is used on one thread).
+    mutable std::vector<float> _screen;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kFrameBudgetMicroseconds = 100.0;  // a tenth of a millisecond, well inside a 16.7 ms frame
+constexpr double kFrameBudgetMicroseconds = 20.0;  // one touch release must not dent a 16.7 ms frame
 const std::string kRoot = ZP_SOURCE_DIR;
 
 bool LoadShippedTemplates(DollarRecognizer& recognizer) {
@@ -61,17 +61,23 @@ BENCHMARK(BM_LoadShippedTemplates)->Unit(benchmark::kMicrosecond);
 
 void PrintAccuracy() {
     DollarRecognizer recognizer;
-    DigitEvaluation evaluation;
-    std::string error;
-    if (!LoadShippedTemplates(recognizer) ||
-        !DigitEvaluation::Run(recognizer, kRoot + "/tests/data/digits_eval.txt",
-                              kRoot + "/tests/data/digits_eval_labels.txt", evaluation, error)) {
-        std::printf("accuracy: cannot read the templates or the evaluation set %s\n", error.c_str());
+    if (!LoadShippedTemplates(recognizer)) {
+        std::printf("accuracy: cannot read the templates\n");
         return;
     }
-    std::printf("Shipped digit templates (%zu) against tests/data/digits_eval.txt:\n%s",
-                recognizer.Library().size(), evaluation.Table().c_str());
-    std::printf("goal: 0-3 at least 97%%; time budget per stroke %.0f us\n\n", kFrameBudgetMicroseconds);
+    for (const char* set : {"digits_eval", "digits_eval_hands", "digits_drawn"}) {
+        DigitEvaluation evaluation;
+        std::string error;
+        const std::string base = kRoot + "/tests/data/" + set;
+        if (!DigitEvaluation::Run(recognizer, base + ".txt", base + "_labels.txt", evaluation, error)) {
+            std::printf("accuracy: %s\n", error.c_str());
+            continue;
+        }
+        std::printf("Shipped digit templates (%zu) against tests/data/%s.txt:\n%s",
+                    recognizer.Library().size(), set, evaluation.Table().c_str());
+    }
+    std::printf("goal: 0-3 at 100%%, 0-5 at least 97%%; time budget per 100-point stroke %.0f us\n\n",
+                kFrameBudgetMicroseconds);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ protected:
     void SetUp() override {
         UITest::SetUp();
         savedBuildList = engine::World::Get().scenes().buildList();
-        engine::World::Get().scenes().SetBuildList({"Scenes/Boot.json", "Scenes/RidgeGlide_1.json"});
+        // The fallback level is the placeholder here, whose targets the tests tap.
+        engine::World::Get().scenes().SetBuildList(
+            {"Scenes/Boot.json", ZP_SOURCE_DIR_PATH "/tests/core/data/RidgeGlide_1.json"});
         app = GameApplication::Instance();
         view = nullptr;
         engine::Entity::Create("Localization")->AddComponent<Localization>()->Initialize();
