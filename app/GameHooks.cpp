@@ -40,6 +40,15 @@ void Install(ScriptHost& host) {
         }
         button->Press();
     };
+    host.win = [] {
+        GameApplication* app = GameApplication::Instance();
+        if (!app || !app->GetCurrentGame()) {
+            Log::Error("win: no level is being played");
+            return;
+        }
+        app->WinCurrentGame();
+    };
+    host.gamesBegun = [] { return GameView::GamesBegun(); };
     host.push = [](const std::string& title, const std::string& body) {
         Sdks::Get<PushSdk>().Deliver(PushMessage{"script", PushNotification{title, body}});
     };

@@ -23,7 +23,7 @@ const std::map<std::string, CommandShape>& Commands() {
     static const std::map<std::string, CommandShape> c = {
         {"console", {1, -1}}, {"debug", {0, 0}},      {"down", {2, 2}}, {"move", {2, 2}},  {"up", {2, 2}},
         {"click", {1, 1}},    {"screenshot", {1, 1}}, {"quit", {0, 0}}, {"pause", {0, 0}}, {"resume", {0, 0}},
-        {"blur", {0, 0}},     {"focus", {0, 0}},      {"push", {2, 2}},
+        {"blur", {0, 0}},     {"focus", {0, 0}},      {"push", {2, 2}}, {"win", {0, 0}}, {"begin", {0, 0}},
     };
     return c;
 }
@@ -82,7 +82,25 @@ ScriptParseResult ParseScript(const std::string& text, const std::string& source
 }
 
 void ScriptPlayer::RunUntil(double now) {
-    while (next_ < lines_.size() && lines_[next_].time <= now + 1e-9) Run(lines_[next_++]);
+    while (next_ < lines_.size() && lines_[next_].time + shift_ <= now + 1e-9) {
+        const ScriptLine& line = lines_[next_];
+        if (line.command == "begin" && !LevelBegun(line, now)) return;
+        Run(lines_[next_++]);
+    }
+}
+
+bool ScriptPlayer::LevelBegun(const ScriptLine& line, double now) {
+    int begun = host_.gamesBegun ? host_.gamesBegun() : 0;
+    if (begun <= beginsMatched_) {
+        // Hold this line (and every later one) until the game begins; they keep their spacing from it.
+        shift_ = now - line.time;
+        return false;
+    }
+    ++beginsMatched_;
+    if (shift_ > 1e-9)
+        engine::Log::Info("script line " + std::to_string(line.lineNumber) + ": the level began " +
+                          std::to_string(shift_) + " s later than written; later lines move with it");
+    return true;
 }
 
 void ScriptPlayer::Run(const ScriptLine& line) {
@@ -117,6 +135,10 @@ void ScriptPlayer::Run(const ScriptLine& line) {
         engine::AppLifecycle::SetPaused(c == "pause");
     } else if (c == "push") {
         call(host_.push, line.args[0], line.args[1]);
+    } else if (c == "win") {
+        call(host_.win);
+    } else if (c == "begin") {
+        // Matched in RunUntil.
     } else if (c == "blur" || c == "focus") {
         engine::AppLifecycle::SetFocused(c == "focus");
     }

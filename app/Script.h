@@ -39,6 +39,9 @@ struct ScriptHost {
     std::function<void(const std::string& file)> screenshot;
     std::function<void()> quit;
     std::function<void(const std::string& title, const std::string& body)> push;
+    std::function<void()> win;
+    // How many level games have begun so far in this run.
+    std::function<int()> gamesBegun;
 };
 
 class ScriptPlayer {
@@ -51,7 +54,10 @@ public:
 
 private:
     void Run(const ScriptLine& line);
+    bool LevelBegun(const ScriptLine& line, double now);
     std::vector<ScriptLine> lines_;
     ScriptHost host_;
     size_t next_ = 0;
+    double shift_ = 0;  // how much later than written the lines run, after a late "begin"
+    int beginsMatched_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/DeviceServices.h"
 #include "localisation/Localization.h"
+#include "monetisation/AdMediation.h"
 #include "monetisation/AttributionTracker.h"
 #include "monetisation/PushMessagingManager.h"
 #include "sdk/Logger.h"
@@ -85,6 +86,10 @@ void Boot::Awake() {
     hasGameInfo = true;
     Nubrisk::AttributionTracker::Instance()->Init();
     if (auto& init = BootServices::Get().initTracking) init(*gameInfo);
+    AdMediation::trackingSink = [](const std::string& name, const std::string& value) {
+        if (auto& send = BootServices::Get().sendEvent)
+            send(name, value.empty() ? std::nullopt : std::optional<std::string>(value));
+    };
 }
 
 void Boot::Start() {
@@ -208,7 +213,9 @@ engine::Routine Boot::StartUp() {
     SendEvent("loading_end", fmt::format("{}", elapsed));
     if (SoundSystem* sound = SoundSystem::Instance()) sound->PlayBGM(SoundIDs::BGM);
     // Assets are shared by handle and freed with their last user: there is nothing left to sweep here.
-    // 15. The adverts (mediation wrapper, ad networks' set-up, banner) join here with the advert work.
+    // 15. Adverts last: the wrapper (it shows the banner), then the ad networks count as set up.
+    AdMediation::SetUp(gameInfo->AdMediationAndroidKey);
+    GameApplication::Instance()->SetupAdNetworks();
 }
 
 engine::Routine Boot::LoadOfflineConfig() {
@@ -223,7 +230,8 @@ engine::Routine Boot::LoadOfflineConfig() {
 void Boot::OnNBUIDCallback(const std::string& nbuid) {
     if (auto& set = BootServices::Get().setTrackingUserId) set(nbuid);
     if (auto* push = Nubrisk::PushMessagingManager::Instance()) push->SetupInfo(gameInfo, nbuid);
-    // Cross promotion's link check and the ad-mediation wrapper's user id join here with their own work.
+    // Cross promotion's link check joins here with its own work.
+    AdMediation::GetOrCreate()->SetUserID(nbuid);
 }
 
 void Boot::OnGameConfigResponse(const Nubrisk::GameConfig& config) {
@@ -236,7 +244,7 @@ void Boot::OnGameConfigResponse(const Nubrisk::GameConfig& config) {
     else if (config.levelsData)
         app->GenerateLevelList(*config.levelsData);
     app->PushNotificationMinLevel = config.pushNotificationMinLevel;
-    // The advert frequency rules go to the ad-mediation wrapper with the advert work.
+    AdMediation::GetOrCreate()->SetAdsFrequency(config.adsFrequencyDef);
     app->SetDebugCode(config.debugCode);
 }
 

@@ -105,11 +105,12 @@ public:
     // "RidgeGlide_1" is of kind "RidgeGlide": the name up to its last "_".
     static std::string KindOf(std::string_view name);
     static std::string SavePath();
+    // Ends the running level as won (the console's "next" and the scripts' "win").
+    void WinCurrentGame();
 
 private:
     friend class DevCommands;
     int Count() const { return static_cast<int>(levelIndices.size()); }
     void RememberScreen();
     void RestoreScreen();
-    void WinCurrentGame();
 };

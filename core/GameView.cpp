@@ -206,6 +206,7 @@ engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
     while (!isReady) co_await engine::NextFrame();
     if (BaseGame::BaseGame* live = found.Get()) {
         live->BeginGame(isRefresh);
+        ++gamesBegun_;
         live->SetDialogAction([self = engine::Ref<GameView>(this)](const std::string& text) {
             if (GameView* view = self.Get()) view->TriggerDialog(text);
         });

@@ -64,6 +64,8 @@ public:
     // Level events ("level_attempts_3", the level name) go to the tracking queue, and to the log as
     // "[Tracking] <event> <value>".
     static void SendEvent(const std::string& eventName, const std::string& value);
+    // Level games begun in this process (first plays and replays); scripts wait on it.
+    static int GamesBegun() { return gamesBegun_; }
 
     void OnLoaded() override;
     void OnUnloaded() override;
@@ -124,4 +126,7 @@ private:
     bool waitingForNext_ = false;
     bool rewardReceived_ = false;
     bool videoClosed_ = false;
+
+private:
+    inline static int gamesBegun_ = 0;
 };

@@ -33,11 +33,9 @@ Monetisation::AdsSdk& AdMediation::sdk() const {
 }
 
 void AdMediation::SendEvent(const std::string& name, const std::string& value) {
-    if (trackingSink) {
-        trackingSink(name, value);
-        return;
-    }
+    // The line stays with a sink too: the advert session checks read the events from the log.
     engine::Log::Info(value.empty() ? "[Tracking] " + name : "[Tracking] " + name + " " + value);
+    if (trackingSink) trackingSink(name, value);
 }
 
 void AdMediation::Awake() {

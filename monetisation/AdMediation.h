@@ -29,8 +29,8 @@ public:
     static constexpr std::string_view BANNER_TAG = "[Ad Mediation Banner]";
     static constexpr std::string_view INTERSTITIAL_TAG = "[Ad Mediation Interstitial]";
 
-    // Where the tracking events go until the tracking queue is connected: unset, each is one log line
-    // "[Tracking] <event> <value>". The value is empty for events without one.
+    // Where the tracking events go besides the log line "[Tracking] <event> <value>" (the start-up connects
+    // the tracking queue). The value is empty for events without one.
     static inline std::function<void(const std::string& name, const std::string& value)> trackingSink;
 
     BoolEvent* LoadingEvent = nullptr;

@@ -12,9 +12,9 @@ endforeach()
 # shows none.
 file(WRITE ${WORK}/ads.txt
      "2.5 screenshot ${OUT}/ad_banner.png\n3 click SkipButton\n8 screenshot ${OUT}/ad_rewarded.png\n14 click AdClose\n"
-     "20 click WinTarget\n23 click NextButton\n92 click WinTarget\n95 click NextButton\n97 screenshot ${OUT}/ad_interstitial.png\n101 click AdClose\n102 quit\n")
+     "20 win\n23 click NextButton\n92 win\n95 click NextButton\n97 screenshot ${OUT}/ad_interstitial.png\n101 click AdClose\n102 quit\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LC_MESSAGES LANG=en_US.UTF-8
-                        ${GAME} --data-dir ${WORK}/data --seed 3 --dt 0.05 --levels Ads_1,Ads_2,Ads_3,Ads_4
+                        ${GAME} --offline --splash 0 --data-dir ${WORK}/data --seed 3 --dt 0.05 --levels Ads_1,Ads_2,Ads_3,Ads_4
                         --script ${WORK}/ads.txt
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 300)
 file(WRITE ${WORK}/ads.log "${out}${err}")

@@ -4,7 +4,7 @@
 # nothing may be logged as an error. A second run with the same seed must log the same.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${GAME} --headless --seed 11 --data-dir ${WORK}/data --levels ${LEVELS} --script ${SCRIPT}
+execute_process(COMMAND ${GAME} --headless --offline --splash 0 --seed 11 --data-dir ${WORK}/data --levels ${LEVELS} --script ${SCRIPT}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 set(log "${out}${err}")
 file(WRITE ${WORK}/run.log "${log}")
@@ -12,7 +12,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the run exited ${rc}; see ${WORK}/run.log")
 endif()
 # The network's answers come from the seeded random source: a second run says the same, word for word.
-execute_process(COMMAND ${GAME} --headless --seed 11 --data-dir ${WORK}/data2 --levels ${LEVELS} --script ${SCRIPT}
+execute_process(COMMAND ${GAME} --headless --offline --splash 0 --seed 11 --data-dir ${WORK}/data2 --levels ${LEVELS} --script ${SCRIPT}
                 OUTPUT_VARIABLE out2 ERROR_VARIABLE err2 RESULT_VARIABLE rc2 TIMEOUT 120)
 file(WRITE ${WORK}/run2.log "${out2}${err2}")
 if(NOT "${out2}${err2}" STREQUAL "${log}")

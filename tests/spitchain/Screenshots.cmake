@@ -12,7 +12,7 @@ file(WRITE ${WORK}/play.txt
      "2.8 down 380 760\n2.85 move 345.2 803.3\n2.9 move 310.3 846.7\n2.95 move 275.5 890.0\n"
      "3.4 screenshot ${OUT}/spitchain_aim.png\n3.5 up 275.5 890.0\n"
      "6.0 screenshot ${OUT}/spitchain_chain.png\n9.0 screenshot ${OUT}/spitchain_won.png\n9.5 quit\n")
-execute_process(COMMAND ${GAME} --data-dir ${WORK}/data --levels SpitChain_5,Level_After --script ${WORK}/play.txt
+execute_process(COMMAND ${GAME} --offline --splash 0 --data-dir ${WORK}/data --levels SpitChain_5,Level_After --script ${WORK}/play.txt
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 file(WRITE ${WORK}/run.log "${out}${err}")
 if(NOT rc EQUAL 0)
