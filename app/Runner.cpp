@@ -111,7 +111,7 @@ int RunGame(const Options& options) {
             step = static_cast<float>(std::min(0.1, std::chrono::duration<double>(now - last).count()));
             last = now;
         }
-        script.RunUntil(Time::time + step);
+        script.RunUntil(Time::time + step, step);
         World::Get().Step(step);
         ++frame;
         for (auto it = shots.begin(); it != shots.end();) {

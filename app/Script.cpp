@@ -81,19 +81,22 @@ ScriptParseResult ParseScript(const std::string& text, const std::string& source
     return result;
 }
 
-void ScriptPlayer::RunUntil(double now) {
+void ScriptPlayer::RunUntil(double now, double frameTime) {
     while (next_ < lines_.size() && lines_[next_].time + shift_ <= now + 1e-9) {
         const ScriptLine& line = lines_[next_];
-        if (line.command == "begin" && !LevelBegun(line, now)) return;
+        if (line.command == "begin" && !LevelBegun(line, now, frameTime)) return;
         Run(lines_[next_++]);
     }
 }
 
-bool ScriptPlayer::LevelBegun(const ScriptLine& line, double now) {
+bool ScriptPlayer::LevelBegun(const ScriptLine& line, double now, double frameTime) {
     int begun = host_.gamesBegun ? host_.gamesBegun() : 0;
     if (begun <= beginsMatched_) {
         // Hold this line (and every later one) until the game begins; they keep their spacing from it.
         shift_ = now - line.time;
+        // In whole frames: a "begin" written a little after the frame it waits for must not move the
+        // later lines across frame boundaries.
+        if (frameTime > 0) shift_ = std::ceil(shift_ / frameTime - 1e-6) * frameTime;
         return false;
     }
     ++beginsMatched_;

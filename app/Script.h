@@ -49,12 +49,13 @@ public:
     ScriptPlayer(std::vector<ScriptLine> lines, ScriptHost host)
         : lines_(std::move(lines)), host_(std::move(host)) {}
     // Runs every line due at game time `now` (before the frame that reaches it).
-    void RunUntil(double now);
+    // frameTime: the fixed frame time, so that a late level begin moves the lines by whole frames.
+    void RunUntil(double now, double frameTime = 0);
     bool finished() const { return next_ >= lines_.size(); }
 
 private:
     void Run(const ScriptLine& line);
-    bool LevelBegun(const ScriptLine& line, double now);
+    bool LevelBegun(const ScriptLine& line, double now, double frameTime);
     std::vector<ScriptLine> lines_;
     ScriptHost host_;
     size_t next_ = 0;

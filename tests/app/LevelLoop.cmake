@@ -3,8 +3,12 @@
 # the last level of the order is never recorded).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-# Offline and without the splash wait: these runs are about the levels, not the start-up.
-execute_process(COMMAND ${GAME} --headless --offline --splash 0 --data-dir ${WORK}/data --levels ${LEVELS}
+# Offline and without the splash wait unless START_ARGS says otherwise: these runs are about the levels, not the
+# start-up ("-DSTART_ARGS=--seconds;90" plays the whole start-up, as a player's run does).
+if(NOT DEFINED START_ARGS)
+  set(START_ARGS --offline --splash 0)
+endif()
+execute_process(COMMAND ${GAME} --headless ${START_ARGS} --data-dir ${WORK}/data --levels ${LEVELS}
                         --script ${SCRIPT}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 set(log "${out}${err}")
