@@ -20,6 +20,19 @@ std::vector<std::string> SplitList(const std::string& text) {
     return out;
 }
 
+// http:// or https://, a host, and nothing a request line could not carry.
+bool IsBackendUrl(std::string_view url) {
+    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (!url.starts_with(scheme)) continue;
+        const std::string_view rest = url.substr(scheme.size());
+        if (rest.empty() || rest.front() == '/') return false;
+        for (char c : rest)
+            if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+        return true;
+    }
+    return false;
+}
+
 // "SECONDS:FILE"
 bool ParseScreenshot(const std::string& text, ScreenshotRequest& out) {
     size_t colon = text.find(':');
@@ -40,6 +53,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     app.add_flag("--headless", o.headlessForced,
                  "Run on the null window, renderer and audio (no display needed)");
     app.add_flag("--offline", o.offline, "The device reports no network (the game takes its offline paths)");
+    app.add_option("--backend", o.backend,
+                   "Base address of the maker's backend (instead of the one in GameInfo.json)")
+        ->type_name("URL");
     // Numbers are taken as text and read by ParseNumber below, so that "nan", "inf" and values too large for
     // their type are refused like any other malformed value.
     std::string frames, seconds, dt, seed;
@@ -101,6 +117,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
             return refuse("--seed takes a whole number from 0 to 18446744073709551615", seed);
         o.seed = n;
     }
+    if (!o.backend.empty() && !IsBackendUrl(o.backend))
+        return refuse("--backend takes an http:// or https:// address", o.backend);
     o.levels = SplitList(levels);
     if (levels.size() && o.levels.empty()) return refuse("--levels needs at least one name");
     for (auto& s : shots) {

@@ -17,6 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/device/DeviceServices.h"
+#include "sdk/GameInfo.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int RunGame(const Options& options) {
     Backends::headless = options.headlessForced || !DisplayAvailable();
     if (!options.headlessForced && Backends::headless) Log::Info("No display found: running headless");
     Backends::offline = options.offline;
+    Nubrisk::GameInfo::SetBackendOverride(options.backend);
     Random::InitState(options.seed);
     if (!options.dataDir.empty())
         Application::SetPersistentDataPath(options.dataDir);

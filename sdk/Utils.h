@@ -8,6 +8,7 @@
 #include "sdk/UtilsGeometry.h"
 #include "sdk/UtilsHierarchy.h"
 #include "sdk/UtilsJson.h"
+#include "sdk/UtilsRequest.h"
 #include "sdk/UtilsRoutines.h"
 #include "sdk/UtilsStreamingAssets.h"
 #include "sdk/UtilsTime.h"

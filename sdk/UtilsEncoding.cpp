@@ -34,4 +34,13 @@ std::string DecodeBase64(std::string_view encodeStr) {
     return std::string(out.begin(), out.begin() + (written - static_cast<int>(padding)));
 }
 
+std::string EncodeBase64(std::string_view text) {
+    std::string out((text.size() + 2) / 3 * 4 + 1, '\0');
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    out.resize(static_cast<size_t>(written));
+    return out;
+}
+
 }  // namespace Nubrisk::Utils

@@ -94,6 +94,11 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
     const Case cases[] = {
         {{"--headless", "--frames", "600"}, true},
         {{"--headless", "--offline"}, true},
+        {{"--backend", "http://127.0.0.1:9000"}, true},
+        {{"--backend", "https://api.example.com/v1/"}, true},
+        {{"--backend", "ftp://127.0.0.1/"}, false},
+        {{"--backend", "http://"}, false},
+        {{"--backend", "http://a b/"}, false},
         {{"--headless", "--seconds", "2.5", "--dt", "0.02", "--seed", "9"}, true},
         {{"--levels", "A_1,B_2", "--screenshot", "1.5:out.png", "--screenshot", "2:b.png"}, true},
         {{"--frames", "ten"}, false},
