@@ -1,0 +1,485 @@
+// The shared store: PostgreSQL through libpq, for several backend processes behind one load balancer. Each
+// process keeps a small pool of connections; every statement is prepared on each connection when it opens.
+#include <libpq-fe.h>
+
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "backend/Store.h"
+
+namespace backend {
+namespace {
+
+// Connections per process; each serves one statement sequence at a time.
+constexpr size_t POOL_SIZE = 16;
+// Any number, the same in every process: serialises creating the tables when several start at once.
+constexpr const char* SCHEMA_LOCK = "SELECT pg_advisory_lock(774411)";
+constexpr const char* SCHEMA_UNLOCK = "SELECT pg_advisory_unlock(774411)";
+
+const char* const SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+  nb_uid TEXT PRIMARY KEY,
+  developer_device_id TEXT NOT NULL UNIQUE,
+  advertising_id TEXT NOT NULL, bundle_id TEXT NOT NULL, platform TEXT NOT NULL, country TEXT NOT NULL,
+  device TEXT NOT NULL, os_version TEXT NOT NULL,
+  created_ms BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS configs (cfg_id TEXT PRIMARY KEY, body TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS publications (
+  seq BIGSERIAL PRIMARY KEY,
+  cfg_id TEXT NOT NULL REFERENCES configs(cfg_id),
+  bundle_id TEXT, min_build BIGINT, max_build BIGINT,
+  published_ms BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS batches (
+  id BIGSERIAL PRIMARY KEY, nb_uid TEXT NOT NULL, received_ms BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS events (
+  seq BIGSERIAL PRIMARY KEY,
+  batch BIGINT NOT NULL REFERENCES batches(id),
+  nb_uid TEXT NOT NULL,
+  event_name TEXT NOT NULL CHECK (length(event_name) > 0),
+  value TEXT, time_in_ms BIGINT NOT NULL, session_id TEXT NOT NULL, cfg_id TEXT NOT NULL,
+  app_version TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS campaigns (
+  seq BIGSERIAL PRIMARY KEY,
+  campaign_id TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL, clicked_link TEXT NOT NULL, impression_link TEXT NOT NULL, bundle_id TEXT NOT NULL,
+  app_id TEXT NOT NULL, resolution TEXT NOT NULL,
+  image BYTEA);
+CREATE TABLE IF NOT EXISTS push_registrations (
+  token TEXT PRIMARY KEY, platform TEXT NOT NULL, nb_uid TEXT NOT NULL, bundle_id TEXT NOT NULL,
+  country TEXT NOT NULL, updated_ms BIGINT NOT NULL);
+)sql";
+
+// Every statement the store runs, prepared by name on each connection.
+enum Sql {
+    INSERT_USER,
+    SELECT_USER,
+    SELECT_USERS,
+    INSERT_CONFIG,
+    SELECT_CONFIG_BODY,
+    INSERT_PUBLICATION,
+    SELECT_CONFIG_FOR,
+    UPSERT_NEWEST_BUILD,
+    SELECT_NEWEST_BUILD,
+    INSERT_BATCH,
+    SELECT_EVENTS,
+    COUNT_EVENTS,
+    INSERT_CAMPAIGN,
+    SELECT_CAMPAIGNS,
+    SELECT_CAMPAIGN_IMAGE,
+    UPSERT_PUSH,
+    SELECT_PUSH,
+    SQL_COUNT
+};
+
+const std::array<const char*, SQL_COUNT> STATEMENTS = {
+    "INSERT INTO users (nb_uid, developer_device_id, advertising_id, bundle_id, platform, country, device, "
+    "os_version, created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+    "ON CONFLICT (developer_device_id) DO NOTHING",
+    "SELECT nb_uid FROM users WHERE developer_device_id = $1",
+    "SELECT nb_uid, developer_device_id, advertising_id, bundle_id, platform, country, device, os_version, "
+    "created_ms FROM users ORDER BY created_ms, nb_uid",
+    "INSERT INTO configs (cfg_id, body) VALUES ($1, $2) ON CONFLICT (cfg_id) DO NOTHING",
+    "SELECT body FROM configs WHERE cfg_id = $1",
+    "INSERT INTO publications (cfg_id, bundle_id, min_build, max_build, published_ms) VALUES ($1, $2, $3, "
+    "$4, $5)",
+    "SELECT p.cfg_id, p.bundle_id, p.min_build, p.max_build, c.body FROM publications p "
+    "JOIN configs c ON c.cfg_id = p.cfg_id "
+    "WHERE (p.bundle_id IS NULL OR p.bundle_id = $1) AND (p.min_build IS NULL OR p.min_build <= $2::bigint) "
+    "AND (p.max_build IS NULL OR p.max_build >= $2::bigint) ORDER BY p.seq DESC LIMIT 1",
+    "INSERT INTO settings (name, value) VALUES ('newest_build', $1) "
+    "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+    "SELECT value FROM settings WHERE name = 'newest_build'",
+    // A whole batch in one statement (one round trip, one commit; it stands or falls as a whole): the events
+    // come as arrays, one per column, and keep their order.
+    "WITH b AS (INSERT INTO batches (nb_uid, received_ms) VALUES ($1, $2) RETURNING id) "
+    "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version) "
+    "SELECT b.id, $1, e.n, e.v, e.t, e.s, e.c, e.a FROM b, "
+    "unnest($3::text[], $4::text[], $5::bigint[], $6::text[], $7::text[], $8::text[]) WITH ORDINALITY "
+    "AS e(n, v, t, s, c, a, o) ORDER BY e.o RETURNING batch",
+    "SELECT nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version, batch FROM events ORDER "
+    "BY seq",
+    "SELECT count(*) FROM events",
+    "INSERT INTO campaigns (campaign_id, name, clicked_link, impression_link, bundle_id, app_id, resolution, "
+    "image) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (campaign_id) DO NOTHING RETURNING seq",
+    "SELECT campaign_id, name, clicked_link, impression_link, bundle_id, app_id, resolution, image IS NOT "
+    "NULL "
+    "FROM campaigns ORDER BY seq",
+    "SELECT image FROM campaigns WHERE campaign_id = $1 AND image IS NOT NULL",
+    "INSERT INTO push_registrations (token, platform, nb_uid, bundle_id, country, updated_ms) "
+    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (token) DO UPDATE SET platform = excluded.platform, "
+    "nb_uid = excluded.nb_uid, bundle_id = excluded.bundle_id, country = excluded.country, "
+    "updated_ms = excluded.updated_ms",
+    "SELECT token, platform, nb_uid, bundle_id, country, updated_ms FROM push_registrations "
+    "ORDER BY updated_ms, token",
+};
+
+// One statement parameter: text, none (NULL) or bytes (sent in binary form).
+struct Param {
+    Param(std::string text) : value(std::move(text)) {}
+    Param(const char* text) : value(text) {}
+    Param(int64_t number) : value(std::to_string(number)) {}
+    template <class T>
+    Param(const std::optional<T>& optional) {
+        if (optional) *this = Param(*optional);
+    }
+    static Param Bytes(std::string bytes) {
+        Param p{std::move(bytes)};
+        p.binary = true;
+        return p;
+    }
+    std::optional<std::string> value;
+    bool binary = false;
+};
+
+// A PostgreSQL array literal, built element by element: {"a","b\"c",NULL}.
+class ArrayParam {
+public:
+    void Add(const std::optional<std::string>& element) {
+        text_ += text_.size() > 1 ? "," : "";
+        if (!element) {
+            text_ += "NULL";
+            return;
+        }
+        text_ += '"';
+        for (char c : *element) {
+            if (c == '"' || c == '\\') text_ += '\\';
+            text_ += c;
+        }
+        text_ += '"';
+    }
+    std::string Text() const { return text_ + "}"; }
+
+private:
+    std::string text_ = "{";
+};
+
+class Result {
+public:
+    explicit Result(PGresult* result) : result_(result) {}
+    ~Result() { PQclear(result_); }
+    Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+    Result& operator=(Result&&) = delete;
+
+    int Rows() const { return PQntuples(result_); }
+    bool Ok() const {
+        auto status = PQresultStatus(result_);
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
+    std::string Error() const { return result_ ? PQresultErrorMessage(result_) : "out of memory"; }
+    bool IsNull(int row, int column) const { return PQgetisnull(result_, row, column); }
+    std::string Text(int row, int column) const {
+        return std::string(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
+    }
+    int64_t Int(int row, int column) const { return std::stoll(Text(row, column)); }
+    std::optional<std::string> OptText(int row, int column) const {
+        return IsNull(row, column) ? std::nullopt : std::optional(Text(row, column));
+    }
+    std::optional<int64_t> OptInt(int row, int column) const {
+        return IsNull(row, column) ? std::nullopt : std::optional(Int(row, column));
+    }
+
+private:
+    PGresult* result_;
+};
+
+class PostgresStore;
+
+// A pooled connection; a connection that broke is closed instead of going back to the pool.
+class Connection {
+public:
+    Connection(PostgresStore& store, PGconn* conn) : store_(store), conn_(conn) {}
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Result Run(Sql sql, const std::vector<Param>& params, bool binaryResult = false) {
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        for (const Param& p : params) {
+            values.push_back(p.value ? p.value->data() : nullptr);
+            lengths.push_back(p.value ? static_cast<int>(p.value->size()) : 0);
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        Result result(PQexecPrepared(conn_, Name(sql).c_str(), static_cast<int>(params.size()), values.data(),
+                                     lengths.data(), formats.data(), binaryResult ? 1 : 0));
+        Check(result, fmt::format("statement {}", static_cast<int>(sql)));
+        return result;
+    }
+    void Exec(const char* sql) {
+        Result result(PQexec(conn_, sql));
+        Check(result, sql);
+    }
+
+    static std::string Name(Sql sql) { return fmt::format("zp{}", static_cast<int>(sql)); }
+
+private:
+    void Check(const Result&, const std::string& what);
+    PostgresStore& store_;
+    PGconn* conn_;
+    friend class Transaction;
+};
+
+// BEGIN at construction, ROLLBACK unless committed: a failure halfway through leaves nothing behind.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection) : connection_(connection) { connection_.Exec("BEGIN"); }
+    ~Transaction() {
+        if (!done_) {
+            try {
+                connection_.Exec("ROLLBACK");
+            } catch (const StoreError&) {
+                // The connection is gone; the server rolls back by itself.
+            }
+        }
+    }
+    void Commit() {
+        done_ = true;
+        connection_.Exec("COMMIT");
+    }
+
+private:
+    Connection& connection_;
+    bool done_ = false;
+};
+
+class PostgresStore final : public Store {
+public:
+    explicit PostgresStore(std::string uri) : uri_(std::move(uri)) {
+        // The tables first, on a connection of its own: the pooled ones prepare statements that name them.
+        PGconn* conn = Connect();
+        auto exec = [&](const char* sql) {
+            PGresult* result = PQexec(conn, sql);
+            bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+            std::string message = ok ? "" : PQresultErrorMessage(result);
+            PQclear(result);
+            return message;
+        };
+        std::string error = exec(SCHEMA_LOCK);
+        if (error.empty()) error = exec(SCHEMA);
+        exec(SCHEMA_UNLOCK);
+        PQfinish(conn);
+        if (!error.empty()) throw StoreError(fmt::format("postgresql: cannot create the tables: {}", error));
+    }
+    ~PostgresStore() override {
+        for (PGconn* conn : idle_) PQfinish(conn);
+    }
+
+    std::string UserFor(const Device& d) override {
+        auto c = Acquire();
+        // Two first requests of one device at once: the second insert waits for the first and does nothing.
+        c.Run(INSERT_USER, {NewUserId(), d.developerDeviceId, d.advertisingId, d.bundleId, d.platform,
+                            d.country, d.device, d.osVersion, NowMs()});
+        Result r = c.Run(SELECT_USER, {d.developerDeviceId});
+        if (r.Rows() != 1) throw StoreError("user row missing after insert");
+        return r.Text(0, 0);
+    }
+
+    std::vector<User> Users() override {
+        Result r = Acquire().Run(SELECT_USERS, {});
+        std::vector<User> users;
+        for (int i = 0; i < r.Rows(); ++i) {
+            users.push_back({r.Text(i, 0),
+                             {r.Text(i, 1), r.Text(i, 2), r.Text(i, 3), r.Text(i, 4), r.Text(i, 5),
+                              r.Text(i, 6), r.Text(i, 7)},
+                             r.Int(i, 8)});
+        }
+        return users;
+    }
+
+    void Publish(const Publication& p) override {
+        auto c = Acquire();
+        Transaction transaction(c);
+        c.Run(INSERT_CONFIG, {p.cfgId, p.body});
+        Result known = c.Run(SELECT_CONFIG_BODY, {p.cfgId});
+        if (known.Rows() == 1 && known.Text(0, 0) != p.body)
+            throw StoreError(fmt::format(
+                "configuration {} is already published with another content; give the new one its own cfgId",
+                p.cfgId));
+        c.Run(INSERT_PUBLICATION, {p.cfgId, p.bundleId, p.minBuild, p.maxBuild, NowMs()});
+        transaction.Commit();
+    }
+
+    std::optional<Publication> ConfigFor(const std::string& bundleId, int64_t build) override {
+        Result r = Acquire().Run(SELECT_CONFIG_FOR, {bundleId, build});
+        if (r.Rows() == 0) return std::nullopt;
+        return Publication{r.Text(0, 0), r.OptText(0, 1), r.OptInt(0, 2), r.OptInt(0, 3), r.Text(0, 4)};
+    }
+
+    std::optional<std::string> ConfigBody(const std::string& cfgId) override {
+        Result r = Acquire().Run(SELECT_CONFIG_BODY, {cfgId});
+        if (r.Rows() == 0) return std::nullopt;
+        return r.Text(0, 0);
+    }
+
+    void SetNewestBuild(int64_t build) override { Acquire().Run(UPSERT_NEWEST_BUILD, {build}); }
+
+    std::optional<int64_t> NewestBuild() override {
+        Result r = Acquire().Run(SELECT_NEWEST_BUILD, {});
+        if (r.Rows() == 0) return std::nullopt;
+        return r.Int(0, 0);
+    }
+
+    int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
+        if (events.empty()) throw StoreError("a batch without events");
+        ArrayParam names, values, times, sessions, cfgIds, versions;
+        for (const Event& e : events) {
+            names.Add(e.eventName);
+            values.Add(e.value);
+            times.Add(std::to_string(e.timeInMs));
+            sessions.Add(e.id);
+            cfgIds.Add(e.cfgId);
+            versions.Add(e.appVersion);
+        }
+        Result r = Acquire().Run(INSERT_BATCH, {nbUid, NowMs(), names.Text(), values.Text(), times.Text(),
+                                                sessions.Text(), cfgIds.Text(), versions.Text()});
+        if (r.Rows() != static_cast<int>(events.size())) throw StoreError("batch stored partly");
+        return r.Int(0, 0);
+    }
+
+    std::vector<StoredEvent> Events() override {
+        Result r = Acquire().Run(SELECT_EVENTS, {});
+        std::vector<StoredEvent> events;
+        for (int i = 0; i < r.Rows(); ++i) {
+            events.push_back(
+                {r.Text(i, 0),
+                 {r.Text(i, 1), r.OptText(i, 2), r.Int(i, 3), r.Text(i, 4), r.Text(i, 5), r.Text(i, 6)},
+                 r.Int(i, 7)});
+        }
+        return events;
+    }
+
+    int64_t CountEvents() override { return Acquire().Run(COUNT_EVENTS, {}).Int(0, 0); }
+
+    void AddCampaign(const Campaign& k, const std::string& image) override {
+        Param imageParam = image.empty() ? Param(std::optional<std::string>()) : Param::Bytes(image);
+        Result r = Acquire().Run(INSERT_CAMPAIGN, {k.campaignId, k.name, k.clickedLink, k.impressionLink,
+                                                   k.bundleId, k.appId, k.resolution, imageParam});
+        if (r.Rows() == 0) throw StoreError(fmt::format("campaign {} exists already", k.campaignId));
+    }
+
+    std::vector<Campaign> Campaigns() override {
+        Result r = Acquire().Run(SELECT_CAMPAIGNS, {});
+        std::vector<Campaign> campaigns;
+        for (int i = 0; i < r.Rows(); ++i) {
+            campaigns.push_back({r.Text(i, 0), r.Text(i, 1), r.Text(i, 2), r.Text(i, 3), r.Text(i, 4),
+                                 r.Text(i, 5), r.Text(i, 6), r.Text(i, 7) == "t"});
+        }
+        return campaigns;
+    }
+
+    std::optional<std::string> CampaignImage(const std::string& campaignId) override {
+        Result r = Acquire().Run(SELECT_CAMPAIGN_IMAGE, {campaignId}, /*binaryResult=*/true);
+        if (r.Rows() == 0) return std::nullopt;
+        return r.Text(0, 0);
+    }
+
+    void RegisterPush(const PushRegistration& p) override {
+        Acquire().Run(UPSERT_PUSH, {p.token, p.platform, p.nbUid, p.bundleId, p.country, NowMs()});
+    }
+
+    std::vector<PushRegistration> PushRegistrations() override {
+        Result r = Acquire().Run(SELECT_PUSH, {});
+        std::vector<PushRegistration> registrations;
+        for (int i = 0; i < r.Rows(); ++i)
+            registrations.push_back(
+                {r.Text(i, 0), r.Text(i, 1), r.Text(i, 2), r.Text(i, 3), r.Text(i, 4), r.Int(i, 5)});
+        return registrations;
+    }
+
+    // Takes an idle connection, or opens one while fewer than POOL_SIZE are out.
+    Connection Acquire() {
+        std::unique_lock lock(mutex_);
+        available_.wait(lock, [&] { return !idle_.empty() || open_ < POOL_SIZE; });
+        if (!idle_.empty()) {
+            PGconn* conn = idle_.back();
+            idle_.pop_back();
+            return Connection(*this, conn);
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            return Connection(*this, Open());
+        } catch (...) {
+            lock.lock();
+            --open_;
+            available_.notify_one();
+            throw;
+        }
+    }
+
+    void Release(PGconn* conn) {
+        std::lock_guard lock(mutex_);
+        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+            idle_.push_back(conn);
+        } else {
+            PQfinish(conn);
+            --open_;
+        }
+        available_.notify_one();
+    }
+
+private:
+    PGconn* Connect() {
+        PGconn* conn = PQconnectdb(uri_.c_str());
+        if (PQstatus(conn) != CONNECTION_OK) {
+            // libpq's message names the host and the failure, never the password.
+            std::string message = PQerrorMessage(conn);
+            while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+            PQfinish(conn);
+            throw StoreError(fmt::format("cannot connect to PostgreSQL: {}", message));
+        }
+        // "relation already exists, skipping" and the like are not worth a line on stderr.
+        PQsetNoticeProcessor(
+            conn, [](void*, const char*) {}, nullptr);
+        return conn;
+    }
+
+    PGconn* Open() {
+        PGconn* conn = Connect();
+        for (int i = 0; i < SQL_COUNT; ++i) {
+            PGresult* prepared =
+                PQprepare(conn, Connection::Name(static_cast<Sql>(i)).c_str(), STATEMENTS[i], 0, nullptr);
+            bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+            std::string message = ok ? "" : PQresultErrorMessage(prepared);
+            PQclear(prepared);
+            if (!ok) {
+                PQfinish(conn);
+                throw StoreError(fmt::format("postgresql: cannot prepare statement {}: {}", i, message));
+            }
+        }
+        return conn;
+    }
+
+    friend class Connection;
+    std::string uri_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<PGconn*> idle_;
+    size_t open_ = 0;
+};
+
+Connection::~Connection() {
+    if (conn_) store_.Release(conn_);
+}
+
+void Connection::Check(const Result& result, const std::string& what) {
+    if (result.Ok()) return;
+    std::string message = result.Error();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    throw StoreError(fmt::format("postgresql ({}): {}", what, message));
+}
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& uri) {
+    return std::make_unique<PostgresStore>(uri);
+}
+
+}  // namespace backend

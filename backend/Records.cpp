@@ -1,0 +1,187 @@
+#include "backend/Records.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+namespace backend {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json ParseObject(const std::string& body, const char* record) {
+    Json json = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) throw BadRequest(fmt::format("the body is not JSON (expected {})", record));
+    if (!json.is_object()) throw BadRequest(fmt::format("the body must be a JSON object ({})", record));
+    return json;
+}
+
+// A text member; absent or null reads as "".
+std::string Text(const Json& object, const char* name, const char* record) {
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return "";
+    if (!it->is_string()) throw BadRequest(fmt::format("{}.{} must be a string", record, name));
+    return it->get<std::string>();
+}
+
+std::string RequiredText(const Json& object, const char* name, const char* record) {
+    std::string text = Text(object, name, record);
+    if (text.empty()) throw BadRequest(fmt::format("{}.{} is missing or empty", record, name));
+    return text;
+}
+
+int64_t Integer(const Json& object, const char* name, const char* record) {
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) throw BadRequest(fmt::format("{}.{} is missing", record, name));
+    if (!it->is_number_integer()) throw BadRequest(fmt::format("{}.{} must be an integer", record, name));
+    if (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX))
+        throw BadRequest(fmt::format("{}.{} is out of range", record, name));
+    return it->get<int64_t>();
+}
+
+void CheckOptional(const Json& object, const char* name, bool (Json::*isType)() const noexcept,
+                   const char* type) {
+    auto it = object.find(name);
+    if (it != object.end() && !it->is_null() && !((*it).*isType)())
+        throw BadRequest(fmt::format("GameConfig.{} must be {}", name, type));
+}
+
+}  // namespace
+
+bool IsSafeName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+AuthenInfo ReadAuthenInfo(const std::string& body) {
+    const char* R = "AuthenInfo";
+    Json json = ParseObject(body, R);
+    AuthenInfo info;
+    info.device.developerDeviceId = RequiredText(json, "developerDeviceId", R);
+    info.device.advertisingId = Text(json, "advertisingId", R);
+    info.device.bundleId = Text(json, "bundleId", R);
+    info.device.platform = Text(json, "platform", R);
+    info.device.country = Text(json, "country", R);
+    info.device.device = Text(json, "device", R);
+    info.device.osVersion = Text(json, "osVersion", R);
+    info.nbUid = Text(json, "nbUid", R);
+    info.socialId = Text(json, "socialId", R);
+    return info;
+}
+
+RemoteConfigRequestInfo ReadRemoteConfigRequestInfo(const std::string& body) {
+    const char* R = "RemoteConfigRequestInfo";
+    Json json = ParseObject(body, R);
+    return {Text(json, "bundleId", R), Text(json, "nbUid", R), Text(json, "platform", R),
+            Integer(json, "buildNumber", R)};
+}
+
+VersionData ReadVersionData(const std::string& body) {
+    const char* R = "VersionData";
+    Json json = ParseObject(body, R);
+    return {Text(json, "bundleId", R), Text(json, "platform", R)};
+}
+
+TrackingMessage ReadTrackingMessage(const std::string& body) {
+    const char* R = "TrackingMessage";
+    Json json = ParseObject(body, R);
+    TrackingMessage message;
+    message.bundleId = Text(json, "bundleId", R);
+    message.nbUid = RequiredText(json, "nbUid", R);
+    auto events = json.find("subMessages");
+    if (events == json.end() || !events->is_array())
+        throw BadRequest("TrackingMessage.subMessages must be an array of TrackingEvent");
+    if (events->empty()) throw BadRequest("TrackingMessage.subMessages is empty");
+    if (events->size() > MAX_EVENTS_PER_DELIVERY)
+        throw BadRequest(
+            fmt::format("TrackingMessage.subMessages holds more than {} events", MAX_EVENTS_PER_DELIVERY));
+    for (size_t i = 0; i < events->size(); ++i) {
+        const Json& e = (*events)[i];
+        std::string record = fmt::format("subMessages[{}]", i);
+        if (!e.is_object()) throw BadRequest(record + " must be a TrackingEvent object");
+        Event event;
+        event.eventName = RequiredText(e, "eventName", record.c_str());
+        auto value = e.find("value");
+        if (value != e.end() && !value->is_null()) {
+            if (!value->is_string()) throw BadRequest(record + ".value must be a string");
+            event.value = value->get<std::string>();
+        }
+        event.timeInMs = Integer(e, "timeInMs", record.c_str());
+        event.id = Text(e, "id", record.c_str());
+        event.cfgId = Text(e, "cfgId", record.c_str());
+        event.appVersion = Text(e, "appVersion", record.c_str());
+        message.subMessages.push_back(std::move(event));
+    }
+    return message;
+}
+
+CrossPromoRequest ReadCrossPromoRequest(const std::string& body) {
+    const char* R = "CrossPromoRequest";
+    Json json = ParseObject(body, R);
+    return {Text(json, "nbUid", R), Text(json, "platform", R), Text(json, "bundleId", R)};
+}
+
+PushRegistration ReadPushRegisterParams(const std::string& body) {
+    const char* R = "PushRegisterParams";
+    Json json = ParseObject(body, R);
+    PushRegistration registration;
+    registration.token = RequiredText(json, "token", R);
+    registration.platform = Text(json, "platform", R);
+    registration.nbUid = Text(json, "nbUid", R);
+    registration.bundleId = Text(json, "bundleId", R);
+    registration.country = Text(json, "country", R);
+    return registration;
+}
+
+Publication ReadConfigFile(const std::string& text) {
+    Json json = ParseObject(text, "GameConfig");
+    Publication publication;
+    publication.cfgId = RequiredText(json, "cfgId", "GameConfig");
+    if (!IsSafeName(publication.cfgId))
+        throw BadRequest("GameConfig.cfgId may hold only letters, digits, '.', '_' and '-' (at most 64)");
+    CheckOptional(json, "pushNotificationMinLevel", &Json::is_number_integer, "an integer");
+    CheckOptional(json, "debugCode", &Json::is_string, "a string");
+    CheckOptional(json, "levelsData", &Json::is_array, "an array of strings");
+    CheckOptional(json, "adsFrequencyDef", &Json::is_object, "an object");
+    if (auto levels = json.find("levelsData"); levels != json.end() && levels->is_array()) {
+        for (const Json& level : *levels)
+            if (!level.is_string()) throw BadRequest("GameConfig.levelsData must be an array of strings");
+    }
+    if (auto ads = json.find("adsFrequencyDef"); ads != json.end() && ads->is_object()) {
+        for (const char* name : {"Interstitial", "RetryTime", "WaitingTime", "NumOfRetry"}) {
+            auto it = ads->find(name);
+            if (it != ads->end() && !it->is_number_integer())
+                throw BadRequest(fmt::format("GameConfig.adsFrequencyDef.{} must be an integer", name));
+        }
+    }
+    publication.body = json.dump();
+    return publication;
+}
+
+Campaign ReadCampaignFile(const std::string& text) {
+    const char* R = "CrossPromoResponse";
+    Json json = ParseObject(text, R);
+    Campaign campaign;
+    campaign.campaignId = RequiredText(json, "campaignId", R);
+    if (!IsSafeName(campaign.campaignId))
+        throw BadRequest(
+            "CrossPromoResponse.campaignId may hold only letters, digits, '.', '_' and '-' (at most 64)");
+    campaign.name = Text(json, "name", R);
+    campaign.clickedLink = Text(json, "clickedLink", R);
+    campaign.impressionLink = Text(json, "impressionLink", R);
+    campaign.bundleId = Text(json, "bundleId", R);
+    campaign.appId = Text(json, "appId", R);
+    campaign.resolution = Text(json, "resolution", R);
+    return campaign;
+}
+
+bool IsPng(const std::string& bytes) {
+    return bytes.starts_with("\x89PNG\r\n\x1a\n");
+}
+
+}  // namespace backend

@@ -1,0 +1,256 @@
+#include "backend/Server.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <functional>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "backend/Log.h"
+#include "backend/Records.h"
+
+namespace backend {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Request paths, as the shipped GameInfo names them.
+constexpr const char* PLAYER_AUTH = "/player/auth";
+constexpr const char* REMOTE_CONFIG = "/rc/config";
+constexpr const char* NEWEST_BUILD = "/rc/build";
+constexpr const char* TRACKING_EVENTS = "/tracking/events";
+constexpr const char* TRACKING_CONNECT = "/tracking/connect";
+constexpr const char* PROMO_FETCH = "/player/promo/fetch/v2";
+constexpr const char* PUSH_REGISTRATION = "/player/push/registration";
+constexpr const char* TOKEN_HEADER = "Nubrisk-Token";
+
+// An answer in the form of ResponseData (with the status repeated, so a log of the body alone is readable).
+void Answer(httplib::Response& res, int status, const std::string& message) {
+    res.status = status;
+    res.set_content(Json{{"status", status}, {"message", message}}.dump(), "application/json");
+}
+
+// Compares without stopping at the first difference, so answer times tell nothing about the token.
+bool SameToken(const std::string& given, const std::string& expected) {
+    if (expected.empty()) return false;
+    unsigned char diff = given.size() == expected.size() ? 0 : 1;
+    for (size_t i = 0; i < given.size(); ++i)
+        diff |=
+            static_cast<unsigned char>(given[i]) ^ static_cast<unsigned char>(expected[i % expected.size()]);
+    return diff == 0;
+}
+
+}  // namespace
+
+struct Server::Impl {
+    Store& store;
+    ServerSettings settings;
+    httplib::Server http;
+    std::string publicUrl;
+
+    Impl(Store& s, ServerSettings set) : store(s), settings(std::move(set)) {}
+
+    using ApiHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    // A POST of the app's API: token first, then the handler; bad bodies answer 400, store failures 500.
+    void Api(const char* path, ApiHandler handler) {
+        http.Post(path, [this, path, handler = std::move(handler)](const httplib::Request& req,
+                                                                   httplib::Response& res) {
+            if (!req.has_header(TOKEN_HEADER)) return Answer(res, 401, "the Nubrisk-Token header is missing");
+            if (!SameToken(req.get_header_value(TOKEN_HEADER), settings.token))
+                return Answer(res, 403, "the Nubrisk-Token header is wrong");
+            Guarded(path, req, res, handler);
+        });
+    }
+
+    void Guarded(const char* path, const httplib::Request& req, httplib::Response& res,
+                 const ApiHandler& handler) {
+        try {
+            handler(req, res);
+        } catch (const BadRequest& e) {
+            Answer(res, 400, e.what());
+        } catch (const StoreError& e) {
+            Log("{} failed: {}", path, e.what());
+            Answer(res, 500, "the store failed; try again later");
+        } catch (const std::exception& e) {
+            Log("{} failed: {}", path, e.what());
+            Answer(res, 500, "internal error");
+        }
+    }
+
+    std::string ConfigUrl(const std::string& cfgId) const { return publicUrl + "configs/" + cfgId + ".json"; }
+
+    // The cfgId when `url` is the address of one of this backend's configuration files.
+    std::optional<std::string> OwnConfig(const std::string& url) const {
+        std::string prefix = publicUrl + "configs/";
+        if (!url.starts_with(prefix) || !url.ends_with(".json")) return std::nullopt;
+        std::string cfgId = url.substr(prefix.size(), url.size() - prefix.size() - 5);
+        if (!IsSafeName(cfgId)) return std::nullopt;
+        return cfgId;
+    }
+
+    void ServeConfig(const std::string& cfgId, httplib::Response& res) {
+        auto body = store.ConfigBody(cfgId);
+        if (!body) return Answer(res, 404, fmt::format("no configuration {}", cfgId));
+        res.set_content(*body, "application/json");
+    }
+
+    void Routes() {
+        Api(PLAYER_AUTH, [this](const httplib::Request& req, httplib::Response& res) {
+            AuthenInfo info = ReadAuthenInfo(req.body);
+            // The app splits this answer at ':' after dropping braces and quotes: exactly one member.
+            res.set_content(Json{{"nbuid", store.UserFor(info.device)}}.dump(), "application/json");
+        });
+        Api(REMOTE_CONFIG, [this](const httplib::Request& req, httplib::Response& res) {
+            RemoteConfigRequestInfo info = ReadRemoteConfigRequestInfo(req.body);
+            auto publication = store.ConfigFor(info.bundleId, info.buildNumber);
+            // Nothing published for this app and build: an address-less answer makes the app use its shipped
+            // default configuration.
+            Answer(res, 200, publication ? ConfigUrl(publication->cfgId) : "");
+        });
+        Api(NEWEST_BUILD, [this](const httplib::Request& req, httplib::Response& res) {
+            ReadVersionData(req.body);
+            auto build = store.NewestBuild();
+            Answer(res, 200, build ? std::to_string(*build) : "");
+        });
+        Api(TRACKING_EVENTS, [this](const httplib::Request& req, httplib::Response& res) {
+            TrackingMessage message = ReadTrackingMessage(req.body);
+            int64_t batch = store.StoreBatch(message.nbUid, message.subMessages);
+            res.set_content(Json{{"status", 200},
+                                 {"message", fmt::format("{} events stored", message.subMessages.size())},
+                                 {"batch", batch}}
+                                .dump(),
+                            "application/json");
+        });
+        Api(TRACKING_CONNECT,
+            [](const httplib::Request&, httplib::Response& res) { Answer(res, 200, "connected"); });
+        Api(PROMO_FETCH, [this](const httplib::Request& req, httplib::Response& res) {
+            CrossPromoRequest request = ReadCrossPromoRequest(req.body);
+            Json list = Json::array();
+            for (const Campaign& c : store.Campaigns()) {
+                if (c.bundleId == request.bundleId) continue;  // an app is never promoted inside itself
+                list.push_back(
+                    {{"imageLink", c.hasImage ? publicUrl + "promo/images/" + c.campaignId + ".png" : ""},
+                     {"clickedLink", c.clickedLink},
+                     {"name", c.name},
+                     {"impressionLink", c.impressionLink},
+                     {"campaignId", c.campaignId},
+                     {"bundleId", c.bundleId},
+                     {"appId", c.appId},
+                     {"resolution", c.resolution}});
+            }
+            res.set_content(list.dump(), "application/json");
+        });
+        Api(PUSH_REGISTRATION, [this](const httplib::Request& req, httplib::Response& res) {
+            store.RegisterPush(ReadPushRegisterParams(req.body));
+            Answer(res, 200, "registered");
+        });
+
+        // Plain GETs without the token: the app downloads these files without headers.
+        http.Get(R"(/configs/([^/]+)\.json)", [this](const httplib::Request& req, httplib::Response& res) {
+            Guarded("configs", req, res, [&](const httplib::Request&, httplib::Response&) {
+                std::string cfgId = req.matches[1];
+                if (!IsSafeName(cfgId)) return Answer(res, 400, "not a configuration name");
+                ServeConfig(cfgId, res);
+            });
+        });
+        // The proxy serves only this backend's own configuration files, from the store: it never fetches
+        // anything from another host. httplib decodes the query once, so the address may come raw or encoded.
+        http.Get("/game/proxy", [this](const httplib::Request& req, httplib::Response& res) {
+            Guarded("game/proxy", req, res, [&](const httplib::Request&, httplib::Response&) {
+                if (!req.has_param("link")) return Answer(res, 400, "the link parameter is missing");
+                std::string link = req.get_param_value("link");
+                if (link.empty()) return Answer(res, 400, "the link parameter is empty");
+                auto cfgId = OwnConfig(link);
+                if (!cfgId)
+                    return Answer(res, 403, "the proxy serves only this backend's configuration files");
+                ServeConfig(*cfgId, res);
+            });
+        });
+        http.Get(R"(/promo/images/([^/]+)\.png)",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     Guarded("promo/images", req, res, [&](const httplib::Request&, httplib::Response&) {
+                         std::string campaignId = req.matches[1];
+                         if (!IsSafeName(campaignId)) return Answer(res, 400, "not a campaign name");
+                         auto image = store.CampaignImage(campaignId);
+                         if (!image)
+                             return Answer(res, 404, fmt::format("no image for campaign {}", campaignId));
+                         res.set_content(*image, "image/png");
+                     });
+                 });
+
+        // Answers that httplib makes by itself (no route, body too large, unreadable request) as JSON too.
+        http.set_error_handler(
+            httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+                if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+                const char* message = res.status == 404   ? "no such address"
+                                      : res.status == 413 ? "the body is too large"
+                                      : res.status == 405 ? "method not allowed"
+                                                          : "bad request";
+                Answer(res, res.status, message);
+                return httplib::Server::HandlerResponse::Handled;
+            }));
+        // One line per refused request: the path and why, never the headers (the token is one of them).
+        http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            if (res.status < 400) return;
+            std::string why = res.body.size() < 300 ? res.body : res.body.substr(0, 300);
+            Log("{} {} -> {} {}", req.method, req.path, res.status, why);
+        });
+    }
+};
+
+Server::Server(Store& store, ServerSettings settings)
+    : impl_(std::make_unique<Impl>(store, std::move(settings))) {
+    auto& http = impl_->http;
+    size_t workers = impl_->settings.workers;
+    http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    // Without it every answer on a kept-alive connection waits for the client's delayed ACK (about 40 ms).
+    http.set_tcp_nodelay(true);
+    http.set_payload_max_length(impl_->settings.maxBodyBytes);
+    http.set_keep_alive_max_count(100);
+    http.set_keep_alive_timeout(2);
+    http.set_read_timeout(5, 0);
+    http.set_write_timeout(5, 0);
+    // Keeps the listening socket: the library listens with a backlog of 5, too few when many devices connect
+    // at once (the rest wait a second for the retry of their SYN). Bind() enlarges it.
+    http.set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        listening_ = sock;
+    });
+    impl_->Routes();
+}
+
+Server::~Server() {
+    Stop();
+}
+
+int Server::Bind() {
+    auto& s = impl_->settings;
+    if (s.port == 0) {
+        port_ = impl_->http.bind_to_any_port(s.host);
+    } else {
+        port_ = impl_->http.bind_to_port(s.host, s.port) ? s.port : -1;
+    }
+    if (port_ <= 0) throw std::runtime_error(fmt::format("cannot listen on {}:{}", s.host, s.port));
+    // Listening again on a listening socket only changes its backlog.
+    if (listening_ >= 0) listen(listening_, SOMAXCONN);
+    publicUrl_ = s.publicUrl.empty() ? fmt::format("http://{}:{}/", s.host, port_) : s.publicUrl;
+    if (!publicUrl_.ends_with('/')) publicUrl_ += '/';
+    impl_->publicUrl = publicUrl_;
+    return port_;
+}
+
+void Server::Run() {
+    impl_->http.listen_after_bind();
+}
+
+void Server::Stop() {
+    impl_->http.stop();
+}
+
+}  // namespace backend

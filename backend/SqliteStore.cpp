@@ -1,0 +1,469 @@
+// The embedded store: one SQLite file in WAL mode. One connection serves the whole process behind a mutex;
+// writes are short transactions, so threads queue for microseconds. Other processes (the admin commands while
+// the server runs) wait for the file's lock up to the busy time-out.
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "backend/Store.h"
+
+namespace backend {
+namespace {
+
+const char* const SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+  nb_uid TEXT PRIMARY KEY,
+  developer_device_id TEXT NOT NULL UNIQUE,
+  advertising_id TEXT NOT NULL, bundle_id TEXT NOT NULL, platform TEXT NOT NULL, country TEXT NOT NULL,
+  device TEXT NOT NULL, os_version TEXT NOT NULL,
+  created_ms INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS configs (cfg_id TEXT PRIMARY KEY, body TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS publications (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  cfg_id TEXT NOT NULL REFERENCES configs(cfg_id),
+  bundle_id TEXT, min_build INTEGER, max_build INTEGER,
+  published_ms INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS batches (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, nb_uid TEXT NOT NULL, received_ms INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS events (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  batch INTEGER NOT NULL REFERENCES batches(id),
+  nb_uid TEXT NOT NULL,
+  event_name TEXT NOT NULL CHECK (length(event_name) > 0),
+  value TEXT, time_in_ms INTEGER NOT NULL, session_id TEXT NOT NULL, cfg_id TEXT NOT NULL,
+  app_version TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS campaigns (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  campaign_id TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL, clicked_link TEXT NOT NULL, impression_link TEXT NOT NULL, bundle_id TEXT NOT NULL,
+  app_id TEXT NOT NULL, resolution TEXT NOT NULL,
+  image BLOB);
+CREATE TABLE IF NOT EXISTS push_registrations (
+  token TEXT PRIMARY KEY, platform TEXT NOT NULL, nb_uid TEXT NOT NULL, bundle_id TEXT NOT NULL,
+  country TEXT NOT NULL, updated_ms INTEGER NOT NULL);
+)sql";
+
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+
+    Statement& Bind(int index, const std::string& text) {
+        Check(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& Bind(int index, int64_t number) {
+        Check(sqlite3_bind_int64(statement_, index, number));
+        return *this;
+    }
+    Statement& BindBlob(int index, const std::string& bytes) {
+        Check(sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    template <class T>
+    Statement& Bind(int index, const std::optional<T>& value) {
+        if (value) return Bind(index, *value);
+        Check(sqlite3_bind_null(statement_, index));
+        return *this;
+    }
+
+    // True while a row is there.
+    bool Step() {
+        int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(db_)));
+    }
+    void Run() {
+        while (Step()) {
+        }
+    }
+
+    bool IsNull(int column) { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    std::string Text(int column) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return text ? std::string(text, sqlite3_column_bytes(statement_, column)) : std::string();
+    }
+    std::string Blob(int column) {
+        auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+        return bytes ? std::string(bytes, sqlite3_column_bytes(statement_, column)) : std::string();
+    }
+    int64_t Int(int column) { return sqlite3_column_int64(statement_, column); }
+    std::optional<std::string> OptText(int column) {
+        return IsNull(column) ? std::nullopt : std::optional(Text(column));
+    }
+    std::optional<int64_t> OptInt(int column) {
+        return IsNull(column) ? std::nullopt : std::optional(Int(column));
+    }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(db_)));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+};
+
+class SqliteStore final : public Store {
+public:
+    explicit SqliteStore(const std::string& path) {
+        int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            throw StoreError(fmt::format("cannot open {}: {}", path, message));
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        try {
+            // WAL: readers never block the writer. synchronous=NORMAL keeps every committed batch across a crash
+            // of the process; a power cut may lose the last moments of commits (see the README).
+            Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+            Exec("BEGIN IMMEDIATE");
+            Exec(SCHEMA);
+            Exec("COMMIT");
+            // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
+            // by a commit, they would stall every request queued behind it.
+            Exec("PRAGMA wal_autocheckpoint=0");
+            if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
+                throw StoreError(fmt::format("cannot open {} for checkpoints", path));
+            sqlite3_busy_timeout(checkpointDb_, 5000);
+        } catch (...) {
+            sqlite3_close(checkpointDb_);
+            sqlite3_close(db_);
+            throw;
+        }
+        checkpointer_ = std::thread([this] { Checkpoints(); });
+    }
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWake_.notify_one();
+        checkpointer_.join();
+        sqlite3_close(checkpointDb_);
+        for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        // The last connection to close checkpoints the whole log into the file.
+        sqlite3_close(db_);
+    }
+
+    std::string UserFor(const Device& d) override {
+        std::lock_guard lock(mutex_);
+        Transaction transaction(*this);
+        Prepare(
+            "INSERT INTO users (nb_uid, developer_device_id, advertising_id, bundle_id, platform, country, "
+            "device, "
+            "os_version, created_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+            "ON CONFLICT (developer_device_id) DO NOTHING")
+            .Bind(1, NewUserId())
+            .Bind(2, d.developerDeviceId)
+            .Bind(3, d.advertisingId)
+            .Bind(4, d.bundleId)
+            .Bind(5, d.platform)
+            .Bind(6, d.country)
+            .Bind(7, d.device)
+            .Bind(8, d.osVersion)
+            .Bind(9, NowMs())
+            .Run();
+        std::string nbUid;
+        {
+            auto select = Prepare("SELECT nb_uid FROM users WHERE developer_device_id = ?1");
+            select.Bind(1, d.developerDeviceId);
+            if (!select.Step()) throw StoreError("user row missing after insert");
+            nbUid = select.Text(0);
+        }
+        transaction.Commit();
+        return nbUid;
+    }
+
+    std::vector<User> Users() override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare(
+            "SELECT nb_uid, developer_device_id, advertising_id, bundle_id, platform, country, device, "
+            "os_version, "
+            "created_ms FROM users ORDER BY created_ms, nb_uid");
+        std::vector<User> users;
+        while (select.Step()) {
+            users.push_back({select.Text(0),
+                             {select.Text(1), select.Text(2), select.Text(3), select.Text(4), select.Text(5),
+                              select.Text(6), select.Text(7)},
+                             select.Int(8)});
+        }
+        return users;
+    }
+
+    void Publish(const Publication& p) override {
+        std::lock_guard lock(mutex_);
+        Transaction transaction(*this);
+        Prepare("INSERT INTO configs (cfg_id, body) VALUES (?1, ?2) ON CONFLICT (cfg_id) DO NOTHING")
+            .Bind(1, p.cfgId)
+            .Bind(2, p.body)
+            .Run();
+        {
+            auto known = Prepare("SELECT body FROM configs WHERE cfg_id = ?1");
+            known.Bind(1, p.cfgId);
+            if (known.Step() && known.Text(0) != p.body)
+                throw StoreError(
+                    fmt::format("configuration {} is already published with another content; "
+                                "give the new one its own cfgId",
+                                p.cfgId));
+        }
+        Prepare(
+            "INSERT INTO publications (cfg_id, bundle_id, min_build, max_build, published_ms) "
+            "VALUES (?1, ?2, ?3, ?4, ?5)")
+            .Bind(1, p.cfgId)
+            .Bind(2, p.bundleId)
+            .Bind(3, p.minBuild)
+            .Bind(4, p.maxBuild)
+            .Bind(5, NowMs())
+            .Run();
+        transaction.Commit();
+    }
+
+    std::optional<Publication> ConfigFor(const std::string& bundleId, int64_t build) override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare(
+            "SELECT p.cfg_id, p.bundle_id, p.min_build, p.max_build, c.body FROM publications p "
+            "JOIN configs c ON c.cfg_id = p.cfg_id "
+            "WHERE (p.bundle_id IS NULL OR p.bundle_id = ?1) AND (p.min_build IS NULL OR p.min_build <= ?2) "
+            "AND (p.max_build IS NULL OR p.max_build >= ?2) ORDER BY p.seq DESC LIMIT 1");
+        select.Bind(1, bundleId).Bind(2, build);
+        if (!select.Step()) return std::nullopt;
+        return Publication{select.Text(0), select.OptText(1), select.OptInt(2), select.OptInt(3),
+                           select.Text(4)};
+    }
+
+    std::optional<std::string> ConfigBody(const std::string& cfgId) override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare("SELECT body FROM configs WHERE cfg_id = ?1");
+        select.Bind(1, cfgId);
+        if (!select.Step()) return std::nullopt;
+        return select.Text(0);
+    }
+
+    void SetNewestBuild(int64_t build) override {
+        std::lock_guard lock(mutex_);
+        Prepare(
+            "INSERT INTO settings (name, value) VALUES ('newest_build', ?1) "
+            "ON CONFLICT (name) DO UPDATE SET value = excluded.value")
+            .Bind(1, std::to_string(build))
+            .Run();
+    }
+
+    std::optional<int64_t> NewestBuild() override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare("SELECT value FROM settings WHERE name = 'newest_build'");
+        if (!select.Step()) return std::nullopt;
+        return std::stoll(select.Text(0));
+    }
+
+    int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
+        std::lock_guard lock(mutex_);
+        Transaction transaction(*this);
+        Prepare("INSERT INTO batches (nb_uid, received_ms) VALUES (?1, ?2)")
+            .Bind(1, nbUid)
+            .Bind(2, NowMs())
+            .Run();
+        int64_t batch = sqlite3_last_insert_rowid(db_);
+        for (const Event& e : events) {
+            Prepare(
+                "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
+                "app_version) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+                .Bind(1, batch)
+                .Bind(2, nbUid)
+                .Bind(3, e.eventName)
+                .Bind(4, e.value)
+                .Bind(5, e.timeInMs)
+                .Bind(6, e.id)
+                .Bind(7, e.cfgId)
+                .Bind(8, e.appVersion)
+                .Run();
+        }
+        transaction.Commit();
+        return batch;
+    }
+
+    std::vector<StoredEvent> Events() override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare(
+            "SELECT nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version, batch FROM "
+            "events "
+            "ORDER BY seq");
+        std::vector<StoredEvent> events;
+        while (select.Step()) {
+            events.push_back({select.Text(0),
+                              {select.Text(1), select.OptText(2), select.Int(3), select.Text(4),
+                               select.Text(5), select.Text(6)},
+                              select.Int(7)});
+        }
+        return events;
+    }
+
+    int64_t CountEvents() override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare("SELECT count(*) FROM events");
+        select.Step();
+        return select.Int(0);
+    }
+
+    void AddCampaign(const Campaign& c, const std::string& image) override {
+        std::lock_guard lock(mutex_);
+        Transaction transaction(*this);
+        {
+            auto known = Prepare("SELECT 1 FROM campaigns WHERE campaign_id = ?1");
+            known.Bind(1, c.campaignId);
+            if (known.Step()) throw StoreError(fmt::format("campaign {} exists already", c.campaignId));
+        }
+        auto insert = Prepare(
+            "INSERT INTO campaigns (campaign_id, name, clicked_link, impression_link, bundle_id, app_id, "
+            "resolution, "
+            "image) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        insert.Bind(1, c.campaignId)
+            .Bind(2, c.name)
+            .Bind(3, c.clickedLink)
+            .Bind(4, c.impressionLink)
+            .Bind(5, c.bundleId)
+            .Bind(6, c.appId)
+            .Bind(7, c.resolution);
+        if (!image.empty()) insert.BindBlob(8, image);
+        insert.Run();
+        transaction.Commit();
+    }
+
+    std::vector<Campaign> Campaigns() override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare(
+            "SELECT campaign_id, name, clicked_link, impression_link, bundle_id, app_id, resolution, "
+            "image IS NOT NULL FROM campaigns ORDER BY seq");
+        std::vector<Campaign> campaigns;
+        while (select.Step()) {
+            campaigns.push_back({select.Text(0), select.Text(1), select.Text(2), select.Text(3),
+                                 select.Text(4), select.Text(5), select.Text(6), select.Int(7) != 0});
+        }
+        return campaigns;
+    }
+
+    std::optional<std::string> CampaignImage(const std::string& campaignId) override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare("SELECT image FROM campaigns WHERE campaign_id = ?1 AND image IS NOT NULL");
+        select.Bind(1, campaignId);
+        if (!select.Step()) return std::nullopt;
+        return select.Blob(0);
+    }
+
+    void RegisterPush(const PushRegistration& r) override {
+        std::lock_guard lock(mutex_);
+        Prepare(
+            "INSERT INTO push_registrations (token, platform, nb_uid, bundle_id, country, updated_ms) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (token) DO UPDATE SET platform = excluded.platform, "
+            "nb_uid = excluded.nb_uid, bundle_id = excluded.bundle_id, country = excluded.country, "
+            "updated_ms = excluded.updated_ms")
+            .Bind(1, r.token)
+            .Bind(2, r.platform)
+            .Bind(3, r.nbUid)
+            .Bind(4, r.bundleId)
+            .Bind(5, r.country)
+            .Bind(6, NowMs())
+            .Run();
+    }
+
+    std::vector<PushRegistration> PushRegistrations() override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare(
+            "SELECT token, platform, nb_uid, bundle_id, country, updated_ms FROM push_registrations "
+            "ORDER BY updated_ms, token");
+        std::vector<PushRegistration> registrations;
+        while (select.Step()) {
+            registrations.push_back({select.Text(0), select.Text(1), select.Text(2), select.Text(3),
+                                     select.Text(4), select.Int(5)});
+        }
+        return registrations;
+    }
+
+private:
+    // Rolls back unless committed, so a failure halfway through leaves nothing behind.
+    class Transaction {
+    public:
+        explicit Transaction(SqliteStore& store) : store_(store) { store_.Prepare("BEGIN IMMEDIATE").Run(); }
+        ~Transaction() {
+            if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        void Commit() {
+            store_.Prepare("COMMIT").Run();
+            done_ = true;
+        }
+
+    private:
+        SqliteStore& store_;
+        bool done_ = false;
+    };
+
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw StoreError(fmt::format("sqlite: {}", message));
+        }
+    }
+
+    // Statements are prepared once and kept; the caller holds mutex_.
+    Statement Prepare(const char* sql) {
+        auto& statement = statements_[sql];
+        if (!statement) {
+            if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+                SQLITE_OK) {
+                statement = nullptr;
+                throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(db_)));
+            }
+        }
+        return Statement(db_, statement);
+    }
+
+    // Passive checkpoints never wait for writers; when the log still grows past LOG_LIMIT pages (writes never
+    // paused long enough for a passive one to finish), one truncating checkpoint makes the writers wait briefly.
+    void Checkpoints() {
+        constexpr int LOG_LIMIT = 50000;  // about 200 MB
+        std::unique_lock lock(checkpointMutex_);
+        while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stopping_; })) {
+            int logFrames = 0, copied = 0;
+            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+            if (logFrames > LOG_LIMIT)
+                sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                          nullptr);
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3* checkpointDb_ = nullptr;
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::mutex mutex_;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path) {
+    return std::make_unique<SqliteStore>(path);
+}
+
+}  // namespace backend

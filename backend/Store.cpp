@@ -1,0 +1,52 @@
+#include "backend/Store.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include <fmt/format.h>
+
+namespace backend {
+
+bool IsPostgresUri(const std::string& location) {
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+}
+
+std::unique_ptr<Store> OpenStore(const std::string& location) {
+    if (IsPostgresUri(location)) return OpenPostgresStore(location);
+    return OpenSqliteStore(location);
+}
+
+std::string DefaultStorePath() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        base = ".";
+    }
+    auto folder = base / "zombie-party";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw StoreError(fmt::format("cannot create {}: {}", folder.string(), error.message()));
+    return (folder / "backend.sqlite").string();
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string NewUserId() {
+    // std::random_device reads the kernel's random source on Linux; one engine per thread keeps it cheap.
+    thread_local std::mt19937_64 engine = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    return fmt::format("{:016x}{:016x}", engine(), engine());
+}
+
+}  // namespace backend

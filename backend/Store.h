@@ -1,0 +1,128 @@
+#pragma once
+// Storage of the backend: one small interface, two implementations (SQLite for one machine, PostgreSQL when
+// several backend processes share one database). Every operation is safe to call from many threads at once.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace backend {
+
+// A store that cannot be opened or that fails an operation.
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What a device tells about itself when it asks for its user id.
+struct Device {
+    std::string developerDeviceId;
+    std::string advertisingId;
+    std::string bundleId;
+    std::string platform;
+    std::string country;
+    std::string device;
+    std::string osVersion;
+};
+
+struct User {
+    std::string nbUid;
+    Device device;
+    int64_t createdMs = 0;
+};
+
+// A published configuration: which requests it applies to, and its file.
+struct Publication {
+    std::string cfgId;
+    std::optional<std::string> bundleId;  // none: every bundle
+    std::optional<int64_t> minBuild;      // none: no lower bound
+    std::optional<int64_t> maxBuild;      // none: no upper bound
+    std::string body;                     // the configuration's JSON text
+};
+
+// One event of a delivery, as the app sent it.
+struct Event {
+    std::string eventName;
+    std::optional<std::string> value;
+    int64_t timeInMs = 0;
+    std::string id;
+    std::string cfgId;
+    std::string appVersion;
+};
+
+struct StoredEvent {
+    std::string nbUid;
+    Event event;
+    int64_t batch = 0;
+};
+
+// One cross-promotion campaign; its image (PNG bytes, possibly none) is served by the backend itself.
+struct Campaign {
+    std::string campaignId;
+    std::string name;
+    std::string clickedLink;
+    std::string impressionLink;
+    std::string bundleId;
+    std::string appId;
+    std::string resolution;
+    bool hasImage = false;
+};
+
+struct PushRegistration {
+    std::string token;
+    std::string platform;
+    std::string nbUid;
+    std::string bundleId;
+    std::string country;
+    int64_t updatedMs = 0;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // The user id of the device: issued on its first request and the same ever after.
+    virtual std::string UserFor(const Device& device) = 0;
+    virtual std::vector<User> Users() = 0;
+
+    // Publishes a configuration as the newest. A cfgId names one file for ever (the app downloads an address
+    // once), so publishing a known cfgId with a different body is refused with StoreError.
+    virtual void Publish(const Publication& publication) = 0;
+    // The newest publication that applies to the bundle and build, or none.
+    virtual std::optional<Publication> ConfigFor(const std::string& bundleId, int64_t build) = 0;
+    // The file of a published configuration, or none.
+    virtual std::optional<std::string> ConfigBody(const std::string& cfgId) = 0;
+
+    virtual void SetNewestBuild(int64_t build) = 0;
+    virtual std::optional<int64_t> NewestBuild() = 0;
+
+    // Stores a delivery whole or not at all (one transaction); answers its batch id.
+    virtual int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) = 0;
+    // Every stored event, in the order stored.
+    virtual std::vector<StoredEvent> Events() = 0;
+    virtual int64_t CountEvents() = 0;
+
+    // Adds a campaign (a known campaignId is refused with StoreError); `image` empty: no image.
+    virtual void AddCampaign(const Campaign& campaign, const std::string& image) = 0;
+    virtual std::vector<Campaign> Campaigns() = 0;
+    virtual std::optional<std::string> CampaignImage(const std::string& campaignId) = 0;
+
+    // Registers a push token (again: the newest owner and details win).
+    virtual void RegisterPush(const PushRegistration& registration) = 0;
+    virtual std::vector<PushRegistration> PushRegistrations() = 0;
+};
+
+// "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
+std::unique_ptr<Store> OpenStore(const std::string& location);
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& uri);
+bool IsPostgresUri(const std::string& location);
+// $XDG_DATA_HOME/zombie-party/backend.sqlite (or ~/.local/share/...); its folder is created.
+std::string DefaultStorePath();
+// Milliseconds since 1970 (UTC), the stores' time stamps.
+int64_t NowMs();
+// A fresh user id: 32 lower-case hex digits from the system's random source.
+std::string NewUserId();
+
+}  // namespace backend
