@@ -21,6 +21,7 @@
 #include "localisation/Localization.h"
 #include "monetisation/AdMediation.h"
 #include "sdk/Logger.h"
+#include "sdk/TrackingManager.h"
 #include "ui/ResultIcon.h"
 #include "ui/UIManager.h"
 
@@ -81,7 +82,9 @@ GameView::ResultViewLink& GameView::resultViewLink() {
 }
 
 void GameView::SendEvent(const std::string& eventName, const std::string& value) {
+    // The line stays: level scripts and the level-loop checks read the level events from the log.
     engine::Log::Info("[Tracking] " + eventName + " " + value);
+    Nubrisk::SDK::TrackingManager::Instance()->SendEvent(eventName, value);
 }
 
 void GameView::OnLoaded() {

@@ -61,7 +61,8 @@ public:
     };
     static ResultViewLink& resultViewLink();
 
-    // Where the level events go until the tracking queue exists: one log line "[Tracking] <event> <value>".
+    // Level events ("level_attempts_3", the level name) go to the tracking queue, and to the log as
+    // "[Tracking] <event> <value>".
     static void SendEvent(const std::string& eventName, const std::string& value);
 
     void OnLoaded() override;
