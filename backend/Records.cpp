@@ -9,10 +9,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json ParseObject(const std::string& body, const char* record) {
-    Json json = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) throw BadRequest(fmt::format("the body is not JSON (expected {})", record));
-    if (!json.is_object()) throw BadRequest(fmt::format("the body must be a JSON object ({})", record));
+// Request bodies are strict JSON; the admin commands' files may carry // and /* */ comments, as the shipped
+// default configuration's source does.
+Json ParseObject(const std::string& text, const char* record, bool isFile = false) {
+    const char* what = isFile ? "the file" : "the body";
+    Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/isFile);
+    if (json.is_discarded()) throw BadRequest(fmt::format("{} is not JSON (expected {})", what, record));
+    if (!json.is_object()) throw BadRequest(fmt::format("{} must be a JSON object ({})", what, record));
     return json;
 }
 
@@ -139,7 +142,7 @@ PushRegistration ReadPushRegisterParams(const std::string& body) {
 }
 
 Publication ReadConfigFile(const std::string& text) {
-    Json json = ParseObject(text, "GameConfig");
+    Json json = ParseObject(text, "GameConfig", /*isFile=*/true);
     Publication publication;
     publication.cfgId = RequiredText(json, "cfgId", "GameConfig");
     if (!IsSafeName(publication.cfgId))
@@ -165,7 +168,7 @@ Publication ReadConfigFile(const std::string& text) {
 
 Campaign ReadCampaignFile(const std::string& text) {
     const char* R = "CrossPromoResponse";
-    Json json = ParseObject(text, R);
+    Json json = ParseObject(text, R, /*isFile=*/true);
     Campaign campaign;
     campaign.campaignId = RequiredText(json, "campaignId", R);
     if (!IsSafeName(campaign.campaignId))

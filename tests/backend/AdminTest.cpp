@@ -64,6 +64,16 @@ TEST_F(AdminTest, PublishRefusesFilesTheAppCouldNotUseOrThatWouldEscapeItsAddres
     EXPECT_EQ(store->ConfigBody("plain"), R"({"cfgId":"plain"})");
 }
 
+// scripts/play publishes the shipped default configuration from its commented source.
+TEST_F(AdminTest, TheShippedDefaultConfigurationPublishes) {
+    std::string source = std::string(ZP_SOURCE_DIR_PATH) + "/assets/source/config.json";
+    std::string cfgId = PublishConfigFile(*store, source, std::nullopt, std::nullopt, std::nullopt);
+    auto body = store->ConfigBody(cfgId);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->find("//"), std::string::npos);
+    EXPECT_NE(body->find(R"("levelsData":["RidgeGlide_1")"), std::string::npos) << *body;
+}
+
 TEST_F(AdminTest, CampaignFilesNeedASafeIdAndARealPng) {
     EXPECT_THROW(AddCampaignFiles(*store, Write(R"({"name":"x"})"), std::nullopt), BadRequest);
     EXPECT_THROW(AddCampaignFiles(*store, Write(R"({"campaignId":"a b"})"), std::nullopt), BadRequest);
