@@ -15,6 +15,8 @@
 #include "engine/ui/Button.h"
 #include "localisation/Localization.h"
 #include "monetisation/AdMediation.h"
+#include "monetisation/CrossPromo.h"
+#include "sdk/GameInfo.h"
 #include "ui/UIManager.h"
 
 namespace GameHooks {
@@ -78,6 +80,10 @@ void StartLevels() {
     Place("Audio/Prefabs/SoundSystem");
     // What the start-up does last: adverts with the banner (no build key here).
     AdMediation::SetUp("");
+    // Cross promotion: the shipped default, and the campaigns when a backend is named (--backend).
+    CrossPromo::SetUp(Nubrisk::GameInfo::BackendOverride().empty() ? std::nullopt
+                                                                   : Nubrisk::GameInfo::Load());
+    GameApplication::Instance()->SetupAdNetworks();
     auto loaded = std::make_shared<bool>(false);
     // What Initialize() does, with a callback for when the texts are in.
     Localization* localization = Entity::Create("Localization")->AddComponent<Localization>();

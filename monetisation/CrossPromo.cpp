@@ -128,6 +128,13 @@ CrossPromo* CrossPromo::GetOrCreate() {
     return engine::Entity::Create("CrossPromo")->AddComponent<CrossPromo>();
 }
 
+CrossPromo* CrossPromo::SetUp(const std::optional<Nubrisk::GameInfo>& gameInfo) {
+    CrossPromo* promo = GetOrCreate();
+    promo->StartRoutine(promo->LoadDefaultData());
+    if (gameInfo) promo->CheckCrossPromoLink(*gameInfo);
+    return promo;
+}
+
 void CrossPromo::Update() {
     GameApplication* app = GameApplication::Instance();
     if (app && app->HasSetupAdNetworks()) UpdateNativeAd();

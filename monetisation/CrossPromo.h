@@ -190,6 +190,9 @@ public:
     static CrossPromoButton* TileFor(engine::Entity* slot);
     // The instance, made when the start-up scene holds none.
     static CrossPromo* GetOrCreate();
+    // The development start's cross promotion (no start-up sequence): the default loads and, with a build
+    // record, the campaigns are fetched at once.
+    static CrossPromo* SetUp(const std::optional<Nubrisk::GameInfo>& gameInfo);
 
 private:
     // Reads a campaign list; none (logged) when it does not read.
