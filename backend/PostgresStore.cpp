@@ -50,6 +50,9 @@ CREATE TABLE IF NOT EXISTS campaigns (
   name TEXT NOT NULL, clicked_link TEXT NOT NULL, impression_link TEXT NOT NULL, bundle_id TEXT NOT NULL,
   app_id TEXT NOT NULL, resolution TEXT NOT NULL,
   image BYTEA);
+CREATE TABLE IF NOT EXISTS promo_counts (
+  campaign_id TEXT NOT NULL, nb_uid TEXT NOT NULL, impressions BIGINT NOT NULL, clicks BIGINT NOT NULL,
+  PRIMARY KEY (campaign_id, nb_uid));
 CREATE TABLE IF NOT EXISTS push_registrations (
   token TEXT PRIMARY KEY, platform TEXT NOT NULL, nb_uid TEXT NOT NULL, bundle_id TEXT NOT NULL,
   country TEXT NOT NULL, updated_ms BIGINT NOT NULL);
@@ -74,6 +77,8 @@ enum Sql {
     SELECT_CAMPAIGN_IMAGE,
     UPSERT_PUSH,
     SELECT_PUSH,
+    UPSERT_PROMO_COUNT,
+    SELECT_PROMO_COUNTS,
     SQL_COUNT
 };
 
@@ -118,6 +123,10 @@ const std::array<const char*, SQL_COUNT> STATEMENTS = {
     "updated_ms = excluded.updated_ms",
     "SELECT token, platform, nb_uid, bundle_id, country, updated_ms FROM push_registrations "
     "ORDER BY updated_ms, token",
+    "INSERT INTO promo_counts (campaign_id, nb_uid, impressions, clicks) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (campaign_id, nb_uid) DO UPDATE SET impressions = promo_counts.impressions + "
+    "excluded.impressions, clicks = promo_counts.clicks + excluded.clicks",
+    "SELECT campaign_id, nb_uid, impressions, clicks FROM promo_counts ORDER BY campaign_id, nb_uid",
 };
 
 // One statement parameter: text, none (NULL) or bytes (sent in binary form).
@@ -378,6 +387,19 @@ public:
         Result r = Acquire().Run(SELECT_CAMPAIGN_IMAGE, {campaignId}, /*binaryResult=*/true);
         if (r.Rows() == 0) return std::nullopt;
         return r.Text(0, 0);
+    }
+
+    void CountPromo(const std::string& campaignId, const std::string& nbUid, PromoAction action) override {
+        const int64_t click = action == PromoAction::Click ? 1 : 0;
+        Acquire().Run(UPSERT_PROMO_COUNT, {campaignId, nbUid, 1 - click, click});
+    }
+
+    std::vector<PromoCount> PromoCounts() override {
+        Result r = Acquire().Run(SELECT_PROMO_COUNTS, {});
+        std::vector<PromoCount> counts;
+        for (int i = 0; i < r.Rows(); ++i)
+            counts.push_back({r.Text(i, 0), r.Text(i, 1), r.Int(i, 2), r.Int(i, 3)});
+        return counts;
     }
 
     void RegisterPush(const PushRegistration& p) override {

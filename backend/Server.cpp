@@ -1,6 +1,7 @@
 #include "backend/Server.h"
 
 #include <httplib.h>
+#include <cctype>
 
 #include <sys/socket.h>
 
@@ -83,6 +84,17 @@ struct Server::Impl {
     }
 
     std::string ConfigUrl(const std::string& cfgId) const { return publicUrl + "configs/" + cfgId + ".json"; }
+    // "promo/<kind>/<campaignId>?device=<nbUid, percent-encoded>" under the public address.
+    std::string PromoLink(const char* kind, const std::string& campaignId, const std::string& nbUid) const {
+        std::string device;
+        for (unsigned char ch : nbUid) {
+            if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~')
+                device += static_cast<char>(ch);
+            else
+                device += fmt::format("%{:02X}", ch);
+        }
+        return fmt::format("{}promo/{}/{}?device={}", publicUrl, kind, campaignId, device);
+    }
 
     // The cfgId when `url` is the address of one of this backend's configuration files.
     std::optional<std::string> OwnConfig(const std::string& url) const {
@@ -135,9 +147,12 @@ struct Server::Impl {
                 if (c.bundleId == request.bundleId) continue;  // an app is never promoted inside itself
                 list.push_back(
                     {{"imageLink", c.hasImage ? publicUrl + "promo/images/" + c.campaignId + ".png" : ""},
-                     {"clickedLink", c.clickedLink},
+                     {"clickedLink", c.clickedLink.empty() ? PromoLink("click", c.campaignId, request.nbUid)
+                                                           : c.clickedLink},
                      {"name", c.name},
-                     {"impressionLink", c.impressionLink},
+                     {"impressionLink", c.impressionLink.empty()
+                                            ? PromoLink("impression", c.campaignId, request.nbUid)
+                                            : c.impressionLink},
                      {"campaignId", c.campaignId},
                      {"bundleId", c.bundleId},
                      {"appId", c.appId},
@@ -182,6 +197,26 @@ struct Server::Impl {
                          res.set_content(*image, "image/png");
                      });
                  });
+
+        // The links of the campaign tiles (unless its file names links of its own): each call counts one impression or click of the campaign by the
+        // device. Plain GETs without the token, like the images.
+        for (auto [path, action] : {std::pair{"promo/impression", PromoAction::Impression},
+                                    std::pair{"promo/click", PromoAction::Click}}) {
+            http.Get(fmt::format(R"(/{}/([^/]+))", path),
+                     [this, path, action](const httplib::Request& req, httplib::Response& res) {
+                         Guarded(path, req, res, [&](const httplib::Request&, httplib::Response&) {
+                             std::string campaignId = req.matches[1];
+                             if (!IsSafeName(campaignId)) return Answer(res, 400, "not a campaign name");
+                             std::string device = req.get_param_value("device");
+                             if (device.size() > 128) return Answer(res, 400, "the device id is too long");
+                             bool known = false;
+                             for (const Campaign& c : store.Campaigns()) known |= c.campaignId == campaignId;
+                             if (!known) return Answer(res, 404, fmt::format("no campaign {}", campaignId));
+                             store.CountPromo(campaignId, device, action);
+                             Answer(res, 200, "counted");
+                         });
+                     });
+        }
 
         // Answers that httplib makes by itself (no route, body too large, unreadable request) as JSON too.
         http.set_error_handler(

@@ -44,6 +44,9 @@ CREATE TABLE IF NOT EXISTS campaigns (
   name TEXT NOT NULL, clicked_link TEXT NOT NULL, impression_link TEXT NOT NULL, bundle_id TEXT NOT NULL,
   app_id TEXT NOT NULL, resolution TEXT NOT NULL,
   image BLOB);
+CREATE TABLE IF NOT EXISTS promo_counts (
+  campaign_id TEXT NOT NULL, nb_uid TEXT NOT NULL, impressions INTEGER NOT NULL, clicks INTEGER NOT NULL,
+  PRIMARY KEY (campaign_id, nb_uid));
 CREATE TABLE IF NOT EXISTS push_registrations (
   token TEXT PRIMARY KEY, platform TEXT NOT NULL, nb_uid TEXT NOT NULL, bundle_id TEXT NOT NULL,
   country TEXT NOT NULL, updated_ms INTEGER NOT NULL);
@@ -365,6 +368,31 @@ public:
         select.Bind(1, campaignId);
         if (!select.Step()) return std::nullopt;
         return select.Blob(0);
+    }
+
+    void CountPromo(const std::string& campaignId, const std::string& nbUid, PromoAction action) override {
+        std::lock_guard lock(mutex_);
+        const int64_t click = action == PromoAction::Click ? 1 : 0;
+        Prepare(
+            "INSERT INTO promo_counts (campaign_id, nb_uid, impressions, clicks) VALUES (?1, ?2, ?3, ?4) "
+            "ON CONFLICT (campaign_id, nb_uid) DO UPDATE SET impressions = impressions + "
+            "excluded.impressions, "
+            "clicks = clicks + excluded.clicks")
+            .Bind(1, campaignId)
+            .Bind(2, nbUid)
+            .Bind(3, 1 - click)
+            .Bind(4, click)
+            .Run();
+    }
+
+    std::vector<PromoCount> PromoCounts() override {
+        std::lock_guard lock(mutex_);
+        auto select = Prepare(
+            "SELECT campaign_id, nb_uid, impressions, clicks FROM promo_counts ORDER BY campaign_id, nb_uid");
+        std::vector<PromoCount> counts;
+        while (select.Step())
+            counts.push_back({select.Text(0), select.Text(1), select.Int(2), select.Int(3)});
+        return counts;
     }
 
     void RegisterPush(const PushRegistration& r) override {

@@ -69,6 +69,17 @@ struct Campaign {
     bool hasImage = false;
 };
 
+// What a device did with a campaign: its tile shown (impression) or tapped (click).
+enum class PromoAction { Impression, Click };
+
+// A campaign's impressions and clicks from one device.
+struct PromoCount {
+    std::string campaignId;
+    std::string nbUid;
+    int64_t impressions = 0;
+    int64_t clicks = 0;
+};
+
 struct PushRegistration {
     std::string token;
     std::string platform;
@@ -107,6 +118,11 @@ public:
     virtual void AddCampaign(const Campaign& campaign, const std::string& image) = 0;
     virtual std::vector<Campaign> Campaigns() = 0;
     virtual std::optional<std::string> CampaignImage(const std::string& campaignId) = 0;
+
+    // Counts one impression or click of a campaign by a device.
+    virtual void CountPromo(const std::string& campaignId, const std::string& nbUid, PromoAction action) = 0;
+    // Every campaign and device with its counts, by campaign then device.
+    virtual std::vector<PromoCount> PromoCounts() = 0;
 
     // Registers a push token (again: the newest owner and details win).
     virtual void RegisterPush(const PushRegistration& registration) = 0;

@@ -17,6 +17,7 @@
 #include "localisation/Localization.h"
 #include "monetisation/AdMediation.h"
 #include "monetisation/AttributionTracker.h"
+#include "monetisation/CrossPromo.h"
 #include "monetisation/PushMessagingManager.h"
 #include "sdk/Logger.h"
 #include "sdk/SaveString.h"
@@ -149,11 +150,12 @@ engine::Routine Boot::StartUp() {
         isDeviceReady = true;
     isInternetConnected = Connected();
     while (!isDeviceReady) co_await engine::NextFrame();
-    // 7. The cross-promotion default data loader joins here with the cross-promotion work.
+    // 7.
     if (Localization* localization = Localization::Instance())
         localization->Initialize();
     else
         Logger::Error("No localisation in the start-up scene; texts show their ids", TAG);
+    co_await CrossPromo::GetOrCreate()->LoadDefaultData();
     bool configured = false;
     if (isInternetConnected) {
         // 8.
@@ -230,7 +232,7 @@ engine::Routine Boot::LoadOfflineConfig() {
 void Boot::OnNBUIDCallback(const std::string& nbuid) {
     if (auto& set = BootServices::Get().setTrackingUserId) set(nbuid);
     if (auto* push = Nubrisk::PushMessagingManager::Instance()) push->SetupInfo(gameInfo, nbuid);
-    // Cross promotion's link check joins here with its own work.
+    CrossPromo::GetOrCreate()->CheckCrossPromoLink(*gameInfo);
     AdMediation::GetOrCreate()->SetUserID(nbuid);
 }
 

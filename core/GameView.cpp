@@ -23,6 +23,7 @@
 #include "sdk/Logger.h"
 #include "sdk/NewVersionChecker.h"
 #include "sdk/TrackingManager.h"
+#include "ui/MenuServices.h"
 #include "ui/ResultIcon.h"
 #include "ui/UIManager.h"
 
@@ -295,6 +296,7 @@ void GameView::SetState(State newState) {
         UIManager* manager = UIManager::Instance();
         if (Lower(name).find("findchange_6") != std::string::npos) {
             if (manager) manager->PushView(RATE_VIEW, UILayer::OVERLAY);
+            MenuServices::ClearNativeAd();  // the rating view covers the tile
         }
         bool preload = !app->IsAtEndLevel() || app->IsDebugMode();
         if (preload) {

@@ -301,6 +301,34 @@ TEST_P(HttpTest, CampaignsAreServedWithTheirImages) {
     EXPECT_EQ(missing->status, 404);
 }
 
+TEST_P(HttpTest, CampaignLinksCountImpressionsAndClicksPerDevice) {
+    AddCampaignFiles(*store, WriteFile("farm.json", R"({"campaignId":"farm-1","bundleId":"com.zp.farm"})"),
+                     std::nullopt);
+    Json list = PostOk("/player/promo/fetch/v2",
+                       {{"nbUid", "u 1&x"}, {"platform", "Android"}, {"bundleId", "com.zp.game"}});
+    ASSERT_EQ(list.size(), 1u);
+    std::string impression = list[0]["impressionLink"];
+    std::string click = list[0]["clickedLink"];
+    EXPECT_EQ(impression, Base() + "promo/impression/farm-1?device=u%201%26x");
+    for (const std::string& link : {impression, impression, click}) {
+        auto res = Get(link.substr(Base().size() - 1));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << link;
+    }
+    // Unknown or unsafe campaigns are refused and count nothing.
+    for (const char* bad : {"/promo/click/nope?device=u", "/promo/impression/a%20b?device=u"}) {
+        auto res = Get(bad);
+        ASSERT_TRUE(res);
+        EXPECT_GE(res->status, 400) << bad;
+    }
+    auto counts = store->PromoCounts();
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0].campaignId, "farm-1");
+    EXPECT_EQ(counts[0].nbUid, "u 1&x");
+    EXPECT_EQ(counts[0].impressions, 2);
+    EXPECT_EQ(counts[0].clicks, 1);
+}
+
 TEST_P(HttpTest, PushRegistrationsAreStored) {
     PostOk("/player/push/registration", {{"token", "tok-1"},
                                          {"platform", "PSH"},

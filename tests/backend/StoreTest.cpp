@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -206,6 +207,21 @@ TEST_P(StoreTest, CampaignsKeepTheirImagesByteForByte) {
     EXPECT_EQ(store->CampaignImage("promo-1"), image);
     EXPECT_FALSE(store->CampaignImage("promo-2"));
     EXPECT_FALSE(store->CampaignImage("promo-3"));
+}
+
+TEST_P(StoreTest, PromoImpressionsAndClicksCountPerCampaignAndDevice) {
+    for (auto [campaign, device, action] : {std::tuple{"promo-1", "u1", PromoAction::Impression},
+                                            std::tuple{"promo-1", "u1", PromoAction::Impression},
+                                            std::tuple{"promo-1", "u1", PromoAction::Click},
+                                            std::tuple{"promo-1", "u2", PromoAction::Impression},
+                                            std::tuple{"promo-2", "u1", PromoAction::Click}})
+        store->CountPromo(campaign, device, action);
+    auto counts = store->PromoCounts();
+    ASSERT_EQ(counts.size(), 3u);
+    auto row = [](const PromoCount& c) { return std::tuple(c.campaignId, c.nbUid, c.impressions, c.clicks); };
+    EXPECT_EQ(row(counts[0]), std::tuple("promo-1", "u1", 2, 1));
+    EXPECT_EQ(row(counts[1]), std::tuple("promo-1", "u2", 1, 0));
+    EXPECT_EQ(row(counts[2]), std::tuple("promo-2", "u1", 0, 1));
 }
 
 TEST_P(StoreTest, PushRegistrationOfAKnownTokenTakesTheNewestOwner) {
