@@ -375,11 +375,11 @@ struct Dashboard::Impl {
         const std::string mark = "<!--message-->";
         if (size_t at = page.find(mark); at != std::string::npos)
             page.replace(at, mark.size(),
-                         wrong ? "<p class=\"error\">That token is wrong.</p>"
-                         : settings.adminToken.empty()
+                         settings.adminToken.empty()
                              ? "<p class=\"error\">No admin token is set: start the backend with "
                                "--admin-token-file or ZOMBIE_DASHBOARD_TOKEN.</p>"
-                             : "");
+                         : wrong ? "<p class=\"error\">That token is wrong.</p>"
+                                 : "");
         res.set_content(page, "text/html; charset=utf-8");
     }
 

@@ -96,7 +96,8 @@ async function main() {
   };
   const waitFor = async (expression, what) => {
     for (let i = 0; i < 100; ++i) {
-      if (await evaluate(expression).catch(() => false)) return;
+      // Mid-navigation the document may have no body yet: that is "not yet", not a failure.
+      if (await evaluate(`(() => { try { return !!(${expression}); } catch (e) { return false; } })()`)) return;
       await sleep(100);
     }
     fail(`timed out waiting for ${what}`);
