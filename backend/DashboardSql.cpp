@@ -28,16 +28,17 @@ std::string Text(DashboardQuery query) {
             return "SELECT event_name, value, count(*), count(DISTINCT nb_uid) FROM events WHERE (" +
                    attempts + " OR " + completions + ") AND " + range + " GROUP BY event_name, value";
         case DashboardQuery::FIRST_WIN:
-            // Per device and level: the attempts up to (and with) its first completion; then the median per
-            // level, the middle one or the mean of the middle two.
-            return "WITH wins AS (SELECT nb_uid, value AS level, min(time_in_ms) AS t FROM events WHERE " +
-                   completions + " AND " + range +
-                   " GROUP BY nb_uid, value), "
-                   "tries AS (SELECT w.level, w.nb_uid, count(*) AS n FROM wins w JOIN events e ON "
-                   "e.nb_uid = w.nb_uid AND e.value = w.level AND e.time_in_ms <= w.t AND e.time_in_ms >= $1 "
-                   "AND (e." +
-                   attempts.substr(1) +
-                   " GROUP BY w.level, w.nb_uid), "
+            // One pass over the level events of each device and level in time order: the attempts counted up
+            // to its first completion; then the median per level, the middle one or the mean of the middle two.
+            return "WITH marked AS (SELECT nb_uid, value AS level, time_in_ms, seq, CASE WHEN " +
+                   completions + " THEN 1 ELSE 0 END AS win FROM events WHERE (" + attempts + " OR " +
+                   completions + ") AND " + range +
+                   "), "
+                   "runs AS (SELECT level, win, "
+                   "sum(1 - win) OVER w AS n, sum(win) OVER w AS wins FROM marked "
+                   "WINDOW w AS (PARTITION BY nb_uid, level ORDER BY time_in_ms, seq ROWS UNBOUNDED "
+                   "PRECEDING)), "
+                   "tries AS (SELECT level, n FROM runs WHERE win = 1 AND wins = 1), "
                    "ranked AS (SELECT level, n, row_number() OVER (PARTITION BY level ORDER BY n) AS r, "
                    "count(*) OVER (PARTITION BY level) AS c FROM tries) "
                    "SELECT level, sum(n) * 1.0 / count(*) FROM ranked WHERE r = (c + 1) / 2 OR r = (c + 2) / "
