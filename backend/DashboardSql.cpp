@@ -10,12 +10,19 @@ namespace backend {
 namespace {
 
 constexpr const char* RANGE = "time_in_ms >= $1 AND time_in_ms < $2";
+// The same range, kept from choosing the time index: the queries that pick events by name read the name index
+// (which holds the time too), far fewer rows than the whole range.
+constexpr const char* NAMED_RANGE = "+time_in_ms >= $1 AND +time_in_ms < $2";
 constexpr const char* ATTEMPTS = "(event_name{C} >= 'level_attempts_' AND event_name{C} < 'level_attempts`')";
 constexpr const char* COMPLETIONS =
     "(event_name{C} >= 'completed_level_' AND event_name{C} < 'completed_level`')";
 
 std::string Text(DashboardQuery query) {
-    std::string range = RANGE, attempts = ATTEMPTS, completions = COMPLETIONS;
+    std::string attempts = ATTEMPTS, completions = COMPLETIONS;
+    const bool byName = query == DashboardQuery::LEVEL_COUNTS || query == DashboardQuery::FIRST_WIN ||
+                        query == DashboardQuery::LAST_LEVELS || query == DashboardQuery::ADVERTS ||
+                        query == DashboardQuery::CROSS_PROMO;
+    std::string range = byName ? NAMED_RANGE : RANGE;
     switch (query) {
         case DashboardQuery::HOURS:
             return "SELECT time_in_ms / 3600000 AS h, count(*), count(DISTINCT nb_uid), "

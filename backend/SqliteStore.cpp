@@ -147,6 +147,10 @@ public:
                                 nullptr) != SQLITE_OK)
                 throw StoreError(fmt::format("cannot open {} for reading", path));
             sqlite3_busy_timeout(readDb_, 5000);
+            // The aggregates sort and count in temporary trees: keep those and the pages read in memory.
+            sqlite3_exec(readDb_,
+                         "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456",
+                         nullptr, nullptr, nullptr);
         } catch (...) {
             sqlite3_close(readDb_);
             sqlite3_close(checkpointDb_);
