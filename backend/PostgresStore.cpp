@@ -177,6 +177,7 @@ public:
     Result& operator=(Result&&) = delete;
 
     int Rows() const { return PQntuples(result_); }
+    const PGresult* Get() const { return result_; }
     bool Ok() const {
         auto status = PQresultStatus(result_);
         return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -208,6 +209,15 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // An unprepared read with two bigint parameters (the dashboard's, a few a minute).
+    Result Query(const std::string& sql, int64_t first, int64_t second) {
+        std::string a = std::to_string(first), b = std::to_string(second);
+        const char* values[] = {a.c_str(), b.c_str()};
+        const Oid types[] = {20, 20};  // int8
+        Result result(PQexecParams(conn_, sql.c_str(), 2, types, values, nullptr, nullptr, 0));
+        Check(result, "dashboard query");
+        return result;
+    }
     Result Run(Sql sql, const std::vector<Param>& params, bool binaryResult = false) {
         std::vector<const char*> values;
         std::vector<int> lengths, formats;
@@ -272,6 +282,7 @@ public:
         };
         std::string error = exec(SCHEMA_LOCK);
         if (error.empty()) error = exec(SCHEMA);
+        if (error.empty()) error = exec(DashboardIndexes(true));
         exec(SCHEMA_UNLOCK);
         PQfinish(conn);
         if (!error.empty()) throw StoreError(fmt::format("postgresql: cannot create the tables: {}", error));
@@ -404,6 +415,15 @@ public:
 
     void RegisterPush(const PushRegistration& p) override {
         Acquire().Run(UPSERT_PUSH, {p.token, p.platform, p.nbUid, p.bundleId, p.country, NowMs()});
+    }
+
+    std::vector<DashboardRow> Dashboard(DashboardQuery query, int64_t fromMs, int64_t toMs) override {
+        Result r = Acquire().Query(DashboardSql(query, true), fromMs, toMs);
+        std::vector<DashboardRow> rows(r.Rows());
+        int columns = PQnfields(r.Get());
+        for (int i = 0; i < r.Rows(); ++i)
+            for (int c = 0; c < columns; ++c) rows[i].push_back(r.OptText(i, c));
+        return rows;
     }
 
     std::vector<PushRegistration> PushRegistrations() override {

@@ -52,8 +52,10 @@ struct Server::Impl {
     ServerSettings settings;
     httplib::Server http;
     std::string publicUrl;
+    Dashboard dashboard;
 
-    Impl(Store& s, ServerSettings set) : store(s), settings(std::move(set)) {}
+    Impl(Store& s, ServerSettings set)
+        : store(s), settings(std::move(set)), dashboard(s, settings.dashboard) {}
 
     using ApiHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
@@ -218,6 +220,8 @@ struct Server::Impl {
                      });
         }
 
+        dashboard.Routes(http);
+
         // Answers that httplib makes by itself (no route, body too large, unreadable request) as JSON too.
         http.set_error_handler(
             httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
@@ -232,7 +236,9 @@ struct Server::Impl {
         // One line per refused request: the path and why, never the headers (the token is one of them).
         http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             if (res.status < 400) return;
-            std::string why = res.body.size() < 300 ? res.body : res.body.substr(0, 300);
+            std::string why = !res.get_header_value("Content-Type").starts_with("application/json") ? ""
+                              : res.body.size() < 300                                               ? res.body
+                                                      : res.body.substr(0, 300);
             Log("{} {} -> {} {}", req.method, req.path, res.status, why);
         });
     }

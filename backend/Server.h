@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "backend/Dashboard.h"
 #include "backend/Store.h"
 
 namespace backend {
@@ -23,6 +24,7 @@ struct ServerSettings {
     // Connections served at once: each kept-alive connection holds a worker while it is open.
     size_t workers = DEFAULT_WORKERS;
     size_t maxBodyBytes = MAX_BODY_BYTES;
+    DashboardSettings dashboard;
 };
 
 class Server {

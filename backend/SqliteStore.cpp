@@ -137,6 +137,7 @@ public:
             Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
+            Exec(DashboardIndexes(false));
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
             // by a commit, they would stall every request queued behind it.
@@ -145,7 +146,16 @@ public:
                                 nullptr) != SQLITE_OK)
                 throw StoreError(fmt::format("cannot open {} for checkpoints", path));
             sqlite3_busy_timeout(checkpointDb_, 5000);
+            if (sqlite3_open_v2(path.c_str(), &readDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
+                throw StoreError(fmt::format("cannot open {} for reading", path));
+            sqlite3_busy_timeout(readDb_, 5000);
+            // The aggregates sort and count in temporary trees: keep those and the pages read in memory.
+            sqlite3_exec(readDb_,
+                         "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456",
+                         nullptr, nullptr, nullptr);
         } catch (...) {
+            sqlite3_close(readDb_);
             sqlite3_close(checkpointDb_);
             sqlite3_close(db_);
             throw;
@@ -160,6 +170,8 @@ public:
         checkpointWake_.notify_one();
         checkpointer_.join();
         sqlite3_close(checkpointDb_);
+        for (auto& [query, statement] : readStatements_) sqlite3_finalize(statement);
+        sqlite3_close(readDb_);
         for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
         // The last connection to close checkpoints the whole log into the file.
         sqlite3_close(db_);
@@ -424,6 +436,30 @@ public:
         return registrations;
     }
 
+    std::vector<DashboardRow> Dashboard(DashboardQuery query, int64_t fromMs, int64_t toMs) override {
+        std::lock_guard lock(readMutex_);
+        auto& statement = readStatements_[query];
+        if (!statement) {
+            std::string sql = DashboardSql(query, false);
+            if (sqlite3_prepare_v3(readDb_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                                   nullptr) != SQLITE_OK) {
+                statement = nullptr;
+                throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(readDb_)));
+            }
+        }
+        Statement select(readDb_, statement);
+        if (int at = sqlite3_bind_parameter_index(statement, "$1")) select.Bind(at, fromMs);
+        if (int at = sqlite3_bind_parameter_index(statement, "$2")) select.Bind(at, toMs);
+        std::vector<DashboardRow> rows;
+        int columns = sqlite3_column_count(statement);
+        while (select.Step()) {
+            DashboardRow row;
+            for (int c = 0; c < columns; ++c) row.push_back(select.OptText(c));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
 private:
     // Rolls back unless committed, so a failure halfway through leaves nothing behind.
     class Transaction {
@@ -486,6 +522,10 @@ private:
     bool stopping_ = false;
     std::mutex mutex_;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    // The dashboard reads on a connection of its own: in WAL mode it never waits for the writer.
+    sqlite3* readDb_ = nullptr;
+    std::mutex readMutex_;
+    std::unordered_map<DashboardQuery, sqlite3_stmt*> readStatements_;
 };
 
 }  // namespace

@@ -89,6 +89,22 @@ struct PushRegistration {
     int64_t updatedMs = 0;
 };
 
+// The dashboard's aggregates, each one read-only SQL query (the same text on both stores, see Dashboard.cpp)
+// over the events whose time_in_ms lies in [fromMs, toMs).
+enum class DashboardQuery {
+    HOURS,           // hour, events, devices, sessions
+    TOTALS,          // events, devices, sessions
+    LEVEL_COUNTS,    // event name, level, events, devices (level attempts and completions)
+    FIRST_WIN,       // level, median attempts up to a device's first completion
+    LAST_LEVELS,     // level, devices whose last attempt it is
+    ADVERTS,         // event name, events, sessions
+    CROSS_PROMO,     // campaign id, event name, events
+    CONFIG_DEVICES,  // cfgId, devices, events
+    PUBLICATIONS,    // cfgId, bundle, min build, max build, published ms (newest first, any time)
+    PUSH_PLATFORMS,  // platform, registrations, newest update ms (any time)
+};
+using DashboardRow = std::vector<std::optional<std::string>>;
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -127,7 +143,17 @@ public:
     // Registers a push token (again: the newest owner and details win).
     virtual void RegisterPush(const PushRegistration& registration) = 0;
     virtual std::vector<PushRegistration> PushRegistrations() = 0;
+
+    // One dashboard aggregate, every column as text (none: NULL). Runs beside the writes: on SQLite on a
+    // reading connection of its own, so ingestion never waits for it.
+    virtual std::vector<DashboardRow> Dashboard(DashboardQuery query, int64_t fromMs, int64_t toMs) = 0;
 };
+
+// The SQL text of a dashboard aggregate; $1 and $2 are the range. `postgres` picks the byte-order collation
+// the name prefixes need there (SQLite compares bytes already).
+std::string DashboardSql(DashboardQuery query, bool postgres);
+// Indexes the aggregates need, created with the tables.
+const char* DashboardIndexes(bool postgres);
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
 std::unique_ptr<Store> OpenStore(const std::string& location);

@@ -10,14 +10,17 @@
 #include "backend/Admin.h"
 #include "backend/Log.h"
 #include "backend/Records.h"
+#include "backend/Seed.h"
 #include "backend/Server.h"
 
 namespace {
 
 using namespace backend;
 
-int Serve(const std::string& db, ServerSettings settings, const std::optional<std::string>& tokenFile) {
+int Serve(const std::string& db, ServerSettings settings, const std::optional<std::string>& tokenFile,
+          const std::optional<std::string>& adminTokenFile) {
     settings.token = ReadToken(tokenFile);
+    settings.dashboard.adminToken = ReadDashboardToken(adminTokenFile);
     // SIGINT and SIGTERM stop the server from a thread of their own: stop() is no signal-handler work.
     sigset_t signals;
     sigemptyset(&signals);
@@ -30,6 +33,10 @@ int Serve(const std::string& db, ServerSettings settings, const std::optional<st
     server.Bind();
     Log("listening on {}:{}, files at {}, store {}", settings.host, server.port(), server.publicUrl(),
         DescribeStore(db));
+    if (settings.dashboard.adminToken.empty())
+        Log("dashboard off: no admin token (--admin-token-file or ZOMBIE_DASHBOARD_TOKEN)");
+    else
+        Log("dashboard at {}dashboard", server.publicUrl());
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&signals, &signal);
@@ -70,6 +77,35 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(1, 4096));
 
+    std::optional<std::string> adminTokenFile;
+    serve->add_option(
+        "--admin-token-file", adminTokenFile,
+        "File whose first line is the dashboard's admin token (default $ZOMBIE_DASHBOARD_TOKEN, "
+        "else the dashboard lets no one in)");
+    settings.dashboard.difficultyFile =
+        std::string(ZP_SOURCE_DIR_PATH) + "/assets/Data/level_difficulty.json";
+    serve
+        ->add_option("--level-difficulty", settings.dashboard.difficultyFile,
+                     "The level solver's ratings shown beside the players' results")
+        ->capture_default_str();
+
+    auto* seed = app.add_subcommand("seed", "Fill the store with synthetic play (demos, tests, benchmarks)");
+    addDb(seed);
+    SeedSettings seedSettings;
+    std::optional<int64_t> seedUntil;
+    std::string seedLevels;
+    seed->add_option("--devices", seedSettings.devices, "Devices that play")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    seed->add_option("--days", seedSettings.days, "Days of play, ending now")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 365));
+    seed->add_option("--seed", seedSettings.seed, "Random seed: the same seed gives the same play")
+        ->capture_default_str();
+    seed->add_option("--until", seedUntil, "End of the play in ms since 1970 (default: now)");
+    seed->add_option("--levels", seedLevels,
+                     "Levels in play order, comma-separated (default: the shipped ones)");
+
     auto* config = app.add_subcommand("config", "Configurations")->require_subcommand(1);
     auto* publish = config->add_subcommand("publish", "Publish a configuration file as the newest");
     addDb(publish);
@@ -108,7 +144,7 @@ int main(int argc, char** argv) {
 
     try {
         if (db.empty()) db = DefaultStorePath();
-        if (serve->parsed()) return Serve(db, settings, tokenFile);
+        if (serve->parsed()) return Serve(db, settings, tokenFile, adminTokenFile);
         auto store = OpenStore(db);
         if (publish->parsed()) {
             std::string cfgId = PublishConfigFile(*store, configFile, bundle, minBuild, maxBuild);
@@ -122,6 +158,20 @@ int main(int argc, char** argv) {
             PrintUsers(*store, std::cout);
         } else if (pushList->parsed()) {
             PrintPushRegistrations(*store, std::cout);
+        } else if (seed->parsed()) {
+            seedSettings.untilMs = seedUntil.value_or(NowMs());
+            if (seedLevels.empty()) {
+                seedSettings.levels = ShippedLevels(std::string(ZP_SOURCE_DIR_PATH) + "/assets/Scenes");
+            } else {
+                for (size_t at = 0; at <= seedLevels.size();) {
+                    size_t comma = std::min(seedLevels.find(',', at), seedLevels.size());
+                    if (comma > at) seedSettings.levels.push_back(seedLevels.substr(at, comma - at));
+                    at = comma + 1;
+                }
+            }
+            SeedSummary summary = Seed(*store, seedSettings);
+            std::cout << "seeded " << summary.events << " events in " << summary.sessions << " sessions of "
+                      << seedSettings.devices << " devices\n";
         } else if (events->parsed()) {
             PrintEvents(*store, std::cout);
         }

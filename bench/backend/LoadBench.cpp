@@ -130,6 +130,11 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(0, 60000));
     app.add_option("--workers", workers, "Server workers")->capture_default_str()->check(CLI::Range(1, 4096));
+    double dashboardEvery = 0;
+    app.add_option("--dashboard-every", dashboardEvery,
+                   "Also load every dashboard page (30 days) each this many seconds (0: never)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
     CLI11_PARSE(app, argc, argv);
 
     std::filesystem::path temporary;
@@ -145,6 +150,7 @@ int main(int argc, char** argv) {
         backend::ServerSettings settings;
         settings.port = 0;
         settings.workers = std::max(workers, static_cast<size_t>(devices) + 8);
+        settings.dashboard.adminToken = "bench-admin";
         backend::Server server(*store, settings);
         int port = server.Bind();
         std::thread serving([&] { server.Run(); });
@@ -158,7 +164,31 @@ int main(int argc, char** argv) {
             threads.emplace_back(RunDevice, i, port, settings.token, batchSize, start, end,
                                  std::chrono::microseconds(intervalMs * 1000), devices, std::ref(results[i]));
         }
+        // A dashboard open beside the devices: every page, again and again, as its refresh would.
+        std::vector<double> dashboardMs;
+        int dashboardFailures = 0;
+        std::thread dashboard;
+        if (dashboardEvery > 0) {
+            dashboard = std::thread([&] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_read_timeout(30, 0);
+                httplib::Headers auth = {{"Authorization", "Bearer bench-admin"}};
+                for (auto next = start; next < end; next += std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(dashboardEvery))) {
+                    std::this_thread::sleep_until(next);
+                    for (const char* page :
+                         {"overview", "funnel", "difficulty", "adverts", "promo", "configs"}) {
+                        auto begin = Clock::now();
+                        auto res = client.Get(fmt::format("/dashboard/api/{}?days=30", page), auth);
+                        if (!res || res->status != 200) ++dashboardFailures;
+                        dashboardMs.push_back(
+                            std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+                    }
+                }
+            });
+        }
         for (auto& t : threads) t.join();
+        if (dashboard.joinable()) dashboard.join();
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         server.Stop();
         serving.join();
@@ -182,8 +212,14 @@ int main(int argc, char** argv) {
         fmt::print("answer ms: p50 {:.2f}, p99 {:.2f}, max {:.2f} ({} answers)\n",
                    Percentile(all.answerMs, 0.50), Percentile(all.answerMs, 0.99),
                    all.answerMs.empty() ? 0.0 : all.answerMs.back(), all.answerMs.size());
+        if (!dashboardMs.empty()) {
+            std::sort(dashboardMs.begin(), dashboardMs.end());
+            fmt::print("dashboard answers {} (every {} s): p50 {:.1f} ms, max {:.1f} ms\n",
+                       dashboardMs.size(), dashboardEvery, Percentile(dashboardMs, 0.5), dashboardMs.back());
+        }
         // Every acknowledged event stored once, no batch refused or unanswered: anything else is a fault.
-        if (stored != all.acknowledged || all.refused != 0 || all.failed != 0 || all.acknowledged == 0) {
+        if (stored != all.acknowledged || all.refused != 0 || all.failed != 0 || all.acknowledged == 0 ||
+            dashboardFailures != 0) {
             fmt::print(stderr,
                        "backend_load_bench: FAILED (stored count differs from acknowledged, or errors)\n");
             status = 1;

@@ -1,0 +1,507 @@
+#include "backend/Dashboard.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "backend/Admin.h"
+#include "backend/Log.h"
+
+namespace backend {
+
+// The page, login form, script and style sheet, built into the binary (DashboardFiles.cpp is generated).
+const std::map<std::string, std::string>& DashboardFiles();
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* COOKIE = "zp_dashboard";
+constexpr int64_t SESSION_MS = 12 * HOUR_MS;
+constexpr size_t MAX_SESSIONS = 256;
+// Times beyond this are no one's clock (year 2100).
+constexpr int64_t LATEST_MS = 4102444800000;
+
+int64_t Int(const std::optional<std::string>& text) {
+    return text ? std::stoll(*text) : 0;
+}
+double Real(const std::optional<std::string>& text) {
+    return text ? std::stod(*text) : 0.0;
+}
+std::string Str(const std::optional<std::string>& text) {
+    return text.value_or("");
+}
+Json Ratio(int64_t part, int64_t whole) {
+    return whole > 0 ? Json(static_cast<double>(part) / static_cast<double>(whole)) : Json(nullptr);
+}
+
+// "level_attempts_12" -> 12; none when the suffix is not a number.
+std::optional<int64_t> LevelIndex(const std::string& eventName) {
+    size_t underscore = eventName.find_last_of('_');
+    if (underscore == std::string::npos) return std::nullopt;
+    int64_t index = 0;
+    const char* begin = eventName.data() + underscore + 1;
+    const char* end = eventName.data() + eventName.size();
+    auto [at, error] = std::from_chars(begin, end, index);
+    if (error != std::errc() || at != end || begin == end) return std::nullopt;
+    return index;
+}
+
+struct LevelRow {
+    std::optional<int64_t> index;
+    int64_t attempts = 0, attemptDevices = 0, completions = 0, completionDevices = 0, stopped = 0;
+    std::optional<double> medianAttempts;
+};
+
+// Per level name, in play order (the index the game sends; levels without one go last, by name).
+std::vector<std::pair<std::string, LevelRow>> Levels(Store& store, int64_t from, int64_t to) {
+    std::map<std::string, LevelRow> levels;
+    for (const auto& row : store.Dashboard(DashboardQuery::LEVEL_COUNTS, from, to)) {
+        std::string name = Str(row[0]);
+        LevelRow& level = levels[Str(row[1])];
+        auto index = LevelIndex(name);
+        if (index && (!level.index || *index < *level.index)) level.index = index;
+        if (name.starts_with("level_attempts_")) {
+            level.attempts += Int(row[2]);
+            level.attemptDevices += Int(row[3]);
+        } else {
+            level.completions += Int(row[2]);
+            level.completionDevices += Int(row[3]);
+        }
+    }
+    for (const auto& row : store.Dashboard(DashboardQuery::FIRST_WIN, from, to))
+        levels[Str(row[0])].medianAttempts = Real(row[1]);
+    for (const auto& row : store.Dashboard(DashboardQuery::LAST_LEVELS, from, to))
+        levels[Str(row[0])].stopped = Int(row[1]);
+    std::vector<std::pair<std::string, LevelRow>> ordered(levels.begin(), levels.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        int64_t ia = a.second.index.value_or(INT64_MAX), ib = b.second.index.value_or(INT64_MAX);
+        return ia != ib ? ia < ib : a.first < b.first;
+    });
+    return ordered;
+}
+
+struct Rating {
+    std::optional<double> winShare;
+    std::optional<int64_t> fewestActions;
+};
+
+// The solver's file: an array of {level, winShare, fewestActions}, or an object holding such an array
+// ("levels") or mapping level names to {winShare, fewestActions}. Anything unreadable counts as no rating.
+std::map<std::string, Rating> ReadRatings(const std::string& path, bool& present) {
+    std::map<std::string, Rating> ratings;
+    present = false;
+    if (path.empty() || !std::filesystem::exists(path)) return ratings;
+    std::ifstream in(path);
+    Json file = Json::parse(in, nullptr, false);
+    if (file.is_discarded()) {
+        Log("dashboard: {} is not JSON; showing no solver rating", path);
+        return ratings;
+    }
+    auto add = [&](const std::string& level, const Json& item) {
+        if (!item.is_object() || level.empty()) return;
+        Rating r;
+        if (auto it = item.find("winShare"); it != item.end() && it->is_number())
+            r.winShare = it->get<double>();
+        if (auto it = item.find("fewestActions"); it != item.end() && it->is_number_integer())
+            r.fewestActions = it->get<int64_t>();
+        ratings[level] = r;
+    };
+    auto addArray = [&](const Json& array) {
+        for (const Json& item : array)
+            if (item.is_object() && item.contains("level") && item["level"].is_string())
+                add(item["level"].get<std::string>(), item);
+    };
+    if (file.is_array()) {
+        addArray(file);
+    } else if (file.is_object() && file.contains("levels") && file["levels"].is_array()) {
+        addArray(file["levels"]);
+    } else if (file.is_object()) {
+        for (const auto& [level, item] : file.items()) add(level, item);
+    }
+    present = !ratings.empty();
+    if (!present) Log("dashboard: {} holds no level ratings", path);
+    return ratings;
+}
+
+Json Overview(Store& store, int64_t from, int64_t to) {
+    auto totals = store.Dashboard(DashboardQuery::TOTALS, from, to);
+    Json hours = Json::array();
+    for (const auto& row : store.Dashboard(DashboardQuery::HOURS, from, to))
+        hours.push_back({{"hourMs", Int(row[0]) * HOUR_MS},
+                         {"events", Int(row[1])},
+                         {"devices", Int(row[2])},
+                         {"sessions", Int(row[3])}});
+    const auto& t = totals.at(0);
+    return {{"totals", {{"events", Int(t[0])}, {"devices", Int(t[1])}, {"sessions", Int(t[2])}}},
+            {"hours", hours}};
+}
+
+Json Funnel(Store& store, int64_t from, int64_t to) {
+    Json rows = Json::array();
+    for (const auto& [name, l] : Levels(store, from, to)) {
+        rows.push_back({{"index", l.index ? Json(*l.index) : Json(nullptr)},
+                        {"level", name},
+                        {"attempts", l.attempts},
+                        {"players", l.attemptDevices},
+                        {"completions", l.completions},
+                        {"winners", l.completionDevices},
+                        {"completionRate", Ratio(l.completionDevices, l.attemptDevices)},
+                        {"medianAttemptsToWin", l.medianAttempts ? Json(*l.medianAttempts) : Json(nullptr)},
+                        {"stoppedHere", l.stopped}});
+    }
+    return {{"levels", rows}};
+}
+
+Json Difficulty(Store& store, int64_t from, int64_t to, const std::string& difficultyFile) {
+    bool present = false;
+    auto ratings = ReadRatings(difficultyFile, present);
+    Json rows = Json::array();
+    auto rated = [&](const std::string& name, Json row) {
+        auto it = ratings.find(name);
+        bool has = it != ratings.end();
+        row["solverWinShare"] = has && it->second.winShare ? Json(*it->second.winShare) : Json(nullptr);
+        row["fewestActions"] =
+            has && it->second.fewestActions ? Json(*it->second.fewestActions) : Json(nullptr);
+        row["rating"] = has ? "solver" : "no rating";
+        if (has) ratings.erase(it);
+        rows.push_back(std::move(row));
+    };
+    for (const auto& [name, l] : Levels(store, from, to)) {
+        rated(name, {{"index", l.index ? Json(*l.index) : Json(nullptr)},
+                     {"level", name},
+                     {"attempts", l.attempts},
+                     {"completions", l.completions},
+                     {"playerWinShare", Ratio(l.completions, l.attempts)}});
+    }
+    // Rated levels no one played in the range still show, at the end.
+    std::vector<std::string> unplayed;
+    for (const auto& [name, r] : ratings) unplayed.push_back(name);
+    for (const auto& name : unplayed)
+        rated(name, {{"index", nullptr},
+                     {"level", name},
+                     {"attempts", 0},
+                     {"completions", 0},
+                     {"playerWinShare", nullptr}});
+    return {{"rating", present ? "solver" : "no rating"}, {"levels", rows}};
+}
+
+Json Adverts(Store& store, int64_t from, int64_t to) {
+    // What each stored advert event means on the page, in the order shown.
+    static const std::pair<const char*, const char*> KINDS[] = {
+        {"loaded_interstitial", "interstitial ready"},
+        {"impression_interstitial", "interstitial shown"},
+        {"clicked_interstitial", "interstitial clicked"},
+        {"closed_interstitial", "interstitial closed"},
+        {"loaded_rewarded_video", "rewarded video offered"},
+        {"impression_rewarded_video", "rewarded video watched"},
+        {"clicked_rewarded_video", "rewarded video clicked"},
+        {"video_reward_received", "reward given"},
+        {"closed_rewarded_video", "rewarded video closed"},
+    };
+    int64_t sessions = Int(store.Dashboard(DashboardQuery::TOTALS, from, to).at(0)[2]);
+    std::map<std::string, std::pair<int64_t, int64_t>> counts;
+    for (const auto& row : store.Dashboard(DashboardQuery::ADVERTS, from, to))
+        counts[Str(row[0])] = {Int(row[1]), Int(row[2])};
+    Json rows = Json::array();
+    for (const auto& [event, label] : KINDS) {
+        auto [count, withIt] = counts[event];
+        rows.push_back({{"event", event},
+                        {"label", label},
+                        {"count", count},
+                        {"sessions", withIt},
+                        {"perSession", Ratio(count, sessions)}});
+    }
+    return {{"sessions", sessions}, {"events", rows}};
+}
+
+Json Promo(Store& store, int64_t from, int64_t to) {
+    std::map<std::string, std::pair<int64_t, int64_t>> counts;  // impressions, clicks
+    for (const auto& row : store.Dashboard(DashboardQuery::CROSS_PROMO, from, to)) {
+        auto& c = counts[Str(row[0])];
+        (Str(row[1]) == "impression_cross_promo" ? c.first : c.second) += Int(row[2]);
+    }
+    std::map<std::string, std::string> names;
+    for (const Campaign& c : store.Campaigns()) {
+        names[c.campaignId] = c.name;
+        counts.try_emplace(c.campaignId);
+    }
+    Json rows = Json::array();
+    for (const auto& [id, c] : counts) {
+        auto name = names.find(id);
+        rows.push_back({{"campaignId", id},
+                        {"name", name == names.end() ? Json(nullptr) : Json(name->second)},
+                        {"impressions", c.first},
+                        {"clicks", c.second},
+                        {"clickThrough", Ratio(c.second, c.first)}});
+    }
+    return {{"campaigns", rows}};
+}
+
+Json Configs(Store& store, int64_t from, int64_t to) {
+    Json publications = Json::array(), devices = Json::array(), push = Json::array();
+    auto optInt = [](const std::optional<std::string>& t) {
+        return t ? Json(std::stoll(*t)) : Json(nullptr);
+    };
+    for (const auto& row : store.Dashboard(DashboardQuery::PUBLICATIONS, from, to))
+        publications.push_back({{"cfgId", Str(row[0])},
+                                {"bundleId", row[1] ? Json(*row[1]) : Json(nullptr)},
+                                {"minBuild", optInt(row[2])},
+                                {"maxBuild", optInt(row[3])},
+                                {"publishedMs", Int(row[4])}});
+    for (const auto& row : store.Dashboard(DashboardQuery::CONFIG_DEVICES, from, to))
+        devices.push_back({{"cfgId", Str(row[0])}, {"devices", Int(row[1])}, {"events", Int(row[2])}});
+    for (const auto& row : store.Dashboard(DashboardQuery::PUSH_PLATFORMS, from, to))
+        push.push_back(
+            {{"platform", Str(row[0])}, {"registrations", Int(row[1])}, {"newestMs", Int(row[2])}});
+    return {{"publications", publications}, {"devicesByConfig", devices}, {"pushByPlatform", push}};
+}
+
+// Equal-time comparison, as for the game's token.
+bool SameSecret(const std::string& given, const std::string& expected) {
+    if (expected.empty()) return false;
+    unsigned char diff = given.size() == expected.size() ? 0 : 1;
+    for (size_t i = 0; i < given.size(); ++i)
+        diff |=
+            static_cast<unsigned char>(given[i]) ^ static_cast<unsigned char>(expected[i % expected.size()]);
+    return diff == 0;
+}
+
+// A whole decimal number in [0, LATEST_MS], else none.
+std::optional<int64_t> Millis(const std::string& text) {
+    int64_t value = 0;
+    auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || at != text.data() + text.size() || text.empty() || value < 0 ||
+        value > LATEST_MS)
+        return std::nullopt;
+    return value;
+}
+
+void Error(httplib::Response& res, int status, const std::string& message) {
+    res.status = status;
+    res.set_content(Json{{"status", status}, {"message", message}}.dump(), "application/json");
+}
+
+}  // namespace
+
+Json DashboardAnswer(Store& store, const std::string& page, int64_t fromMs, int64_t toMs,
+                     const std::string& difficultyFile) {
+    Json data;
+    if (page == "overview") {
+        data = Overview(store, fromMs, toMs);
+    } else if (page == "funnel") {
+        data = Funnel(store, fromMs, toMs);
+    } else if (page == "difficulty") {
+        data = Difficulty(store, fromMs, toMs, difficultyFile);
+    } else if (page == "adverts") {
+        data = Adverts(store, fromMs, toMs);
+    } else if (page == "promo") {
+        data = Promo(store, fromMs, toMs);
+    } else if (page == "configs") {
+        data = Configs(store, fromMs, toMs);
+    } else {
+        throw std::invalid_argument("no such page");
+    }
+    Json answer = {{"page", page}, {"fromMs", fromMs}, {"toMs", toMs}};
+    answer.update(data);
+    return answer;
+}
+
+struct Dashboard::Impl {
+    Impl(Store& s, DashboardSettings set) : store(s), settings(std::move(set)) {}
+    Store& store;
+    DashboardSettings settings;
+    std::mutex mutex;
+    std::map<std::string, int64_t> sessions;  // cookie value -> expiry
+
+    bool SignedIn(const httplib::Request& req) {
+        if (settings.adminToken.empty()) return false;
+        // Scripts: "Authorization: Bearer <token>".
+        std::string auth = req.get_header_value("Authorization");
+        if (auth.starts_with("Bearer ")) return SameSecret(auth.substr(7), settings.adminToken);
+        std::string cookies = req.get_header_value("Cookie");
+        std::string prefix = std::string(COOKIE) + "=";
+        for (size_t at = 0; at < cookies.size();) {
+            size_t end = cookies.find(';', at);
+            if (end == std::string::npos) end = cookies.size();
+            std::string part = cookies.substr(at, end - at);
+            part.erase(0, part.find_first_not_of(' '));
+            if (part.starts_with(prefix)) {
+                std::string id = part.substr(prefix.size());
+                std::lock_guard lock(mutex);
+                auto it = sessions.find(id);
+                if (it != sessions.end() && it->second > NowMs()) return true;
+            }
+            at = end + 1;
+        }
+        return false;
+    }
+
+    std::string NewSession() {
+        std::string id = NewUserId() + NewUserId();
+        std::lock_guard lock(mutex);
+        int64_t now = NowMs();
+        std::erase_if(sessions, [&](const auto& s) { return s.second <= now; });
+        if (sessions.size() >= MAX_SESSIONS) {
+            auto oldest = std::min_element(sessions.begin(), sessions.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+            sessions.erase(oldest);
+        }
+        sessions[id] = now + SESSION_MS;
+        return id;
+    }
+
+    static void Headers(httplib::Response& res) {
+        res.set_header("Content-Security-Policy",
+                       "default-src 'self'; style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("Referrer-Policy", "no-referrer");
+    }
+
+    void LoginPage(httplib::Response& res, bool wrong) {
+        Headers(res);
+        res.status = 401;
+        std::string page = DashboardFiles().at("login.html");
+        const std::string mark = "<!--message-->";
+        if (size_t at = page.find(mark); at != std::string::npos)
+            page.replace(at, mark.size(),
+                         settings.adminToken.empty()
+                             ? "<p class=\"error\">No admin token is set: start the backend with "
+                               "--admin-token-file or ZOMBIE_DASHBOARD_TOKEN.</p>"
+                         : wrong ? "<p class=\"error\">That token is wrong.</p>"
+                                 : "");
+        res.set_content(page, "text/html; charset=utf-8");
+    }
+
+    // [from, to) from the query: from/to in ms, or days back from now (default 7); a range beyond
+    // MAX_RANGE_MS or out of order answers 400.
+    bool Range(const httplib::Request& req, httplib::Response& res, int64_t& from, int64_t& to) {
+        bool hasFrom = req.has_param("from"), hasTo = req.has_param("to"), hasDays = req.has_param("days");
+        if (hasFrom || hasTo) {
+            if (!hasFrom || !hasTo || hasDays) {
+                Error(res, 400, "give both from and to (ms since 1970), or days");
+                return false;
+            }
+            auto f = Millis(req.get_param_value("from")), t = Millis(req.get_param_value("to"));
+            if (!f || !t) {
+                Error(res, 400, "from and to must be whole milliseconds since 1970");
+                return false;
+            }
+            from = *f;
+            to = *t;
+        } else {
+            int64_t days = 7;
+            if (hasDays) {
+                auto d = Millis(req.get_param_value("days"));
+                if (!d || *d < 1 || *d > MAX_RANGE_MS / DAY_MS) {
+                    Error(res, 400, fmt::format("days must be 1 to {}", MAX_RANGE_MS / DAY_MS));
+                    return false;
+                }
+                days = *d;
+            }
+            // Up to the end of the current hour, so the newest hour shows whole.
+            to = (NowMs() / HOUR_MS + 1) * HOUR_MS;
+            from = to - days * DAY_MS;
+        }
+        if (to <= from) {
+            Error(res, 400, "to must be after from");
+            return false;
+        }
+        if (to - from > MAX_RANGE_MS) {
+            Error(res, 400, fmt::format("the range is longer than {} days", MAX_RANGE_MS / DAY_MS));
+            return false;
+        }
+        return true;
+    }
+};
+
+Dashboard::Dashboard(Store& store, DashboardSettings settings)
+    : impl_(std::make_unique<Impl>(store, std::move(settings))) {}
+
+Dashboard::~Dashboard() = default;
+
+void Dashboard::Routes(httplib::Server& http) {
+    Impl& d = *impl_;
+    static const char* const PAGES = R"(/dashboard(/(overview|funnel|difficulty|adverts|promo|configs))?/?)";
+    http.Get(PAGES, [&d](const httplib::Request& req, httplib::Response& res) {
+        if (!d.SignedIn(req)) return d.LoginPage(res, false);
+        Impl::Headers(res);
+        res.set_content(DashboardFiles().at("page.html"), "text/html; charset=utf-8");
+    });
+    http.Post("/dashboard/login", [&d](const httplib::Request& req, httplib::Response& res) {
+        httplib::Params form;
+        httplib::detail::parse_query_text(req.body, form);
+        auto token = form.find("token");
+        if (token == form.end() || !SameSecret(token->second, d.settings.adminToken))
+            return d.LoginPage(res, token != form.end());
+        Impl::Headers(res);
+        res.set_header("Set-Cookie",
+                       fmt::format("{}={}; Path=/dashboard; HttpOnly; SameSite=Strict; Max-Age={}", COOKIE,
+                                   d.NewSession(), SESSION_MS / 1000));
+        res.set_redirect("/dashboard", 303);
+    });
+    http.Post("/dashboard/logout", [&d](const httplib::Request&, httplib::Response& res) {
+        Impl::Headers(res);
+        res.set_header("Set-Cookie",
+                       fmt::format("{}=; Path=/dashboard; HttpOnly; SameSite=Strict; Max-Age=0", COOKIE));
+        res.set_redirect("/dashboard", 303);
+    });
+    http.Get(R"(/dashboard/static/(dashboard\.js|dashboard\.css|chart\.js))",
+             [&d](const httplib::Request& req, httplib::Response& res) {
+                 Impl::Headers(res);
+                 std::string name = req.matches[1];
+                 if (name == "chart.js") {
+                     try {
+                         res.set_content(ReadWholeFile(d.settings.chartJs), "text/javascript");
+                     } catch (const std::exception& e) {
+                         Log("dashboard: {} (install libjs-chart.js)", e.what());
+                         Error(res, 404, "the chart library is not installed");
+                     }
+                     return;
+                 }
+                 res.set_content(DashboardFiles().at(name),
+                                 name.ends_with(".js") ? "text/javascript" : "text/css");
+             });
+    http.Get(R"(/dashboard/api/([a-z]+))", [&d](const httplib::Request& req, httplib::Response& res) {
+        Impl::Headers(res);
+        if (!d.SignedIn(req)) return Error(res, 401, "sign in to the dashboard first");
+        int64_t from = 0, to = 0;
+        if (!d.Range(req, res, from, to)) return;
+        try {
+            res.set_content(
+                DashboardAnswer(d.store, req.matches[1], from, to, d.settings.difficultyFile).dump(),
+                "application/json");
+        } catch (const std::invalid_argument&) {
+            Error(res, 404, "no such dashboard page");
+        } catch (const std::exception& e) {
+            Log("dashboard/api/{} failed: {}", std::string(req.matches[1]), e.what());
+            Error(res, 500, "the store failed; try again later");
+        }
+    });
+}
+
+std::string ReadDashboardToken(const std::optional<std::string>& tokenFile) {
+    std::string token;
+    if (tokenFile) {
+        std::string text = ReadWholeFile(*tokenFile);
+        token = text.substr(0, text.find('\n'));
+    } else if (const char* env = std::getenv("ZOMBIE_DASHBOARD_TOKEN"); env) {
+        token = env;
+    }
+    while (!token.empty() && (token.back() == '\r' || token.back() == ' ' || token.back() == '\t'))
+        token.pop_back();
+    if (tokenFile && token.empty()) throw std::runtime_error("the admin token file holds no token");
+    return token;
+}
+
+}  // namespace backend
