@@ -95,7 +95,7 @@ struct Rating {
     std::optional<int64_t> fewestActions;
 };
 
-// The solver's file: an array of {level, winShare, fewestActions}, or an object holding such an array
+// The solver's file: an array of {level, winShare or randomWinShare, fewestActions}, or an object holding such an array
 // ("levels") or mapping level names to {winShare, fewestActions}. Anything unreadable counts as no rating.
 std::map<std::string, Rating> ReadRatings(const std::string& path, bool& present) {
     std::map<std::string, Rating> ratings;
@@ -110,8 +110,9 @@ std::map<std::string, Rating> ReadRatings(const std::string& path, bool& present
     auto add = [&](const std::string& level, const Json& item) {
         if (!item.is_object() || level.empty()) return;
         Rating r;
-        if (auto it = item.find("winShare"); it != item.end() && it->is_number())
-            r.winShare = it->get<double>();
+        // The solver names it randomWinShare (the share of random plausible inputs that win).
+        for (const char* key : {"winShare", "randomWinShare"})
+            if (auto it = item.find(key); it != item.end() && it->is_number()) r.winShare = it->get<double>();
         if (auto it = item.find("fewestActions"); it != item.end() && it->is_number_integer())
             r.fewestActions = it->get<int64_t>();
         ratings[level] = r;

@@ -14,6 +14,7 @@ const LEVELS = ['Alpha_1', 'Beta_1', 'Gamma_2', HOSTILE];
 const PAGES = ['overview', 'funnel', 'difficulty', 'adverts', 'promo', 'configs'];
 const dir = mkdtempSync(join(tmpdir(), 'zp-dashboard-'));
 const db = join(dir, 'store.sqlite');
+const ratings = join(dir, 'level_difficulty.json');
 let server, browser;
 
 function fail(message) {
@@ -25,7 +26,9 @@ function fail(message) {
 async function startServer() {
   execFileSync(backend, ['seed', '--db', db, '--devices', '60', '--days', '3', '--seed', '5',
     '--levels', LEVELS.join(',')], { stdio: 'inherit' });
-  server = spawn(backend, ['serve', '--db', db, '--port', '0'],
+  // The solver's rating of one of the levels, in the solver's own format.
+  writeFileSync(ratings, JSON.stringify({ levels: [{ level: 'Beta_1', fewestActions: 2, randomWinShare: 0.25 }] }));
+  server = spawn(backend, ['serve', '--db', db, '--port', '0', '--level-difficulty', ratings],
     { env: { ...process.env, ZOMBIE_DASHBOARD_TOKEN: TOKEN, ZOMBIE_BACKEND_TOKEN: GAME_TOKEN } });
   let log = '';
   return new Promise((resolve, reject) => {
@@ -135,7 +138,8 @@ async function main() {
         fail(`funnel rows ${JSON.stringify(levels)}, expected ${JSON.stringify(expected)}`);
       if (state.rows[0][0] !== '1' || state.rows[4][0] !== '9') fail(`funnel indexes ${state.rows.map(r => r[0])}`);
     }
-    if (name === 'difficulty' && !state.rows.every(r => r[7] === 'no rating')) fail('difficulty shows a rating');
+    if (name === 'difficulty' && !state.rows.every(r => (r[7] === 'no rating') === (r[1] !== 'Beta_1')))
+      fail(`difficulty ratings ${JSON.stringify(state.rows)}: only Beta_1 is rated`);
     const shot = await page('Page.captureScreenshot', { format: 'png', captureBeyondViewport: true });
     writeFileSync(join(shots, `dashboard_${name}.png`), Buffer.from(shot.data, 'base64'));
     console.log(`${name}: ${state.rows.length} rows, chart ${state.canvas.join('x')}`);
