@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -390,11 +391,20 @@ int main(int argc, char** argv) {
     std::vector<LevelReport> reports;
     std::printf(
         "| level | game | fewest actions | random wins (of %d) | winning grid share | tries | solve s | "
-        "speed |\n",
+        "game s per wall s per core |\n",
         s.randomTries);
     std::printf("|---|---|---|---|---|---|---|---|\n");
     int failures = 0;
     for (auto& level : levels) {
+        // The name becomes file names under tests/levels: only a scene of the build, by its plain name.
+        const bool plain = !level.empty() && std::all_of(level.begin(), level.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        if (!plain || scenes.PathOf(level).empty()) {
+            std::fprintf(stderr, "%s: no such level scene in Scenes/build.json; skipped\n", level.c_str());
+            ++failures;
+            continue;
+        }
         LevelReport r = SolveLevel(level, s);
         if (!r.solved) ++failures;
         const double perCore = r.wallSeconds > 0 ? r.simulatedSeconds / (r.wallSeconds * s.workers) : 0;
