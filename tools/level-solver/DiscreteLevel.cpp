@@ -187,8 +187,10 @@ DiscreteReport SolveDiscreteLevel(const std::string& level, const DiscreteRun& r
                            " strokes: " + rep.bestText + ".\n";
         text += "# Written by tools/level-solver; edit the level, not this file, and run the solver again.\n";
         for (auto& l : model->ToScript(best, start)) text += l + "\n";
+        // The level is judged won at the bite or the last hit; the game declares it after the death or the
+        // victory pose that follows, a few seconds later.
         char quit[48];
-        std::snprintf(quit, sizeof quit, "%.3f quit\n", end + model->JudgeDelay() + 4.0);
+        std::snprintf(quit, sizeof quit, "%.3f quit\n", end + model->JudgeDelay() + 8.0);
         text += quit;
         const fs::path script = fs::path(run.root) / "tests" / "levels" / (level + ".script");
         WriteAtomically(script, text);

@@ -30,20 +30,24 @@ public:
                 far = std::max(far, glm::length(p->entity().transform().position() -
                                                 s->entity().transform().position()));
         judgeDelay_ = far / std::max(0.1f, g->zombieSpeed) + 1.0;
-        maxActions_ = 24;
+        maxActions_ = 40;
     }
     void Restart() override {
         seen = Result::Running;
-        sent_ = 0;
+        sent_ = most_ = lastOut_ = 0;
     }
 
     Outcome Observe(BaseGame::BaseGame& game, double) override {
         auto* g = dynamic_cast<Game*>(&game);
         Outcome o;
         if (!g) return {Result::Lost, 0};
-        sent_ = std::max(sent_, static_cast<int>(g->activeZombies.size()));
-        // Most zombies out at once: the soldier's queue falling behind is what wins.
-        o.progress = static_cast<float>(sent_);
+        const int out = static_cast<int>(g->activeZombies.size());
+        if (out > lastOut_) sent_ += out - lastOut_;
+        lastOut_ = out;
+        most_ = std::max(most_, out);
+        // Most zombies out at once (the soldier's queue falling behind is what wins), then most sent (no
+        // stroke wasted on a recharging portal).
+        o.progress = static_cast<float>(most_) + 0.05f * static_cast<float>(sent_);
         if (g->HasWon() || g->state == Game::STATE::RESULT) o.result = Result::Won;
         seen = o.result;
         return o;
@@ -57,6 +61,8 @@ protected:
 private:
     double judgeDelay_ = 4.0;
     int sent_ = 0;
+    int most_ = 0;
+    int lastOut_ = 0;
 };
 
 const bool registered =
