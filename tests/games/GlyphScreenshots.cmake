@@ -34,11 +34,14 @@ foreach(level IN ITEMS GlyphStrike_4 PortalGlyph_3)
   mid_stroke(${script} 14 stroke_at)
   # Mid-level: just before that stroke (the earlier weapon or zombie under way).
   mid_stroke(${script} 0 before)
+  # Stop soon after the last picture rather than playing the level out.
+  string(REGEX MATCH "^[0-9]+" whole "${stroke_at}")
+  math(EXPR stop "${whole} + 2")
   set(mid ${OUT}/${level}_mid.png)
   set(stroke ${OUT}/${level}_stroke.png)
   file(REMOVE ${mid} ${stroke})
   execute_process(COMMAND ${GAME} --data-dir ${WORK}/${level}-data --levels ${level},Level_After --script ${script}
-                          --screenshot ${before}:${mid} --screenshot ${stroke_at}:${stroke}
+                          --screenshot ${before}:${mid} --screenshot ${stroke_at}:${stroke} --seconds ${stop}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
   file(WRITE ${WORK}/${level}.log "${out}${err}")
   if(NOT rc EQUAL 0)
