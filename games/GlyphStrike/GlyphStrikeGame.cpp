@@ -347,15 +347,6 @@ void Game::HitTarget() {
     SetState(STATE::RESULT);
 }
 
-void Game::OnObstaclehitBob() {
-    if (characterAnimator)
-        if (engine::Entity* body = characterAnimator->entity().parent()) body->SetActive(false);
-    GenerateFXAt(ZombiePosition());
-    Haptic(engine::HapticPulse::ImpactHeavy);
-    RandomSFX(SoundIDs::SFX_IMPACT_HARD_1, SoundIDs::SFX_IMPACT_HARD_3);
-    SetState(STATE::RESULT);
-}
-
 void Game::GenerateFXAt(engine::Vector3 position) {
     if (!fxPool) return;
     engine::Entity* fx = fxPool->Get();

@@ -104,7 +104,6 @@ public:
     void OnWeaponHitObstacle(Solider* item, WeaponItem* weaponItem);
     void CountNextTarget();
     void HitTarget();
-    void OnObstaclehitBob();
     void GenerateFXAt(engine::Vector3 position);
     void OnFXDonePlaying(engine::Entity* fx);
 
@@ -201,29 +200,6 @@ public:
 
     void SetTarget(Solider* t);
     void UpdateGame(float dt) override;
-};
-
-// An enemy that walks straight to a destination; kept for levels that place one by hand.
-class ObstacleItem : public GameItem {
-public:
-    engine::Ref<engine::Animator> animator;
-    engine::Ref<engine::Text> gestureRenderer;
-    engine::Ref<engine::Entity> display;
-    float Speed = 1.0f;
-    engine::Color LockOnColor{1, 0, 0, 1};
-    engine::Vector3 destination{0, 0, 0};
-    engine::Vector3 direction{0, 0, 0};
-    GESTURES _gesture = GESTURES::ZERO;
-    bool isFinish = false;
-
-    GESTURES Gesture() const { return _gesture; }
-    void BeginGame() override;
-    void UpdateGame(float dt) override;
-    void SetGesture(const std::string& sprite, GESTURES gesture);
-    void SetDestination(engine::Vector3 d);
-    void Done() { isFinish = true; }
-    void TriggerWin();
-    void LockOn();
 };
 
 }  // namespace GlyphStrikeGame

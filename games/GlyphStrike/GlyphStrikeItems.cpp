@@ -14,7 +14,6 @@
 #include "gameplay/AnimationCatchers.h"
 #include "games/GlyphStrike/GlyphStrikeGame.h"
 
-using GlyphStrikeGame::ObstacleItem;
 using GlyphStrikeGame::Solider;
 using GlyphStrikeGame::WeaponItem;
 
@@ -46,15 +45,6 @@ ZP_COMPONENT(GlyphStrikeGame::Solider, "GlyphStrikeGame.Solider") {
 ZP_COMPONENT(GlyphStrikeGame::WeaponItem, "GlyphStrikeGame.WeaponItem") {
     type.Base<GlyphStrikeGame::GameItem>();
     type.Field("display", &WeaponItem::display);
-}
-
-ZP_COMPONENT(GlyphStrikeGame::ObstacleItem, "GlyphStrikeGame.ObstacleItem") {
-    type.Base<GlyphStrikeGame::GameItem>();
-    type.Field("animator", &ObstacleItem::animator);
-    type.Field("gestureRenderer", &ObstacleItem::gestureRenderer);
-    type.Field("display", &ObstacleItem::display);
-    type.Field("Speed", &ObstacleItem::Speed);
-    type.Field("LockOnColor", &ObstacleItem::LockOnColor);
 }
 
 namespace {
@@ -252,40 +242,4 @@ void WeaponItem::UpdateGame(float dt) {
     const engine::Vector3 end = aim->entity().transform().position();
     const float t = 2.0f * ticker;
     entity().transform().SetPosition(startPosition + (end - startPosition) * t);
-}
-
-void ObstacleItem::BeginGame() {
-    GameItem::BeginGame();
-    if (animator) animator->SetTrigger("walk");
-}
-
-void ObstacleItem::SetGesture(const std::string& sprite, GESTURES gesture) {
-    if (gestureRenderer) gestureRenderer->text = sprite;
-    _gesture = gesture;
-}
-
-void ObstacleItem::SetDestination(engine::Vector3 d) {
-    if (display) FaceFlat(*display, d);
-    destination = d;
-    direction = Normalized(d - entity().transform().position());
-}
-
-void ObstacleItem::UpdateGame(float dt) {
-    if (isFinish) return;
-    const engine::Vector3 step = direction * dt * Speed;
-    engine::Transform& t = entity().transform();
-    t.SetPosition(t.position() + step);
-    const engine::Vector3 left = destination - t.position();
-    isFinish = left.x * step.x + left.y * step.y + left.z * step.z <= 0.0f;
-    if (isFinish)
-        if (Game* g = game.Get()) g->OnObstaclehitBob();
-}
-
-void ObstacleItem::TriggerWin() {
-    isFinish = true;
-    if (animator) animator->SetTrigger("win");
-}
-
-void ObstacleItem::LockOn() {
-    if (gestureRenderer) gestureRenderer->color = LockOnColor;
 }

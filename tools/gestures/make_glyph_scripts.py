@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the scripts that win and lose each GlyphStrike level.
+"""Writes the script that loses each GlyphStrike level.
+
+The winning scripts are written by tools/level-solver (build/tools/level-solver/level-solver LEVEL...);
+this generator still plays its own winning plan as a cross-check that the level can be won that way.
 
 The input of the game is which digit to draw and when. The generator plays a level once, idle and headless,
 and reads from its log when play starts and when each soldier comes and with which digit (a level fixes its
@@ -14,7 +17,7 @@ The losing script draws nothing: every soldier reaches the ring, and the replays
 
     python3 tools/gestures/make_glyph_scripts.py [build/app/zombie-party]
 
-Needs a built game; rewrites tests/levels/GlyphStrike_<N>.script and .lose.script.
+Needs a built game; rewrites tests/levels/GlyphStrike_<N>.lose.script.
 """
 
 import math
@@ -150,7 +153,8 @@ def main():
                f"{end + 4.0:.3f} quit"]
         lose = [f"# Loses {level}: nothing is drawn, every soldier reaches the ring; the replays stay unwon.",
                 f"{end + 14.0:.3f} quit"]
-        for suffix, text in ((".script", win), (".lose.script", lose)):
+        # The winning script comes from the level solver; the plan is played as a cross-check only.
+        for suffix, text in ((".lose.script", lose),):
             path = os.path.join(folder, level + suffix)
             with open(path + ".tmp", "w", encoding="utf-8", newline="\n") as out:
                 out.write("\n".join(text) + "\n")

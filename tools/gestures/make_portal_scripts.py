@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the scripts that win and idle each PortalGlyph level.
+"""Writes the script that idles each PortalGlyph level.
+
+The winning scripts are written by tools/level-solver (build/tools/level-solver/level-solver LEVEL...);
+this generator still plays its own winning plan as a cross-check that the level can be won that way.
 
 The input of the game is which portal's digit to draw and when. The plan keeps the finger busy: whenever it is
 free it draws the digit of the portal that has been ready longest (a recharging portal ignores its digit), so
@@ -77,7 +80,8 @@ def main():
                f"# (at {landed:.1f} s). Made by tools/gestures/make_portal_scripts.py.",
                *[line for lines in kept for line in lines], f"{landed + 6.0:.3f} quit"]
         lose = [f"# Idles in {level}: nothing is drawn, no zombie leaves, the level stays unwon.", "20 quit"]
-        for suffix, text in ((".script", win), (".lose.script", lose)):
+        # The winning script comes from the level solver; the plan is played as a cross-check only.
+        for suffix, text in ((".lose.script", lose),):
             path = os.path.join(folder, level + suffix)
             with open(path + ".tmp", "w", encoding="utf-8", newline="\n") as out:
                 out.write("\n".join(text) + "\n")

@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "tools/level-solver/DiscreteLevel.h"
 #include "tools/level-solver/Solver.h"
 
 namespace fs = std::filesystem;
@@ -170,7 +171,35 @@ struct LevelReport {
     double wallSeconds = 0;
     double simulatedSeconds = 0;
     std::vector<Action> best;
+    double orderShare = -1;  // discrete models: the exact share of winning orders, when every one was tried
+    std::string bestText;    // discrete models: the winning order, in words
 };
+
+// Games whose input is a short sequence of choices (which digit, which pin, and when).
+LevelReport SolveDiscrete(const std::string& level, const Settings& s) {
+    DiscreteRun run;
+    run.game = s.game;
+    run.root = s.root;
+    run.workers = s.workers;
+    run.write = s.write;
+    run.verify = s.verify;
+    run.search.randomTries = s.randomTries;
+    run.search.seed = s.seed;
+    DiscreteReport d = SolveDiscreteLevel(level, run);
+    LevelReport r;
+    r.level = level;
+    r.game = d.gameType;
+    r.solved = d.solved;
+    r.fewest = d.search.fewest;
+    r.randomShare = d.search.randomShare;
+    r.gridShare = -1;
+    r.orderShare = d.search.exhausted ? d.search.orderShare : -1;
+    r.tries = static_cast<int>(d.search.judgements);
+    r.wallSeconds = d.wallSeconds;
+    r.simulatedSeconds = d.simulated;
+    r.bestText = d.bestText.empty() ? "-" : d.bestText;
+    return r;
+}
 
 std::string FormatScript(const LevelReport& r, const std::vector<std::string>& lines, double quitAt,
                          const std::string& what) {
@@ -215,6 +244,7 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
         std::fprintf(stderr, "%s: no input model for game type '%s'\n", level.c_str(), info.gameType.c_str());
         return rep;
     }
+    if (dynamic_cast<DiscreteModel*>(model.get())) return SolveDiscrete(level, s);
     rep.game = info.gameType;
     info = runner.Probe(model.get());
     if (!info.ok) {
@@ -351,6 +381,8 @@ void UpdateDataFile(const fs::path& path, const std::vector<LevelReport>& report
                                     {"randomWinShare", std::round(r.randomShare * 1000) / 1000},
                                     {"gridWinShare", std::round(r.gridShare * 1000) / 1000},
                                     {"tries", r.tries}};
+        if (r.gridShare < 0) e.erase("gridWinShare");
+        if (r.orderShare >= 0) e["orderWinShare"] = std::round(r.orderShare * 10000) / 10000;
         bool replaced = false;
         for (auto& old : list)
             if (old.value("level", "") == r.level) old = e, replaced = true;
@@ -411,7 +443,11 @@ int main(int argc, char** argv) {
         std::printf("| %s | %s | %d | %.3f | %.3f | %d | %.1f | %.0f |\n", r.level.c_str(), r.game.c_str(),
                     r.fewest, r.randomShare, r.gridShare, r.tries, r.wallSeconds, perCore);
         std::fflush(stdout);
-        if (r.solved && !r.best.empty()) {
+        if (r.solved && !r.bestText.empty()) {
+            std::printf("  best: %s\n", r.bestText.c_str());
+            if (r.orderShare >= 0)
+                std::printf("  winning orders of that length: %.4f (all tried)\n", r.orderShare);
+        } else if (r.solved && !r.best.empty()) {
             std::printf("  best:");
             for (auto& a : r.best) std::printf(" (%.1f deg, pull %.2f)", a[0], a[1]);
             std::printf("\n");

@@ -1,0 +1,65 @@
+# Photographs both drawing games off-screen with the real renderer while their winning scripts play: each level
+# mid-play, and a stroke half drawn with its trail; requires every picture to hold detail (image-check). The
+# PNGs stay in OUT (build/screenshots) as artefacts.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK} ${OUT})
+
+# The time of the line `skip` lines after the script's second "down": a stroke under way, the level in play.
+function(mid_stroke script skip result)
+  file(STRINGS ${script} lines REGEX "^[0-9.]+ (down|move|up) ")
+  set(downs 0)
+  set(at -1)
+  set(i 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES " down ")
+      math(EXPR downs "${downs} + 1")
+      if(downs EQUAL 2)
+        set(at ${i})
+      endif()
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  if(at LESS 0)
+    message(FATAL_ERROR "${script} draws fewer than two strokes")
+  endif()
+  math(EXPR at "${at} + ${skip}")
+  list(GET lines ${at} line)
+  string(REGEX MATCH "^[0-9.]+" time "${line}")
+  set(${result} ${time} PARENT_SCOPE)
+endfunction()
+
+set(shots "")
+foreach(level IN ITEMS GlyphStrike_4 PortalGlyph_3)
+  set(script ${LEVELS}/${level}.script)
+  mid_stroke(${script} 14 stroke_at)
+  # Mid-level: just before that stroke (the earlier weapon or zombie under way).
+  mid_stroke(${script} 0 before)
+  # Stop soon after the last picture rather than playing the level out.
+  string(REGEX MATCH "^[0-9]+" whole "${stroke_at}")
+  math(EXPR stop "${whole} + 2")
+  set(mid ${OUT}/${level}_mid.png)
+  set(stroke ${OUT}/${level}_stroke.png)
+  file(REMOVE ${mid} ${stroke})
+  execute_process(COMMAND ${GAME} --data-dir ${WORK}/${level}-data --levels ${level},Level_After --script ${script}
+                          --screenshot ${before}:${mid} --screenshot ${stroke_at}:${stroke} --seconds ${stop}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
+  file(WRITE ${WORK}/${level}.log "${out}${err}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the ${level} run exited ${rc}; see ${WORK}/${level}.log")
+  endif()
+  # The windowed run is not the headless one CI judges the level by; it must at least read the strokes.
+  if(NOT out MATCHES "stroke of [0-9]+ points reads")
+    message(FATAL_ERROR "the ${level} run read no stroke; see ${WORK}/${level}.log")
+  endif()
+  list(APPEND shots ${mid} ${stroke})
+endforeach()
+
+foreach(shot IN LISTS shots)
+  if(NOT EXISTS ${shot})
+    message(FATAL_ERROR "no screenshot ${shot}")
+  endif()
+  execute_process(COMMAND ${CHECK} ${shot} 20 RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the screenshot ${shot} looks blank")
+  endif()
+endforeach()
