@@ -23,7 +23,7 @@ const std::map<std::string, CommandShape>& Commands() {
     static const std::map<std::string, CommandShape> c = {
         {"console", {1, -1}}, {"debug", {0, 0}},      {"down", {2, 2}}, {"move", {2, 2}},  {"up", {2, 2}},
         {"click", {1, 1}},    {"screenshot", {1, 1}}, {"quit", {0, 0}}, {"pause", {0, 0}}, {"resume", {0, 0}},
-        {"blur", {0, 0}},     {"focus", {0, 0}},      {"push", {2, 2}}, {"win", {0, 0}}, {"begin", {0, 0}},
+        {"blur", {0, 0}},     {"focus", {0, 0}},      {"push", {2, 2}}, {"win", {0, 0}},   {"begin", {0, 0}},
     };
     return c;
 }

@@ -40,7 +40,7 @@ foreach(level IN ITEMS GlyphStrike_4 PortalGlyph_3)
   set(mid ${OUT}/${level}_mid.png)
   set(stroke ${OUT}/${level}_stroke.png)
   file(REMOVE ${mid} ${stroke})
-  execute_process(COMMAND ${GAME} --data-dir ${WORK}/${level}-data --levels ${level},Level_After --script ${script}
+  execute_process(COMMAND ${GAME} --offline --splash 0 --data-dir ${WORK}/${level}-data --levels ${level},Level_After --script ${script}
                           --screenshot ${before}:${mid} --screenshot ${stroke_at}:${stroke} --seconds ${stop}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
   file(WRITE ${WORK}/${level}.log "${out}${err}")

@@ -186,6 +186,7 @@ DiscreteReport SolveDiscreteLevel(const std::string& level, const DiscreteRun& r
         std::string text = "# Wins " + level + " with " + std::to_string(rep.search.fewest) +
                            " strokes: " + rep.bestText + ".\n";
         text += "# Written by tools/level-solver; edit the level, not this file, and run the solver again.\n";
+        text += BeginLines(BinaryBegunAt(run.game, level));
         for (auto& l : model->ToScript(best, start)) text += l + "\n";
         // The level is judged won at the bite or the last hit; the game declares it after the death or the
         // victory pose that follows, a few seconds later.

@@ -163,6 +163,7 @@ void WriteFileAtomically(const fs::path& path, const std::string& text) {
 struct LevelReport {
     std::string level;
     std::string game;
+    double begunAt = 0;
     bool solved = false;
     int fewest = 0;
     double randomShare = 0;
@@ -206,11 +207,11 @@ std::string FormatScript(const LevelReport& r, const std::vector<std::string>& l
     std::ostringstream out;
     out << "# " << what << "\n";
     out << "# Written by tools/level-solver; edit the level, not this file, and run the solver again.\n";
+    out << BeginLines(r.begunAt);
     for (auto& l : lines) out << l << "\n";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3f quit", quitAt);
     out << buf << "\n";
-    (void)r;
     return out.str();
 }
 
@@ -247,6 +248,7 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     if (dynamic_cast<DiscreteModel*>(model.get())) return SolveDiscrete(level, s);
     rep.game = info.gameType;
     info = runner.Probe(model.get());
+    rep.begunAt = BinaryBegunAt(s.game, level);
     if (!info.ok) {
         std::fprintf(stderr, "%s: the player never gets to act\n", level.c_str());
         return rep;

@@ -1,6 +1,12 @@
 #include "tools/level-solver/Solver.h"
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/GameHooks.h"
 #include "app/Options.h"
@@ -59,6 +65,10 @@ bool StartLevel(const std::string& level, Session& s, std::vector<ScriptLine> li
     s.player = std::make_unique<ScriptPlayer>(std::move(lines), s.host);
     Options options;
     options.headless = options.headlessForced = true;
+    // Offline and without the splash: every try starts the same, fast; scripts sync with "begin".
+    options.offline = true;
+    Backends::offline = true;
+    options.splashSeconds = 0.0;
     options.levels = {level, "Level_After"};
     return GameHooks::Start(options);
 }
@@ -76,6 +86,45 @@ bool Begun(BaseGame::BaseGame* g) {
 }
 
 }  // namespace
+
+std::string BeginLines(double begunAt) {
+    // Rounded up: a "begin" at or after the frame it waits for leaves the script's timing alone.
+    char line[96];
+    std::snprintf(line, sizeof line, "%.3f begin\n", std::ceil(begunAt * 1000 - 1e-6) / 1000);
+    return std::string("# Waits for the level's game to begin (after the splash, when there is one).\n") +
+           line;
+}
+
+double BinaryBegunAt(const std::string& game, const std::string& level) {
+    // Measured on the game binary itself (offline, no splash), the run a written script is replayed in.
+    const fs::path dir = fs::temp_directory_path() / ("zp-solver-begin-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path probe = dir / "probe.script";
+    {
+        std::ofstream out(probe);
+        out << "0 begin\n0.1 quit\n";
+    }
+    auto quote = [](const std::string& v) {
+        std::string q = "'";
+        for (char c : v) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    const std::string cmd = quote(game) + " --headless --offline --splash 0 --data-dir " +
+                            quote((dir / "data").string()) + " --levels " + quote(level + ",Level_After") +
+                            " --script " + quote(probe.string()) + " --seconds 60 2>&1";
+    double at = 0;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::string log;
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) log.append(buf, n);
+        pclose(p);
+        const std::string mark = "the level began ";
+        if (size_t i = log.find(mark); i != std::string::npos) at = std::atof(log.c_str() + i + mark.size());
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return at;
+}
 
 LevelInfo Runner::Probe(InputModel* model, double maxSeconds) {
     Reset();

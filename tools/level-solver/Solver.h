@@ -21,6 +21,11 @@ struct LevelInfo {
     bool ok = false;
 };
 
+// The "begin" line of a written script (with its comment): the script then plays the same after the splash.
+std::string BeginLines(double begunAt);
+// When a script's "begin" finds the level begun in the game binary's offline run without the splash.
+double BinaryBegunAt(const std::string& game, const std::string& level);
+
 class Runner {
 public:
     Runner(std::string level, std::string dataDir, uint64_t seed);
