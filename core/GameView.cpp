@@ -291,8 +291,8 @@ void GameView::SetState(State newState) {
         std::string name = app->GetLevelName();
         Nubrisk::Logger::Important("Completed Level " + name, TAG);
         SendEvent("completed_level_" + std::to_string(app->GetLevelIndex()), name);
-        endContent = app->IsAtEndLevel() ? Localization::GetTextWithID("UI_COMEBACKTOMOROW")
-                                         : Localization::GetTextWithID("END_" + Upper(name));
+        endContent =
+            app->IsAtEndLevel() ? Localization::GetTextWithID("UI_COMEBACKTOMOROW") : LevelText("END_");
         UIManager* manager = UIManager::Instance();
         if (Lower(name).find("findchange_6") != std::string::npos) {
             if (manager) manager->PushView(RATE_VIEW, UILayer::OVERLAY);
@@ -405,7 +405,16 @@ void GameView::OnRewardedVideoLoaded() {
 void GameView::TriggerDialog() {
     std::string key = Upper(GameApplication::Instance()->GetLevelName());
     Nubrisk::Logger::Important("Start Level " + key, TAG);
-    if (dialogContent && dialogContent->text != key) TriggerDialog(Localization::GetTextWithID(key));
+    if (dialogContent && dialogContent->text != key) TriggerDialog(LevelText(""));
+}
+
+std::string GameView::LevelText(std::string_view prefix) const {
+    std::string id = std::string(prefix) + Upper(GameApplication::Instance()->GetLevelName());
+    std::string text = Localization::GetTextWithID(id);
+    if (text != id || levelName.empty()) return text;
+    std::string sceneId = std::string(prefix) + Upper(levelName);
+    std::string sceneText = Localization::GetTextWithID(sceneId);
+    return sceneText != sceneId ? sceneText : text;
 }
 
 void GameView::TriggerDialog(const std::string& text) {

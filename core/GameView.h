@@ -116,6 +116,9 @@ private:
 
     // The progression's position and level name: which level a load or a run is of.
     static std::string LevelKey();
+    // The level's text under `prefix` ("" for the hint, "END_" for the result); a level playing another
+    // level's scene (the fallback) without texts of its own shows that scene's, never a text id.
+    std::string LevelText(std::string_view prefix) const;
 
     engine::Ref<UIView> resultView_;
     std::string runningLevelKey_;

@@ -45,6 +45,13 @@ TEST_F(GameViewTest, LevelWithoutSceneRunsTheFallbackLevel) {
     EXPECT_EQ(World::Get().scenes().GetActiveScene(), view->levelScene());
     EXPECT_FALSE(Game()->lastBeginWasRefresh);
     EXPECT_EQ(view->levelTitle->text, "LEVEL 1");
+    // Its hint and result texts are the fallback scene's, not the unknown level's text ids.
+    ASSERT_NE(Localization::GetTextWithID("RIDGEGLIDE_1"), "RIDGEGLIDE_1");
+    EXPECT_EQ(view->dialogContent->text, Localization::GetTextWithID("RIDGEGLIDE_1"));
+    Game()->SetWin();
+    ASSERT_GE(FramesUntil([&] { return view->state == GameView::State::RESULT; }), 0);
+    EXPECT_EQ(view->endContent, Localization::GetTextWithID("END_RIDGEGLIDE_1"));
+    EXPECT_NE(view->endContent, "END_NOSUCH_1");
 }
 
 TEST_F(GameViewTest, WinRecordsShowsResultAndSwapsOnlyAfterNext) {
