@@ -80,15 +80,159 @@ std::string Text(DashboardQuery query) {
     return "";
 }
 
+// SQLite reads hourly summaries (kept by triggers on every insert, see DashboardSummaries) for the range's
+// whole hours and the events themselves only for the part hours at its two ends, so an answer reads a few
+// rows per device instead of every event.
+constexpr const char* LO = "(($1 + 3599999) / 3600000)";  // first whole hour
+constexpr const char* HI = "($2 / 3600000)";              // end of the whole hours
+constexpr const char* LEVEL_NAMES =
+    "((event_name >= 'level_attempts_' AND event_name < 'level_attempts`') OR (event_name >= "
+    "'completed_level_' AND event_name < 'completed_level`'))";
+
+// The events of the part hours: [from, first whole hour) and [end of the whole hours, to).
+std::string Edges(const std::string& columns, const std::string& where) {
+    std::string lo = std::string("(") + LO + " * 3600000)", hi = std::string("(") + HI + " * 3600000)";
+    std::string extra = where.empty() ? "" : " AND " + where;
+    return "SELECT " + columns + " FROM events WHERE time_in_ms >= $1 AND time_in_ms < min($2, " + lo + ")" +
+           extra + " UNION ALL SELECT " + columns + " FROM events WHERE time_in_ms >= max($1, " + lo + ", " +
+           hi + ") AND time_in_ms < $2" + extra;
+}
+
+std::string Hours(const std::string& table) {
+    return std::string(" FROM ") + table + " WHERE hour >= " + LO + " AND hour < " + HI;
+}
+
+std::string SummaryText(DashboardQuery query) {
+    const std::string sessions = "(SELECT hour AS h, nb_uid, session_id, cfg_id, events AS n" +
+                                 Hours("sum_sessions") + " UNION ALL " +
+                                 Edges("time_in_ms / 3600000, nb_uid, session_id, cfg_id, 1", "") + ")";
+    const std::string attempts = "(event_name >= 'level_attempts_' AND event_name < 'level_attempts`')";
+    const std::string completions = "(event_name >= 'completed_level_' AND event_name < 'completed_level`')";
+    switch (query) {
+        case DashboardQuery::HOURS:
+            return "SELECT h, sum(n), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM " + sessions +
+                   " GROUP BY h ORDER BY h";
+        case DashboardQuery::TOTALS:
+            return "SELECT coalesce(sum(n), 0), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM " +
+                   sessions;
+        case DashboardQuery::CONFIG_DEVICES:
+            return "SELECT cfg_id, count(DISTINCT nb_uid), sum(n) FROM " + sessions +
+                   " GROUP BY cfg_id ORDER BY cfg_id";
+        case DashboardQuery::LEVEL_COUNTS:
+            return "SELECT event_name, level, sum(n), count(DISTINCT nb_uid) FROM (SELECT event_name, level, "
+                   "nb_uid, events AS n" +
+                   Hours("sum_levels") + " UNION ALL " +
+                   Edges("event_name, coalesce(value, ''), nb_uid, 1", LEVEL_NAMES) +
+                   ") GROUP BY event_name, level";
+        case DashboardQuery::LAST_LEVELS:
+            return "SELECT level, count(*) FROM (SELECT level, row_number() OVER (PARTITION BY nb_uid ORDER "
+                   "BY "
+                   "t DESC, s DESC) AS r FROM (SELECT nb_uid, time_in_ms AS t, seq AS s, level" +
+                   Hours("sum_last") + " UNION ALL " + Edges("nb_uid, time_in_ms, seq, value", attempts) +
+                   ")) WHERE r = 1 GROUP BY level";
+        case DashboardQuery::FIRST_WIN:
+            // Pieces in time order per device and level: an hour's summary (its attempts, whether it holds a
+            // win and the attempts before its first) or one event of a part hour. The attempts up to the
+            // first win are those of the pieces before the first piece holding one, plus its own before it.
+            return "WITH pieces AS (SELECT nb_uid, level, hour * 3600000 AS k, 0 AS s, attempts, "
+                   "win_ms IS NOT NULL AS win, early" +
+                   Hours("sum_first") + " UNION ALL " +
+                   Edges("nb_uid, coalesce(value, ''), time_in_ms, seq, CASE WHEN " + attempts +
+                             " THEN 1 ELSE 0 END, CASE WHEN " + completions + " THEN 1 ELSE 0 END, 0",
+                         LEVEL_NAMES) +
+                   "), "
+                   "runs AS (SELECT level, win, early, sum(win) OVER w AS wins, "
+                   "sum(attempts) OVER w - attempts AS prior FROM pieces "
+                   "WINDOW w AS (PARTITION BY nb_uid, level ORDER BY k, s ROWS UNBOUNDED PRECEDING)), "
+                   "tries AS (SELECT level, prior + early AS n FROM runs WHERE win = 1 AND wins = 1), "
+                   "ranked AS (SELECT level, n, row_number() OVER (PARTITION BY level ORDER BY n) AS r, "
+                   "count(*) OVER (PARTITION BY level) AS c FROM tries) "
+                   "SELECT level, sum(n) * 1.0 / count(*) FROM ranked WHERE r = (c + 1) / 2 OR r = (c + 2) / "
+                   "2 "
+                   "GROUP BY level";
+        default:
+            return Text(query);
+    }
+}
+
 }  // namespace
 
 std::string DashboardSql(DashboardQuery query, bool postgres) {
-    std::string sql = Text(query);
+    std::string sql = postgres ? Text(query) : SummaryText(query);
     const std::string mark = "{C}";
     const std::string collation = postgres ? " COLLATE \"C\"" : "";
     for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + collation.size()))
         sql.replace(at, mark.size(), collation);
     return sql;
+}
+
+const char* DashboardSummaries() {
+    // Per hour (time_in_ms / 3600000): each device's sessions with their events; each device's level events
+    // by name and level; its last level attempt; and per device and level its attempts, its first win's
+    // time and the attempts before that win. A level event without a value counts as level ''.
+    return R"sql(
+CREATE TABLE IF NOT EXISTS sum_sessions (hour INTEGER NOT NULL, session_id TEXT NOT NULL, nb_uid TEXT NOT NULL,
+  cfg_id TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, session_id, nb_uid, cfg_id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_levels (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, event_name TEXT NOT NULL,
+  level TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, nb_uid, event_name, level)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_last (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, time_in_ms INTEGER NOT NULL,
+  seq INTEGER NOT NULL, level TEXT, PRIMARY KEY (hour, nb_uid)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, level TEXT NOT NULL,
+  attempts INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (hour, nb_uid, level))
+  WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
+CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
+  INSERT INTO sum_sessions VALUES (NEW.time_in_ms / 3600000, NEW.session_id, NEW.nb_uid, NEW.cfg_id, 1)
+    ON CONFLICT DO UPDATE SET events = events + 1;
+  INSERT INTO sum_levels SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, NEW.event_name, coalesce(NEW.value, ''), 1
+    WHERE (NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`')
+       OR (NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`')
+    ON CONFLICT DO UPDATE SET events = events + 1;
+  INSERT INTO sum_last SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, NEW.time_in_ms, NEW.seq, NEW.value
+    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
+    ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
+    WHERE excluded.time_in_ms >= time_in_ms;
+  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, coalesce(NEW.value, ''), 1, NULL, 1
+    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
+    ON CONFLICT DO UPDATE SET attempts = attempts + 1,
+      early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
+  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, coalesce(NEW.value, ''), 0, NEW.time_in_ms, 0
+    WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
+    ON CONFLICT DO UPDATE SET win_ms = NEW.time_in_ms,
+      early = (SELECT count(*) FROM events e WHERE e.nb_uid = NEW.nb_uid
+        AND e.time_in_ms >= (NEW.time_in_ms / 3600000) * 3600000 AND e.time_in_ms <= NEW.time_in_ms
+        AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
+        AND coalesce(e.value, '') = coalesce(NEW.value, ''))
+    WHERE win_ms IS NULL OR NEW.time_in_ms < win_ms;
+END;
+)sql";
+}
+
+const char* DashboardBackfill() {
+    // The summaries of the events stored before them (a store from an older backend).
+    return R"sql(
+DELETE FROM sum_sessions; DELETE FROM sum_levels; DELETE FROM sum_last; DELETE FROM sum_first;
+INSERT INTO sum_sessions SELECT time_in_ms / 3600000, session_id, nb_uid, cfg_id, count(*) FROM events
+  GROUP BY 1, 2, 3, 4;
+INSERT INTO sum_levels SELECT time_in_ms / 3600000, nb_uid, event_name, coalesce(value, ''), count(*) FROM events
+  WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
+     OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')
+  GROUP BY 1, 2, 3, 4;
+INSERT INTO sum_last SELECT h, nb_uid, time_in_ms, seq, value FROM (SELECT time_in_ms / 3600000 AS h, nb_uid,
+  time_in_ms, seq, value, row_number() OVER (PARTITION BY time_in_ms / 3600000, nb_uid
+  ORDER BY time_in_ms DESC, seq DESC) AS r FROM events
+  WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
+INSERT INTO sum_first SELECT h, nb_uid, lvl, sum(1 - win), min(CASE WHEN win = 1 THEN t END),
+  sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
+  FROM (SELECT h, nb_uid, lvl, t, win, sum(win) OVER (PARTITION BY h, nb_uid, lvl ORDER BY t, seq
+    ROWS UNBOUNDED PRECEDING) AS wins
+    FROM (SELECT time_in_ms / 3600000 AS h, nb_uid, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
+      CASE WHEN event_name >= 'completed_level_' AND event_name < 'completed_level`' THEN 1 ELSE 0 END AS win
+      FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
+        OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
+  GROUP BY h, nb_uid, lvl;
+INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '1');
+)sql";
 }
 
 const char* DashboardIndexes(bool postgres) {

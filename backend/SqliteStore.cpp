@@ -138,6 +138,9 @@ public:
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
             Exec(DashboardIndexes(false));
+            Exec(DashboardSummaries());
+            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries'").Step())
+                Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
             // by a commit, they would stall every request queued behind it.
