@@ -119,37 +119,81 @@ std::string SummaryText(DashboardQuery query) {
             return "SELECT cfg_id, count(DISTINCT nb_uid), sum(n) FROM " + sessions +
                    " GROUP BY cfg_id ORDER BY cfg_id";
         case DashboardQuery::LEVEL_COUNTS:
-            return "SELECT event_name, level, sum(n), count(DISTINCT nb_uid) FROM (SELECT event_name, level, "
-                   "nb_uid, events AS n" +
-                   Hours("sum_levels") + " UNION ALL " +
-                   Edges("event_name, coalesce(value, ''), nb_uid, 1", LEVEL_NAMES) +
-                   ") GROUP BY event_name, level";
+            // A device seen only in the part hours counts once more, unless the whole hours hold it too.
+            return std::string(
+                       "SELECT event_name, level, sum(n), sum(d) FROM (SELECT event_name, level, "
+                       "sum(events) AS n, count(DISTINCT nb_uid) AS d") +
+                   Hours("sum_levels") +
+                   " GROUP BY event_name, level UNION ALL SELECT event_name, level, count(*), count(DISTINCT "
+                   "CASE WHEN NOT EXISTS (SELECT 1 FROM sum_levels s WHERE s.event_name = e.event_name AND "
+                   "s.level = e.level AND s.nb_uid = e.nb_uid AND s.hour >= " +
+                   LO + " AND s.hour < " + HI + ") THEN nb_uid END) FROM (" +
+                   Edges("event_name, coalesce(value, '') AS level, nb_uid", LEVEL_NAMES) +
+                   ") e GROUP BY event_name, level) GROUP BY event_name, level";
         case DashboardQuery::LAST_LEVELS:
-            return "SELECT level, count(*) FROM (SELECT level, row_number() OVER (PARTITION BY nb_uid ORDER "
-                   "BY "
-                   "t DESC, s DESC) AS r FROM (SELECT nb_uid, time_in_ms AS t, seq AS s, level" +
-                   Hours("sum_last") + " UNION ALL " + Edges("nb_uid, time_in_ms, seq, value", attempts) +
-                   ")) WHERE r = 1 GROUP BY level";
-        case DashboardQuery::FIRST_WIN:
-            // Pieces in time order per device and level: an hour's summary (its attempts, whether it holds a
-            // win and the attempts before its first) or one event of a part hour. The attempts up to the
-            // first win are those of the pieces before the first piece holding one, plus its own before it.
-            return "WITH pieces AS (SELECT nb_uid, level, hour * 3600000 AS k, 0 AS s, attempts, "
-                   "win_ms IS NOT NULL AS win, early" +
-                   Hours("sum_first") + " UNION ALL " +
-                   Edges("nb_uid, coalesce(value, ''), time_in_ms, seq, CASE WHEN " + attempts +
-                             " THEN 1 ELSE 0 END, CASE WHEN " + completions + " THEN 1 ELSE 0 END, 0",
+            // SQLite's max() takes the other columns from its row; the part hours give one row per device.
+            return "SELECT level, count(*) FROM (SELECT nb_uid, max(t), level FROM (SELECT nb_uid, "
+                   "time_in_ms AS "
+                   "t, level" +
+                   Hours("sum_last") +
+                   " UNION ALL SELECT nb_uid, t, level FROM (SELECT nb_uid, time_in_ms AS t, value AS level, "
+                   "row_number() OVER (PARTITION BY nb_uid ORDER BY time_in_ms DESC, seq DESC) AS r FROM (" +
+                   Edges("nb_uid, time_in_ms, seq, value", attempts) +
+                   ")) WHERE r = 1) GROUP BY nb_uid) GROUP BY level";
+        case DashboardQuery::FIRST_WIN: {
+            // Per device and level, three stretches in time order: the part hour before the whole hours
+            // (low = 1), the whole hours, the part hour after. The attempts up to the first win are those of
+            // the stretches before the first one holding a win plus that one's before its win; in the whole
+            // hours, the attempts of the hours before the first winning hour plus that hour's before its win.
+            // The median comes from the count of devices per level and number of attempts.
+            const std::string lo = std::string("(") + LO + " * 3600000)";
+            const std::string before =
+                std::string(
+                    "(SELECT sum(CASE WHEN f.hour < sg.wh THEN f.attempts ELSE f.early END) FROM "
+                    "sum_first f WHERE f.nb_uid = sg.nb_uid AND f.level = sg.level AND f.hour >= ") +
+                LO + " AND f.hour <= sg.wh)";
+            return "WITH e AS (" +
+                   Edges("nb_uid, coalesce(value, '') AS level, time_in_ms AS t, seq AS s, CASE WHEN " +
+                             attempts + " THEN 1 ELSE 0 END AS a, CASE WHEN " + completions +
+                             " THEN 1 ELSE 0 END AS w, time_in_ms < " + lo + " AS low",
                          LEVEL_NAMES) +
                    "), "
-                   "runs AS (SELECT level, win, early, sum(win) OVER w AS wins, "
-                   "sum(attempts) OVER w - attempts AS prior FROM pieces "
-                   "WINDOW w AS (PARTITION BY nb_uid, level ORDER BY k, s ROWS UNBOUNDED PRECEDING)), "
-                   "tries AS (SELECT level, prior + early AS n FROM runs WHERE win = 1 AND wins = 1), "
-                   "ranked AS (SELECT level, n, row_number() OVER (PARTITION BY level ORDER BY n) AS r, "
-                   "count(*) OVER (PARTITION BY level) AS c FROM tries) "
-                   "SELECT level, sum(n) * 1.0 / count(*) FROM ranked WHERE r = (c + 1) / 2 OR r = (c + 2) / "
-                   "2 "
-                   "GROUP BY level";
+                   "er AS (SELECT nb_uid, level, low, a, w, sum(w) OVER x AS wins, sum(a) OVER x - a AS "
+                   "prior "
+                   "FROM e WINDOW x AS (PARTITION BY nb_uid, level, low ORDER BY t, s ROWS UNBOUNDED "
+                   "PRECEDING)), "
+                   "eg AS (SELECT nb_uid, level, low, sum(a) AS a, max(w) AS w, max(CASE WHEN w = 1 AND wins "
+                   "= "
+                   "1 THEN prior END) AS b FROM er GROUP BY nb_uid, level, low), "
+                   "sg AS (SELECT nb_uid, level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL THEN "
+                   "hour END) AS wh" +
+                   Hours("sum_first") +
+                   " GROUP BY nb_uid, level), "
+                   "tries AS (SELECT sg.level, CASE WHEN l.w = 1 THEN l.b WHEN sg.wh IS NOT NULL THEN "
+                   "coalesce(l.a, 0) + " +
+                   before +
+                   " WHEN u.w = 1 THEN coalesce(l.a, 0) + sg.a + u.b END AS n FROM sg "
+                   "LEFT JOIN eg l ON l.nb_uid = sg.nb_uid AND l.level = sg.level AND l.low = 1 "
+                   "LEFT JOIN eg u ON u.nb_uid = sg.nb_uid AND u.level = sg.level AND u.low = 0 "
+                   "UNION ALL SELECT level, CASE WHEN max(CASE WHEN low = 1 THEN w END) = 1 THEN max(CASE "
+                   "WHEN "
+                   "low = 1 THEN b END) WHEN max(CASE WHEN low = 0 THEN w END) = 1 THEN coalesce(sum(CASE "
+                   "WHEN "
+                   "low = 1 THEN a END), 0) + max(CASE WHEN low = 0 THEN b END) END FROM eg WHERE NOT EXISTS "
+                   "(SELECT 1 FROM sum_first f WHERE f.nb_uid = eg.nb_uid AND f.level = eg.level AND f.hour "
+                   ">= " +
+                   LO + " AND f.hour < " + HI +
+                   ") GROUP BY nb_uid, level), "
+                   "hist AS (SELECT level, n, count(*) AS c FROM tries WHERE n IS NOT NULL GROUP BY level, "
+                   "n), "
+                   "cum AS (SELECT level, n, c, sum(c) OVER (PARTITION BY level ORDER BY n ROWS UNBOUNDED "
+                   "PRECEDING) AS upto, sum(c) OVER (PARTITION BY level) AS total FROM hist) "
+                   "SELECT level, (max(CASE WHEN upto - c < (total + 1) / 2 AND (total + 1) / 2 <= upto THEN "
+                   "n "
+                   "END) + max(CASE WHEN upto - c < (total + 2) / 2 AND (total + 2) / 2 <= upto THEN n END)) "
+                   "* "
+                   "0.5 FROM cum GROUP BY level";
+        }
         default:
             return Text(query);
     }
@@ -174,11 +218,11 @@ const char* DashboardSummaries() {
 CREATE TABLE IF NOT EXISTS sum_sessions (hour INTEGER NOT NULL, session_id TEXT NOT NULL, nb_uid TEXT NOT NULL,
   cfg_id TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, session_id, nb_uid, cfg_id)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS sum_levels (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, event_name TEXT NOT NULL,
-  level TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, nb_uid, event_name, level)) WITHOUT ROWID;
+  level TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (event_name, level, nb_uid, hour)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS sum_last (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, time_in_ms INTEGER NOT NULL,
-  seq INTEGER NOT NULL, level TEXT, PRIMARY KEY (hour, nb_uid)) WITHOUT ROWID;
+  seq INTEGER NOT NULL, level TEXT, PRIMARY KEY (nb_uid, hour)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, level TEXT NOT NULL,
-  attempts INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (hour, nb_uid, level))
+  attempts INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (nb_uid, level, hour))
   WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
 CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
