@@ -130,23 +130,37 @@ std::string SummaryText(DashboardQuery query) {
                    LO + " AND s.hour < " + HI + ") THEN nb_uid END) FROM (" +
                    Edges("event_name, coalesce(value, '') AS level, nb_uid", LEVEL_NAMES) +
                    ") e GROUP BY event_name, level) GROUP BY event_name, level";
-        case DashboardQuery::LAST_LEVELS:
-            // SQLite's max() takes the other columns from its row; the part hours give one row per device.
-            return "SELECT level, count(*) FROM (SELECT nb_uid, max(t), level FROM (SELECT nb_uid, "
-                   "time_in_ms AS "
-                   "t, level" +
-                   Hours("sum_last") +
+        case DashboardQuery::LAST_LEVELS: {
+            // A device whose last attempt ever lies in the whole hours counts there (sum_last_all); the few
+            // others (last attempt after them or before them) from the hours and part hours. SQLite's max()
+            // takes the other columns from its row; the part hours give one row per device.
+            const std::string whole =
+                std::string("time_in_ms >= ") + LO + " * 3600000 AND time_in_ms < " + HI + " * 3600000";
+            return "WITH slow AS (SELECT nb_uid FROM sum_last_all WHERE NOT (" + whole +
+                   ")) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM sum_last_all WHERE " +
+                   whole +
+                   " GROUP BY level UNION ALL SELECT level, count(*) FROM (SELECT nb_uid, max(t), level FROM "
+                   "(SELECT s.nb_uid, time_in_ms AS t, level FROM slow s JOIN sum_last l ON l.nb_uid = "
+                   "s.nb_uid "
+                   "AND l.hour >= " +
+                   LO + " AND l.hour < " + HI +
                    " UNION ALL SELECT nb_uid, t, level FROM (SELECT nb_uid, time_in_ms AS t, value AS level, "
                    "row_number() OVER (PARTITION BY nb_uid ORDER BY time_in_ms DESC, seq DESC) AS r FROM (" +
-                   Edges("nb_uid, time_in_ms, seq, value", attempts) +
-                   ")) WHERE r = 1) GROUP BY nb_uid) GROUP BY level";
+                   Edges("nb_uid, time_in_ms, seq, value",
+                         attempts + " AND nb_uid IN (SELECT nb_uid FROM slow)") +
+                   ")) WHERE r = 1) GROUP BY nb_uid) GROUP BY level) GROUP BY level";
+        }
         case DashboardQuery::FIRST_WIN: {
             // Per device and level, three stretches in time order: the part hour before the whole hours
             // (low = 1), the whole hours, the part hour after. The attempts up to the first win are those of
             // the stretches before the first one holding a win plus that one's before its win; in the whole
             // hours, the attempts of the hours before the first winning hour plus that hour's before its win.
             // The median comes from the count of devices per level and number of attempts.
+            // A device and level whose events before its first win ever and that win all lie in the whole
+            // hours (sum_first_all) counts that win's attempts; only the others need the hours.
             const std::string lo = std::string("(") + LO + " * 3600000)";
+            const std::string fast =
+                std::string("first_hour >= ") + LO + " AND win_ms < " + HI + " * 3600000";
             const std::string before =
                 std::string(
                     "(SELECT sum(CASE WHEN f.hour < sg.wh THEN f.attempts ELSE f.early END) FROM "
@@ -165,10 +179,16 @@ std::string SummaryText(DashboardQuery query) {
                    "eg AS (SELECT nb_uid, level, low, sum(a) AS a, max(w) AS w, max(CASE WHEN w = 1 AND wins "
                    "= "
                    "1 THEN prior END) AS b FROM er GROUP BY nb_uid, level, low), "
-                   "sg AS (SELECT nb_uid, level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL THEN "
-                   "hour END) AS wh" +
-                   Hours("sum_first") +
-                   " GROUP BY nb_uid, level), "
+                   "slow AS (SELECT nb_uid, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
+                   fast +
+                   ")), "
+                   "sg AS (SELECT f.nb_uid, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
+                   "THEN "
+                   "hour END) AS wh FROM slow JOIN sum_first f ON f.nb_uid = slow.nb_uid AND f.level = "
+                   "slow.level "
+                   "AND f.hour >= " +
+                   LO + " AND f.hour < " + HI +
+                   " GROUP BY f.nb_uid, f.level), "
                    "tries AS (SELECT sg.level, CASE WHEN l.w = 1 THEN l.b WHEN sg.wh IS NOT NULL THEN "
                    "coalesce(l.a, 0) + " +
                    before +
@@ -184,8 +204,12 @@ std::string SummaryText(DashboardQuery query) {
                    ">= " +
                    LO + " AND f.hour < " + HI +
                    ") GROUP BY nb_uid, level), "
-                   "hist AS (SELECT level, n, count(*) AS c FROM tries WHERE n IS NOT NULL GROUP BY level, "
-                   "n), "
+                   "hist AS (SELECT level, n, sum(c) AS c FROM (SELECT level, early AS n, count(*) AS c FROM "
+                   "sum_first_all WHERE win_ms IS NOT NULL AND " +
+                   fast +
+                   " GROUP BY level, early UNION ALL SELECT level, n, count(*) FROM tries WHERE n IS NOT "
+                   "NULL "
+                   "GROUP BY level, n) GROUP BY level, n), "
                    "cum AS (SELECT level, n, c, sum(c) OVER (PARTITION BY level ORDER BY n ROWS UNBOUNDED "
                    "PRECEDING) AS upto, sum(c) OVER (PARTITION BY level) AS total FROM hist) "
                    "SELECT level, (max(CASE WHEN upto - c < (total + 1) / 2 AND (total + 1) / 2 <= upto THEN "
@@ -224,6 +248,12 @@ CREATE TABLE IF NOT EXISTS sum_last (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL
 CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, level TEXT NOT NULL,
   attempts INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (nb_uid, level, hour))
   WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_last_all (nb_uid TEXT PRIMARY KEY, time_in_ms INTEGER NOT NULL,
+  seq INTEGER NOT NULL, level TEXT) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_first_all (nb_uid TEXT NOT NULL, level TEXT NOT NULL, first_hour INTEGER NOT NULL,
+  win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (nb_uid, level)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
+  WHERE win_ms IS NOT NULL;
 CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
 CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
   INSERT INTO sum_sessions VALUES (NEW.time_in_ms / 3600000, NEW.session_id, NEW.nb_uid, NEW.cfg_id, 1)
@@ -248,6 +278,22 @@ CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
         AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
         AND coalesce(e.value, '') = coalesce(NEW.value, ''))
     WHERE win_ms IS NULL OR NEW.time_in_ms < win_ms;
+  INSERT INTO sum_last_all SELECT NEW.nb_uid, NEW.time_in_ms, NEW.seq, NEW.value
+    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
+    ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
+    WHERE excluded.time_in_ms >= time_in_ms;
+  INSERT INTO sum_first_all SELECT NEW.nb_uid, coalesce(NEW.value, ''), NEW.time_in_ms / 3600000, NULL, 1
+    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
+    ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
+  INSERT INTO sum_first_all SELECT NEW.nb_uid, coalesce(NEW.value, ''), NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
+    WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
+    ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      win_ms = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN NEW.time_in_ms ELSE win_ms END,
+      early = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN (SELECT count(*) FROM events e
+        WHERE e.nb_uid = NEW.nb_uid AND e.time_in_ms <= NEW.time_in_ms
+        AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
+        AND coalesce(e.value, '') = coalesce(NEW.value, '')) ELSE early END;
 END;
 )sql";
 }
@@ -275,6 +321,19 @@ INSERT INTO sum_first SELECT h, nb_uid, lvl, sum(1 - win), min(CASE WHEN win = 1
       FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
         OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
   GROUP BY h, nb_uid, lvl;
+DELETE FROM sum_last_all; DELETE FROM sum_first_all;
+INSERT INTO sum_last_all SELECT nb_uid, time_in_ms, seq, value FROM (SELECT nb_uid, time_in_ms, seq, value,
+  row_number() OVER (PARTITION BY nb_uid ORDER BY time_in_ms DESC, seq DESC) AS r FROM events
+  WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
+INSERT INTO sum_first_all SELECT nb_uid, lvl, min(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
+  sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
+  FROM (SELECT nb_uid, lvl, t, win, sum(win) OVER (PARTITION BY nb_uid, lvl ORDER BY t, seq
+    ROWS UNBOUNDED PRECEDING) AS wins
+    FROM (SELECT nb_uid, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
+      CASE WHEN event_name >= 'completed_level_' AND event_name < 'completed_level`' THEN 1 ELSE 0 END AS win
+      FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
+        OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
+  GROUP BY nb_uid, lvl;
 INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '1');
 )sql";
 }
