@@ -89,6 +89,13 @@ constexpr const char* LEVEL_NAMES =
     "((event_name >= 'level_attempts_' AND event_name < 'level_attempts`') OR (event_name >= "
     "'completed_level_' AND event_name < 'completed_level`'))";
 
+#define ZP_ADVERT_NAMES                                                                                  \
+    "('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', 'closed_interstitial', " \
+    "'loaded_rewarded_video', 'impression_rewarded_video', 'clicked_rewarded_video', "                   \
+    "'closed_rewarded_video', "                                                                          \
+    "'video_reward_received')"
+constexpr const char* ADVERT_NAMES = ZP_ADVERT_NAMES;
+
 // The events of the part hours: [from, first whole hour) and [end of the whole hours, to).
 std::string Edges(const std::string& columns, const std::string& where) {
     std::string lo = std::string("(") + LO + " * 3600000)", hi = std::string("(") + HI + " * 3600000)";
@@ -115,6 +122,18 @@ std::string SummaryText(DashboardQuery query) {
         case DashboardQuery::TOTALS:
             return "SELECT coalesce(sum(n), 0), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM " +
                    sessions;
+        case DashboardQuery::ADVERTS:
+            // As the level counts: a session seen only in the part hours counts once more.
+            return std::string(
+                       "SELECT event_name, sum(n), sum(d) FROM (SELECT event_name, sum(events) AS n, "
+                       "count(DISTINCT session_id) AS d") +
+                   Hours("sum_adverts") +
+                   " GROUP BY event_name UNION ALL SELECT event_name, count(*), count(DISTINCT CASE WHEN NOT "
+                   "EXISTS (SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.session_id = "
+                   "e.session_id AND s.hour >= " +
+                   LO + " AND s.hour < " + HI + ") THEN session_id END) FROM (" +
+                   Edges("event_name, session_id", std::string("event_name IN ") + ADVERT_NAMES) +
+                   ") e GROUP BY event_name) GROUP BY event_name";
         case DashboardQuery::CONFIG_DEVICES:
             return "SELECT cfg_id, count(DISTINCT nb_uid), sum(n) FROM " + sessions +
                    " GROUP BY cfg_id ORDER BY cfg_id";
@@ -254,6 +273,8 @@ CREATE TABLE IF NOT EXISTS sum_first_all (nb_uid TEXT NOT NULL, level TEXT NOT N
   win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (nb_uid, level)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
   WHERE win_ms IS NOT NULL;
+CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, session_id TEXT NOT NULL, hour INTEGER NOT NULL,
+  events INTEGER NOT NULL, PRIMARY KEY (event_name, session_id, hour)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
 CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
   INSERT INTO sum_sessions VALUES (NEW.time_in_ms / 3600000, NEW.session_id, NEW.nb_uid, NEW.cfg_id, 1)
@@ -278,6 +299,9 @@ CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
         AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
         AND coalesce(e.value, '') = coalesce(NEW.value, ''))
     WHERE win_ms IS NULL OR NEW.time_in_ms < win_ms;
+  INSERT INTO sum_adverts SELECT NEW.event_name, NEW.session_id, NEW.time_in_ms / 3600000, 1
+    WHERE NEW.event_name IN )sql" ZP_ADVERT_NAMES R"sql(
+    ON CONFLICT DO UPDATE SET events = events + 1;
   INSERT INTO sum_last_all SELECT NEW.nb_uid, NEW.time_in_ms, NEW.seq, NEW.value
     WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
     ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
@@ -299,9 +323,12 @@ END;
 }
 
 const char* DashboardBackfill() {
-    // The summaries of the events stored before them (a store from an older backend).
-    return R"sql(
-DELETE FROM sum_sessions; DELETE FROM sum_levels; DELETE FROM sum_last; DELETE FROM sum_first;
+    // The summaries, made anew from the stored events (a store from a backend with other summaries or none).
+    static const std::string sql = std::string(R"sql(
+DROP TRIGGER IF EXISTS events_summaries; DROP TABLE IF EXISTS sum_sessions; DROP TABLE IF EXISTS sum_levels;
+DROP TABLE IF EXISTS sum_last; DROP TABLE IF EXISTS sum_first; DROP TABLE IF EXISTS sum_last_all;
+DROP TABLE IF EXISTS sum_first_all; DROP TABLE IF EXISTS sum_adverts;
+)sql") + DashboardSummaries() + R"sql(
 INSERT INTO sum_sessions SELECT time_in_ms / 3600000, session_id, nb_uid, cfg_id, count(*) FROM events
   GROUP BY 1, 2, 3, 4;
 INSERT INTO sum_levels SELECT time_in_ms / 3600000, nb_uid, event_name, coalesce(value, ''), count(*) FROM events
@@ -321,7 +348,8 @@ INSERT INTO sum_first SELECT h, nb_uid, lvl, sum(1 - win), min(CASE WHEN win = 1
       FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
         OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
   GROUP BY h, nb_uid, lvl;
-DELETE FROM sum_last_all; DELETE FROM sum_first_all;
+INSERT INTO sum_adverts SELECT event_name, session_id, time_in_ms / 3600000, count(*) FROM events
+  WHERE event_name IN )sql" ZP_ADVERT_NAMES R"sql( GROUP BY 1, 2, 3;
 INSERT INTO sum_last_all SELECT nb_uid, time_in_ms, seq, value FROM (SELECT nb_uid, time_in_ms, seq, value,
   row_number() OVER (PARTITION BY nb_uid ORDER BY time_in_ms DESC, seq DESC) AS r FROM events
   WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
@@ -334,8 +362,9 @@ INSERT INTO sum_first_all SELECT nb_uid, lvl, min(t) / 3600000, min(CASE WHEN wi
       FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
         OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
   GROUP BY nb_uid, lvl;
-INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '1');
+INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '2');
 )sql";
+    return sql.c_str();
 }
 
 const char* DashboardIndexes(bool postgres) {

@@ -139,7 +139,8 @@ public:
             Exec(SCHEMA);
             Exec(DashboardIndexes(false));
             Exec(DashboardSummaries());
-            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries'").Step())
+            // The version of the summaries' layout; another one (or none) has them made anew.
+            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '2'").Step())
                 Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done

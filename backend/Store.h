@@ -155,7 +155,7 @@ std::string DashboardSql(DashboardQuery query, bool postgres);
 // Indexes the aggregates need, created with the tables.
 const char* DashboardIndexes(bool postgres);
 // SQLite: the hourly summaries the aggregates read and the trigger that keeps them with every inserted event
-// (inside the batch's transaction); DashboardBackfill fills them from the stored events.
+// (inside the batch's transaction); DashboardBackfill makes them anew from the stored events.
 const char* DashboardSummaries();
 const char* DashboardBackfill();
 
