@@ -80,15 +80,291 @@ std::string Text(DashboardQuery query) {
     return "";
 }
 
+// SQLite reads hourly summaries (kept by triggers on every insert, see DashboardSummaries) for the range's
+// whole hours and the events themselves only for the part hours at its two ends, so an answer reads a few
+// rows per device instead of every event.
+constexpr const char* LO = "(($1 + 3599999) / 3600000)";  // first whole hour
+constexpr const char* HI = "($2 / 3600000)";              // end of the whole hours
+constexpr const char* LEVEL_NAMES =
+    "((event_name >= 'level_attempts_' AND event_name < 'level_attempts`') OR (event_name >= "
+    "'completed_level_' AND event_name < 'completed_level`'))";
+
+#define ZP_ADVERT_NAMES                                                                                  \
+    "('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', 'closed_interstitial', " \
+    "'loaded_rewarded_video', 'impression_rewarded_video', 'clicked_rewarded_video', "                   \
+    "'closed_rewarded_video', "                                                                          \
+    "'video_reward_received')"
+constexpr const char* ADVERT_NAMES = ZP_ADVERT_NAMES;
+
+// The events of the part hours: [from, first whole hour) and [end of the whole hours, to).
+std::string Edges(const std::string& columns, const std::string& where) {
+    std::string lo = std::string("(") + LO + " * 3600000)", hi = std::string("(") + HI + " * 3600000)";
+    std::string extra = where.empty() ? "" : " AND " + where;
+    return "SELECT " + columns + " FROM events WHERE time_in_ms >= $1 AND time_in_ms < min($2, " + lo + ")" +
+           extra + " UNION ALL SELECT " + columns + " FROM events WHERE time_in_ms >= max($1, " + lo + ", " +
+           hi + ") AND time_in_ms < $2" + extra;
+}
+
+std::string Hours(const std::string& table) {
+    return std::string(" FROM ") + table + " WHERE hour >= " + LO + " AND hour < " + HI;
+}
+
+std::string SummaryText(DashboardQuery query) {
+    const std::string sessions = "(SELECT hour AS h, nb_uid, session_id, cfg_id, events AS n" +
+                                 Hours("sum_sessions") + " UNION ALL " +
+                                 Edges("time_in_ms / 3600000, nb_uid, session_id, cfg_id, 1", "") + ")";
+    const std::string attempts = "(event_name >= 'level_attempts_' AND event_name < 'level_attempts`')";
+    const std::string completions = "(event_name >= 'completed_level_' AND event_name < 'completed_level`')";
+    switch (query) {
+        case DashboardQuery::HOURS:
+            return "SELECT h, sum(n), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM " + sessions +
+                   " GROUP BY h ORDER BY h";
+        case DashboardQuery::TOTALS:
+            return "SELECT coalesce(sum(n), 0), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM " +
+                   sessions;
+        case DashboardQuery::ADVERTS:
+            // As the level counts: a session seen only in the part hours counts once more.
+            return std::string(
+                       "SELECT event_name, sum(n), sum(d) FROM (SELECT event_name, sum(events) AS n, "
+                       "count(DISTINCT session_id) AS d") +
+                   Hours("sum_adverts") +
+                   " GROUP BY event_name UNION ALL SELECT event_name, count(*), count(DISTINCT CASE WHEN NOT "
+                   "EXISTS (SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.session_id = "
+                   "e.session_id AND s.hour >= " +
+                   LO + " AND s.hour < " + HI + ") THEN session_id END) FROM (" +
+                   Edges("event_name, session_id", std::string("event_name IN ") + ADVERT_NAMES) +
+                   ") e GROUP BY event_name) GROUP BY event_name";
+        case DashboardQuery::CONFIG_DEVICES:
+            return "SELECT cfg_id, count(DISTINCT nb_uid), sum(n) FROM " + sessions +
+                   " GROUP BY cfg_id ORDER BY cfg_id";
+        case DashboardQuery::LEVEL_COUNTS:
+            // A device seen only in the part hours counts once more, unless the whole hours hold it too.
+            return std::string(
+                       "SELECT event_name, level, sum(n), sum(d) FROM (SELECT event_name, level, "
+                       "sum(events) AS n, count(DISTINCT nb_uid) AS d") +
+                   Hours("sum_levels") +
+                   " GROUP BY event_name, level UNION ALL SELECT event_name, level, count(*), count(DISTINCT "
+                   "CASE WHEN NOT EXISTS (SELECT 1 FROM sum_levels s WHERE s.event_name = e.event_name AND "
+                   "s.level = e.level AND s.nb_uid = e.nb_uid AND s.hour >= " +
+                   LO + " AND s.hour < " + HI + ") THEN nb_uid END) FROM (" +
+                   Edges("event_name, coalesce(value, '') AS level, nb_uid", LEVEL_NAMES) +
+                   ") e GROUP BY event_name, level) GROUP BY event_name, level";
+        case DashboardQuery::LAST_LEVELS: {
+            // A device whose last attempt ever lies in the whole hours counts there (sum_last_all); the few
+            // others (last attempt after them or before them) from the hours and part hours. SQLite's max()
+            // takes the other columns from its row; the part hours give one row per device.
+            const std::string whole =
+                std::string("time_in_ms >= ") + LO + " * 3600000 AND time_in_ms < " + HI + " * 3600000";
+            return "WITH slow AS (SELECT nb_uid FROM sum_last_all WHERE NOT (" + whole +
+                   ")) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM sum_last_all WHERE " +
+                   whole +
+                   " GROUP BY level UNION ALL SELECT level, count(*) FROM (SELECT nb_uid, max(t), level FROM "
+                   "(SELECT s.nb_uid, time_in_ms AS t, level FROM slow s JOIN sum_last l ON l.nb_uid = "
+                   "s.nb_uid "
+                   "AND l.hour >= " +
+                   LO + " AND l.hour < " + HI +
+                   " UNION ALL SELECT nb_uid, t, level FROM (SELECT nb_uid, time_in_ms AS t, value AS level, "
+                   "row_number() OVER (PARTITION BY nb_uid ORDER BY time_in_ms DESC, seq DESC) AS r FROM (" +
+                   Edges("nb_uid, time_in_ms, seq, value",
+                         attempts + " AND nb_uid IN (SELECT nb_uid FROM slow)") +
+                   ")) WHERE r = 1) GROUP BY nb_uid) GROUP BY level) GROUP BY level";
+        }
+        case DashboardQuery::FIRST_WIN: {
+            // Per device and level, three stretches in time order: the part hour before the whole hours
+            // (low = 1), the whole hours, the part hour after. The attempts up to the first win are those of
+            // the stretches before the first one holding a win plus that one's before its win; in the whole
+            // hours, the attempts of the hours before the first winning hour plus that hour's before its win.
+            // The median comes from the count of devices per level and number of attempts.
+            // A device and level whose events before its first win ever and that win all lie in the whole
+            // hours (sum_first_all) counts that win's attempts; only the others need the hours.
+            const std::string lo = std::string("(") + LO + " * 3600000)";
+            const std::string fast =
+                std::string("first_hour >= ") + LO + " AND win_ms < " + HI + " * 3600000";
+            const std::string before =
+                std::string(
+                    "(SELECT sum(CASE WHEN f.hour < sg.wh THEN f.attempts ELSE f.early END) FROM "
+                    "sum_first f WHERE f.nb_uid = sg.nb_uid AND f.level = sg.level AND f.hour >= ") +
+                LO + " AND f.hour <= sg.wh)";
+            return "WITH e AS (" +
+                   Edges("nb_uid, coalesce(value, '') AS level, time_in_ms AS t, seq AS s, CASE WHEN " +
+                             attempts + " THEN 1 ELSE 0 END AS a, CASE WHEN " + completions +
+                             " THEN 1 ELSE 0 END AS w, time_in_ms < " + lo + " AS low",
+                         LEVEL_NAMES) +
+                   "), "
+                   "er AS (SELECT nb_uid, level, low, a, w, sum(w) OVER x AS wins, sum(a) OVER x - a AS "
+                   "prior "
+                   "FROM e WINDOW x AS (PARTITION BY nb_uid, level, low ORDER BY t, s ROWS UNBOUNDED "
+                   "PRECEDING)), "
+                   "eg AS (SELECT nb_uid, level, low, sum(a) AS a, max(w) AS w, max(CASE WHEN w = 1 AND wins "
+                   "= "
+                   "1 THEN prior END) AS b FROM er GROUP BY nb_uid, level, low), "
+                   "slow AS (SELECT nb_uid, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
+                   fast +
+                   ")), "
+                   "sg AS (SELECT f.nb_uid, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
+                   "THEN "
+                   "hour END) AS wh FROM slow JOIN sum_first f ON f.nb_uid = slow.nb_uid AND f.level = "
+                   "slow.level "
+                   "AND f.hour >= " +
+                   LO + " AND f.hour < " + HI +
+                   " GROUP BY f.nb_uid, f.level), "
+                   "tries AS (SELECT sg.level, CASE WHEN l.w = 1 THEN l.b WHEN sg.wh IS NOT NULL THEN "
+                   "coalesce(l.a, 0) + " +
+                   before +
+                   " WHEN u.w = 1 THEN coalesce(l.a, 0) + sg.a + u.b END AS n FROM sg "
+                   "LEFT JOIN eg l ON l.nb_uid = sg.nb_uid AND l.level = sg.level AND l.low = 1 "
+                   "LEFT JOIN eg u ON u.nb_uid = sg.nb_uid AND u.level = sg.level AND u.low = 0 "
+                   "UNION ALL SELECT level, CASE WHEN max(CASE WHEN low = 1 THEN w END) = 1 THEN max(CASE "
+                   "WHEN "
+                   "low = 1 THEN b END) WHEN max(CASE WHEN low = 0 THEN w END) = 1 THEN coalesce(sum(CASE "
+                   "WHEN "
+                   "low = 1 THEN a END), 0) + max(CASE WHEN low = 0 THEN b END) END FROM eg WHERE NOT EXISTS "
+                   "(SELECT 1 FROM sum_first f WHERE f.nb_uid = eg.nb_uid AND f.level = eg.level AND f.hour "
+                   ">= " +
+                   LO + " AND f.hour < " + HI +
+                   ") GROUP BY nb_uid, level), "
+                   "hist AS (SELECT level, n, sum(c) AS c FROM (SELECT level, early AS n, count(*) AS c FROM "
+                   "sum_first_all WHERE win_ms IS NOT NULL AND " +
+                   fast +
+                   " GROUP BY level, early UNION ALL SELECT level, n, count(*) FROM tries WHERE n IS NOT "
+                   "NULL "
+                   "GROUP BY level, n) GROUP BY level, n), "
+                   "cum AS (SELECT level, n, c, sum(c) OVER (PARTITION BY level ORDER BY n ROWS UNBOUNDED "
+                   "PRECEDING) AS upto, sum(c) OVER (PARTITION BY level) AS total FROM hist) "
+                   "SELECT level, (max(CASE WHEN upto - c < (total + 1) / 2 AND (total + 1) / 2 <= upto THEN "
+                   "n "
+                   "END) + max(CASE WHEN upto - c < (total + 2) / 2 AND (total + 2) / 2 <= upto THEN n END)) "
+                   "* "
+                   "0.5 FROM cum GROUP BY level";
+        }
+        default:
+            return Text(query);
+    }
+}
+
 }  // namespace
 
 std::string DashboardSql(DashboardQuery query, bool postgres) {
-    std::string sql = Text(query);
+    std::string sql = postgres ? Text(query) : SummaryText(query);
     const std::string mark = "{C}";
     const std::string collation = postgres ? " COLLATE \"C\"" : "";
     for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + collation.size()))
         sql.replace(at, mark.size(), collation);
     return sql;
+}
+
+const char* DashboardSummaries() {
+    // Per hour (time_in_ms / 3600000): each device's sessions with their events; each device's level events
+    // by name and level; its last level attempt; and per device and level its attempts, its first win's
+    // time and the attempts before that win. A level event without a value counts as level ''.
+    return R"sql(
+CREATE TABLE IF NOT EXISTS sum_sessions (hour INTEGER NOT NULL, session_id TEXT NOT NULL, nb_uid TEXT NOT NULL,
+  cfg_id TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, session_id, nb_uid, cfg_id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_levels (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, event_name TEXT NOT NULL,
+  level TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (event_name, level, nb_uid, hour)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_last (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, time_in_ms INTEGER NOT NULL,
+  seq INTEGER NOT NULL, level TEXT, PRIMARY KEY (nb_uid, hour)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, level TEXT NOT NULL,
+  attempts INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (nb_uid, level, hour))
+  WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_last_all (nb_uid TEXT PRIMARY KEY, time_in_ms INTEGER NOT NULL,
+  seq INTEGER NOT NULL, level TEXT) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_first_all (nb_uid TEXT NOT NULL, level TEXT NOT NULL, first_hour INTEGER NOT NULL,
+  win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (nb_uid, level)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
+  WHERE win_ms IS NOT NULL;
+CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, session_id TEXT NOT NULL, hour INTEGER NOT NULL,
+  events INTEGER NOT NULL, PRIMARY KEY (event_name, session_id, hour)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
+CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
+  INSERT INTO sum_sessions VALUES (NEW.time_in_ms / 3600000, NEW.session_id, NEW.nb_uid, NEW.cfg_id, 1)
+    ON CONFLICT DO UPDATE SET events = events + 1;
+  INSERT INTO sum_levels SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, NEW.event_name, coalesce(NEW.value, ''), 1
+    WHERE (NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`')
+       OR (NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`')
+    ON CONFLICT DO UPDATE SET events = events + 1;
+  INSERT INTO sum_last SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, NEW.time_in_ms, NEW.seq, NEW.value
+    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
+    ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
+    WHERE excluded.time_in_ms >= time_in_ms;
+  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, coalesce(NEW.value, ''), 1, NULL, 1
+    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
+    ON CONFLICT DO UPDATE SET attempts = attempts + 1,
+      early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
+  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, coalesce(NEW.value, ''), 0, NEW.time_in_ms, 0
+    WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
+    ON CONFLICT DO UPDATE SET win_ms = NEW.time_in_ms,
+      early = (SELECT count(*) FROM events e WHERE e.nb_uid = NEW.nb_uid
+        AND e.time_in_ms >= (NEW.time_in_ms / 3600000) * 3600000 AND e.time_in_ms <= NEW.time_in_ms
+        AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
+        AND coalesce(e.value, '') = coalesce(NEW.value, ''))
+    WHERE win_ms IS NULL OR NEW.time_in_ms < win_ms;
+  INSERT INTO sum_adverts SELECT NEW.event_name, NEW.session_id, NEW.time_in_ms / 3600000, 1
+    WHERE NEW.event_name IN )sql" ZP_ADVERT_NAMES R"sql(
+    ON CONFLICT DO UPDATE SET events = events + 1;
+  INSERT INTO sum_last_all SELECT NEW.nb_uid, NEW.time_in_ms, NEW.seq, NEW.value
+    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
+    ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
+    WHERE excluded.time_in_ms >= time_in_ms;
+  INSERT INTO sum_first_all SELECT NEW.nb_uid, coalesce(NEW.value, ''), NEW.time_in_ms / 3600000, NULL, 1
+    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
+    ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
+  INSERT INTO sum_first_all SELECT NEW.nb_uid, coalesce(NEW.value, ''), NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
+    WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
+    ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      win_ms = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN NEW.time_in_ms ELSE win_ms END,
+      early = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN (SELECT count(*) FROM events e
+        WHERE e.nb_uid = NEW.nb_uid AND e.time_in_ms <= NEW.time_in_ms
+        AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
+        AND coalesce(e.value, '') = coalesce(NEW.value, '')) ELSE early END;
+END;
+)sql";
+}
+
+const char* DashboardBackfill() {
+    // The summaries, made anew from the stored events (a store from a backend with other summaries or none).
+    static const std::string sql = std::string(R"sql(
+DROP TRIGGER IF EXISTS events_summaries; DROP TABLE IF EXISTS sum_sessions; DROP TABLE IF EXISTS sum_levels;
+DROP TABLE IF EXISTS sum_last; DROP TABLE IF EXISTS sum_first; DROP TABLE IF EXISTS sum_last_all;
+DROP TABLE IF EXISTS sum_first_all; DROP TABLE IF EXISTS sum_adverts;
+)sql") + DashboardSummaries() + R"sql(
+INSERT INTO sum_sessions SELECT time_in_ms / 3600000, session_id, nb_uid, cfg_id, count(*) FROM events
+  GROUP BY 1, 2, 3, 4;
+INSERT INTO sum_levels SELECT time_in_ms / 3600000, nb_uid, event_name, coalesce(value, ''), count(*) FROM events
+  WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
+     OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')
+  GROUP BY 1, 2, 3, 4;
+INSERT INTO sum_last SELECT h, nb_uid, time_in_ms, seq, value FROM (SELECT time_in_ms / 3600000 AS h, nb_uid,
+  time_in_ms, seq, value, row_number() OVER (PARTITION BY time_in_ms / 3600000, nb_uid
+  ORDER BY time_in_ms DESC, seq DESC) AS r FROM events
+  WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
+INSERT INTO sum_first SELECT h, nb_uid, lvl, sum(1 - win), min(CASE WHEN win = 1 THEN t END),
+  sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
+  FROM (SELECT h, nb_uid, lvl, t, win, sum(win) OVER (PARTITION BY h, nb_uid, lvl ORDER BY t, seq
+    ROWS UNBOUNDED PRECEDING) AS wins
+    FROM (SELECT time_in_ms / 3600000 AS h, nb_uid, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
+      CASE WHEN event_name >= 'completed_level_' AND event_name < 'completed_level`' THEN 1 ELSE 0 END AS win
+      FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
+        OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
+  GROUP BY h, nb_uid, lvl;
+INSERT INTO sum_adverts SELECT event_name, session_id, time_in_ms / 3600000, count(*) FROM events
+  WHERE event_name IN )sql" ZP_ADVERT_NAMES R"sql( GROUP BY 1, 2, 3;
+INSERT INTO sum_last_all SELECT nb_uid, time_in_ms, seq, value FROM (SELECT nb_uid, time_in_ms, seq, value,
+  row_number() OVER (PARTITION BY nb_uid ORDER BY time_in_ms DESC, seq DESC) AS r FROM events
+  WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
+INSERT INTO sum_first_all SELECT nb_uid, lvl, min(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
+  sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
+  FROM (SELECT nb_uid, lvl, t, win, sum(win) OVER (PARTITION BY nb_uid, lvl ORDER BY t, seq
+    ROWS UNBOUNDED PRECEDING) AS wins
+    FROM (SELECT nb_uid, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
+      CASE WHEN event_name >= 'completed_level_' AND event_name < 'completed_level`' THEN 1 ELSE 0 END AS win
+      FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
+        OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
+  GROUP BY nb_uid, lvl;
+INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '2');
+)sql";
+    return sql.c_str();
 }
 
 const char* DashboardIndexes(bool postgres) {

@@ -138,6 +138,10 @@ public:
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
             Exec(DashboardIndexes(false));
+            Exec(DashboardSummaries());
+            // The version of the summaries' layout; another one (or none) has them made anew.
+            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '2'").Step())
+                Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
             // by a commit, they would stall every request queued behind it.

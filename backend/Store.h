@@ -154,6 +154,10 @@ public:
 std::string DashboardSql(DashboardQuery query, bool postgres);
 // Indexes the aggregates need, created with the tables.
 const char* DashboardIndexes(bool postgres);
+// SQLite: the hourly summaries the aggregates read and the trigger that keeps them with every inserted event
+// (inside the batch's transaction); DashboardBackfill makes them anew from the stored events.
+const char* DashboardSummaries();
+const char* DashboardBackfill();
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
 std::unique_ptr<Store> OpenStore(const std::string& location);

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Dashboard answer times on a seeded store"};
     std::string db;
     int devices = 10000, days = 30, levels = 60, repeats = 5;
+    int64_t events = 0;
     double goalMs = 200;
     app.add_option("--db", db, "SQLite file or postgresql:// URI (default: a temporary SQLite file)");
     app.add_option("--devices", devices, "Devices to seed into an empty store")->capture_default_str();
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(1, 92));
     app.add_option("--levels", levels, "Levels in the seeded play order")->capture_default_str();
+    app.add_option("--events", events,
+                   "Events to reach in a fresh store: the seeded play is stored again, an hour earlier and "
+                   "under other session ids, until there are this many (0: the seeded play only)")
+        ->capture_default_str();
     app.add_option("--repeats", repeats, "Times each answer is asked for")->capture_default_str();
     app.add_option("--goal-ms", goalMs, "Slowest answer allowed (exit 1 above it; 0: no goal)")
         ->capture_default_str();
@@ -55,6 +60,26 @@ int main(int argc, char** argv) {
             fmt::print("seeded {} events, {} sessions, {} devices in {:.1f} s\n", summary.events,
                        summary.sessions, devices,
                        std::chrono::duration<double>(Clock::now() - begin).count());
+            // The seeded devices play about 60 events each; more per device, as a longer-lived game has.
+            begin = Clock::now();
+            auto stored = store->Events();
+            int64_t count = summary.events;
+            for (size_t at = 0; at < stored.size() && count < events;) {
+                size_t end = at;
+                std::vector<backend::Event> batch;
+                for (; end < stored.size() && stored[end].batch == stored[at].batch; ++end) {
+                    backend::Event e = stored[end].event;
+                    e.timeInMs -= 3600000;
+                    e.id += "r";
+                    batch.push_back(std::move(e));
+                }
+                store->StoreBatch(stored[at].nbUid, batch);
+                count += static_cast<int64_t>(batch.size());
+                at = end;
+            }
+            if (count > summary.events)
+                fmt::print("stored {} events again in {:.1f} s\n", count - summary.events,
+                           std::chrono::duration<double>(Clock::now() - begin).count());
         }
         fmt::print("store {}: {} events\n", backend::DescribeStore(db), store->CountEvents());
 
