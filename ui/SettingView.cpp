@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/ui/UIFields.h"
+#include "localisation/AutoLoadLocalizationUI.h"
 #include "monetisation/HapticFeedback.h"
 #include "ui/MenuServices.h"
 
@@ -75,8 +76,15 @@ void SettingView::OnChatWithUsPressed() {
 }
 
 void SettingView::ShowState(engine::Image* button, bool enable) {
+    if (!button) return;
     size_t index = enable ? ACTIVE : DEACTIVE;
-    if (button && index < sprites.size()) button->sprite = sprites[index];
+    if (index < sprites.size()) button->sprite = sprites[index];
+    // A switched-off sound reads as greyed out, and its caption says so in words.
+    button->color = enable ? engine::Color{0.36f, 0.79f, 0.29f, 1} : engine::Color{0.45f, 0.49f, 0.55f, 1};
+    if (auto* caption = button->entity().GetComponentInChildren<AutoLoadLocalizationUI>()) {
+        caption->String_ID = enable ? "UI_ON" : "UI_OFF";
+        caption->Refresh();
+    }
 }
 
 void SettingView::UpdateMusicState(bool enable) {

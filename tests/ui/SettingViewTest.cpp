@@ -7,6 +7,7 @@
 #include "core/GameApplication.h"
 #include "engine/core/DevConsole.h"
 #include "engine/core/Preferences.h"
+#include "localisation/Localization.h"
 #include "tests/ui/MenuViewFixture.h"
 #include "ui/CheatCodeEntry.h"
 #include "ui/SettingView.h"
@@ -100,6 +101,12 @@ protected:
         EXPECT_TRUE(view);
         return view;
     }
+    // What the toggle's own caption says, with the text it should say for on or off.
+    static std::string Caption(engine::Image& button) {
+        auto* text = button.entity().GetComponentInChildren<engine::Text>();
+        return text ? text->text : "(no caption)";
+    }
+    static std::string Says(bool on) { return Localization::GetTextWithID(on ? "UI_ON" : "UI_OFF"); }
 };
 
 TEST_F(SettingViewTest, MusicButtonTogglesMusicAndAmbienceAndTheSavedSetting) {
@@ -113,6 +120,10 @@ TEST_F(SettingViewTest, MusicButtonTogglesMusicAndAmbienceAndTheSavedSetting) {
     EXPECT_FALSE(sound->IsAmbEnable());
     EXPECT_TRUE(sound->IsSFXEnable());
     EXPECT_EQ(view->musicButton->sprite, view->sprites[SettingView::DEACTIVE]);
+    EXPECT_NE(Says(true), Says(false));
+    EXPECT_EQ(Caption(*view->musicButton), Says(false));
+    EXPECT_EQ(Caption(*view->sfxButton), Says(true));
+    EXPECT_LT(view->musicButton->color.g, view->sfxButton->color.g);  // greyed out while off
     sound->OnApplicationPause(true);
     EXPECT_NE(engine::Preferences::GetString("AUDIO_SETTING", "").find("\"musicEnabled\":false"),
               std::string::npos)
@@ -122,6 +133,8 @@ TEST_F(SettingViewTest, MusicButtonTogglesMusicAndAmbienceAndTheSavedSetting) {
     EXPECT_TRUE(sound->IsMusicEnable());
     EXPECT_TRUE(sound->IsAmbEnable());
     EXPECT_EQ(view->musicButton->sprite, view->sprites[SettingView::ACTIVE]);
+    EXPECT_EQ(Caption(*view->musicButton), Says(true));
+    EXPECT_EQ(view->musicButton->color, view->sfxButton->color);
 }
 
 TEST_F(SettingViewTest, EffectsButtonTogglesEffectsOnly) {
@@ -143,6 +156,8 @@ TEST_F(SettingViewTest, OpensShowingTheCurrentSettingAndTheVersionLine) {
     ASSERT_TRUE(view);
     EXPECT_EQ(view->musicButton->sprite, view->sprites[SettingView::DEACTIVE]);
     EXPECT_EQ(view->sfxButton->sprite, view->sprites[SettingView::ACTIVE]);
+    EXPECT_EQ(Caption(*view->musicButton), Says(false));
+    EXPECT_EQ(Caption(*view->sfxButton), Says(true));
     EXPECT_EQ(view->debugInfo->text, "v" + engine::Application::version + "(1)");
 }
 
