@@ -2,6 +2,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/particles/ParticleSystem.h"
+#include "gameplay/ObjectPool.h"
 #include "sdk/Logger.h"
 
 ZP_COMPONENT(ParticleSystemLifeCheck, "Gameplay.ParticleSystemLifeCheck") {
@@ -28,4 +29,18 @@ void ParticleSystemLifeCheck::Update() {
     auto callback = std::move(ItemStoppedCallback);
     ItemStoppedCallback = nullptr;
     callback(&entity());
+}
+
+void PlayPooledEffect(ObjectPool* pool, engine::Vector3 position, std::function<void(engine::Entity*)> done) {
+    if (!pool) return;
+    engine::Entity* fx = pool->Get();
+    if (!fx) return;
+    auto* life = fx->GetComponent<ParticleSystemLifeCheck>();
+    if (life) life->ItemStoppedCallback = std::move(done);
+    fx->transform().SetPosition(position);
+    fx->SetActive(true);
+    if (life)
+        life->Play();
+    else if (auto* particles = fx->GetComponent<engine::ParticleSystem>())
+        particles->Play();
 }

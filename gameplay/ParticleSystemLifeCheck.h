@@ -9,9 +9,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 
+#include "engine/core/Math.h"
+
 namespace engine {
 class ParticleSystem;
 }
+class ObjectPool;
 
 class ParticleSystemLifeCheck : public engine::Component {
 public:
@@ -23,3 +26,7 @@ public:
     void Update() override;
     void Play();
 };
+
+// Takes an effect from the pool, places and plays it. With a life check, `done` runs once it has finished (hand
+// it back to the pool there); without one its particle system just plays.
+void PlayPooledEffect(ObjectPool* pool, engine::Vector3 position, std::function<void(engine::Entity*)> done);

@@ -24,6 +24,7 @@
 #include "gameplay/ParticleSystemLifeCheck.h"
 #include "gestures/GestureReader.h"
 #include "gestures/RecognizerData.h"
+#include "gestures/TouchZoneStroke.h"
 #include "sdk/UtilsGeometry.h"
 #include "sdk/UtilsSerialization.h"
 #include "ui/GeneralHUD.h"
@@ -348,21 +349,9 @@ void Game::HitTarget() {
 }
 
 void Game::GenerateFXAt(engine::Vector3 position) {
-    if (!fxPool) return;
-    engine::Entity* fx = fxPool->Get();
-    if (!fx) return;
-    auto* life = fx->GetComponent<ParticleSystemLifeCheck>();
-    if (life) {
-        life->ItemStoppedCallback = [self = engine::Ref<Game>(this)](engine::Entity* done) {
-            if (Game* game = self.Get()) game->OnFXDonePlaying(done);
-        };
-    }
-    fx->transform().SetPosition(position);
-    fx->SetActive(true);
-    if (life)
-        life->Play();
-    else if (auto* particles = fx->GetComponent<engine::ParticleSystem>())
-        particles->Play();
+    PlayPooledEffect(fxPool.get(), position, [self = engine::Ref<Game>(this)](engine::Entity* done) {
+        if (Game* game = self.Get()) game->OnFXDonePlaying(done);
+    });
 }
 
 void Game::OnFXDonePlaying(engine::Entity* fx) {
@@ -370,12 +359,7 @@ void Game::OnFXDonePlaying(engine::Entity* fx) {
 }
 
 bool Game::TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const {
-    if (!TouchZone) return false;
-    const engine::RaycastResult& hit =
-        atPress ? eventData.pointerPressRaycast : eventData.pointerCurrentRaycast;
-    if (!hit.isValid()) return false;
-    local = TouchZone->transform().InverseTransformPoint(hit.worldPosition);
-    return true;
+    return TouchZoneStroke::ZonePoint(TouchZone.Get(), eventData, atPress, local);
 }
 
 void Game::OnPointerDown(const engine::PointerEventData& eventData) {
@@ -383,23 +367,14 @@ void Game::OnPointerDown(const engine::PointerEventData& eventData) {
     engine::Vector3 local;
     if (!TouchPoint(eventData, true, local)) return;
     isTouchdown = true;
-    points.clear();
-    points.emplace_back(local.x, local.y);
-    if (trailObject) {
-        trailObject->entity().transform().localPosition = {local.x, local.y,
-                                                           trailObject->entity().transform().localPosition.z};
-        trailObject->Play();
-    }
+    TouchZoneStroke::Begin(points, trailObject.Get(), local);
 }
 
 void Game::OnDrag(const engine::PointerEventData& eventData) {
     if (!isTouchdown) return;
     engine::Vector3 local;
     if (!TouchPoint(eventData, false, local)) return;
-    points.emplace_back(local.x, local.y);
-    if (trailObject)
-        trailObject->entity().transform().localPosition = {local.x, local.y,
-                                                           trailObject->entity().transform().localPosition.z};
+    TouchZoneStroke::Extend(points, trailObject.Get(), local);
 }
 
 void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
