@@ -82,12 +82,17 @@ std::string Text(DashboardQuery query) {
 
 // SQLite reads hourly summaries (kept by triggers on every insert, see DashboardSummaries) for the range's
 // whole hours and the events themselves only for the part hours at its two ends, so an answer reads a few
-// rows per device instead of every event.
+// rows per device instead of every event. The summaries name devices and sessions by small integer ids
+// (sum_device_ids, sum_session_ids): counting distinct integers is several times faster than 32-character
+// texts.
 constexpr const char* LO = "(($1 + 3599999) / 3600000)";  // first whole hour
 constexpr const char* HI = "($2 / 3600000)";              // end of the whole hours
 constexpr const char* LEVEL_NAMES =
     "((event_name >= 'level_attempts_' AND event_name < 'level_attempts`') OR (event_name >= "
     "'completed_level_' AND event_name < 'completed_level`'))";
+// The ids of an event row's device and session (every stored event's are there: the trigger adds them).
+constexpr const char* DEV = "(SELECT id FROM sum_device_ids WHERE nb_uid = events.nb_uid)";
+constexpr const char* SES = "(SELECT id FROM sum_session_ids WHERE session_id = events.session_id)";
 
 #define ZP_ADVERT_NAMES                                                                                  \
     "('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', 'closed_interstitial', " \
@@ -110,44 +115,44 @@ std::string Hours(const std::string& table) {
 }
 
 std::string SummaryText(DashboardQuery query) {
-    const std::string sessions = "(SELECT hour AS h, nb_uid, session_id, cfg_id, events AS n" +
-                                 Hours("sum_sessions") + " UNION ALL " +
-                                 Edges("time_in_ms / 3600000, nb_uid, session_id, cfg_id, 1", "") + ")";
+    const std::string dev = DEV, ses = SES;
+    const std::string sessions = "(SELECT hour AS h, dev, ses, cfg_id, events AS n" + Hours("sum_sessions") +
+                                 " UNION ALL " +
+                                 Edges("time_in_ms / 3600000, " + dev + ", " + ses + ", cfg_id, 1", "") + ")";
     const std::string attempts = "(event_name >= 'level_attempts_' AND event_name < 'level_attempts`')";
     const std::string completions = "(event_name >= 'completed_level_' AND event_name < 'completed_level`')";
     switch (query) {
         case DashboardQuery::HOURS:
-            return "SELECT h, sum(n), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM " + sessions +
+            return "SELECT h, sum(n), count(DISTINCT dev), count(DISTINCT ses) FROM " + sessions +
                    " GROUP BY h ORDER BY h";
         case DashboardQuery::TOTALS:
-            return "SELECT coalesce(sum(n), 0), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM " +
-                   sessions;
+            return "SELECT coalesce(sum(n), 0), count(DISTINCT dev), count(DISTINCT ses) FROM " + sessions;
         case DashboardQuery::ADVERTS:
             // As the level counts: a session seen only in the part hours counts once more.
             return std::string(
                        "SELECT event_name, sum(n), sum(d) FROM (SELECT event_name, sum(events) AS n, "
-                       "count(DISTINCT session_id) AS d") +
+                       "count(DISTINCT ses) AS d") +
                    Hours("sum_adverts") +
                    " GROUP BY event_name UNION ALL SELECT event_name, count(*), count(DISTINCT CASE WHEN NOT "
-                   "EXISTS (SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.session_id = "
-                   "e.session_id AND s.hour >= " +
-                   LO + " AND s.hour < " + HI + ") THEN session_id END) FROM (" +
-                   Edges("event_name, session_id", std::string("event_name IN ") + ADVERT_NAMES) +
+                   "EXISTS (SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.ses = e.ses "
+                   "AND s.hour >= " +
+                   LO + " AND s.hour < " + HI + ") THEN ses END) FROM (" +
+                   Edges("event_name, " + ses + " AS ses", std::string("event_name IN ") + ADVERT_NAMES) +
                    ") e GROUP BY event_name) GROUP BY event_name";
         case DashboardQuery::CONFIG_DEVICES:
-            return "SELECT cfg_id, count(DISTINCT nb_uid), sum(n) FROM " + sessions +
+            return "SELECT cfg_id, count(DISTINCT dev), sum(n) FROM " + sessions +
                    " GROUP BY cfg_id ORDER BY cfg_id";
         case DashboardQuery::LEVEL_COUNTS:
             // A device seen only in the part hours counts once more, unless the whole hours hold it too.
             return std::string(
                        "SELECT event_name, level, sum(n), sum(d) FROM (SELECT event_name, level, "
-                       "sum(events) AS n, count(DISTINCT nb_uid) AS d") +
+                       "sum(events) AS n, count(DISTINCT dev) AS d") +
                    Hours("sum_levels") +
                    " GROUP BY event_name, level UNION ALL SELECT event_name, level, count(*), count(DISTINCT "
                    "CASE WHEN NOT EXISTS (SELECT 1 FROM sum_levels s WHERE s.event_name = e.event_name AND "
-                   "s.level = e.level AND s.nb_uid = e.nb_uid AND s.hour >= " +
-                   LO + " AND s.hour < " + HI + ") THEN nb_uid END) FROM (" +
-                   Edges("event_name, coalesce(value, '') AS level, nb_uid", LEVEL_NAMES) +
+                   "s.level = e.level AND s.dev = e.dev AND s.hour >= " +
+                   LO + " AND s.hour < " + HI + ") THEN dev END) FROM (" +
+                   Edges("event_name, coalesce(value, '') AS level, " + dev + " AS dev", LEVEL_NAMES) +
                    ") e GROUP BY event_name, level) GROUP BY event_name, level";
         case DashboardQuery::LAST_LEVELS: {
             // A device whose last attempt ever lies in the whole hours counts there (sum_last_all); the few
@@ -155,19 +160,20 @@ std::string SummaryText(DashboardQuery query) {
             // takes the other columns from its row; the part hours give one row per device.
             const std::string whole =
                 std::string("time_in_ms >= ") + LO + " * 3600000 AND time_in_ms < " + HI + " * 3600000";
-            return "WITH slow AS (SELECT nb_uid FROM sum_last_all WHERE NOT (" + whole +
+            return "WITH slow AS (SELECT dev FROM sum_last_all WHERE NOT (" + whole +
                    ")) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM sum_last_all WHERE " +
                    whole +
-                   " GROUP BY level UNION ALL SELECT level, count(*) FROM (SELECT nb_uid, max(t), level FROM "
-                   "(SELECT s.nb_uid, time_in_ms AS t, level FROM slow s JOIN sum_last l ON l.nb_uid = "
-                   "s.nb_uid "
+                   " GROUP BY level UNION ALL SELECT level, count(*) FROM (SELECT dev, max(t), level FROM "
+                   "(SELECT s.dev, time_in_ms AS t, level FROM slow s JOIN sum_last l ON l.dev = s.dev "
                    "AND l.hour >= " +
                    LO + " AND l.hour < " + HI +
-                   " UNION ALL SELECT nb_uid, t, level FROM (SELECT nb_uid, time_in_ms AS t, value AS level, "
-                   "row_number() OVER (PARTITION BY nb_uid ORDER BY time_in_ms DESC, seq DESC) AS r FROM (" +
-                   Edges("nb_uid, time_in_ms, seq, value",
-                         attempts + " AND nb_uid IN (SELECT nb_uid FROM slow)") +
-                   ")) WHERE r = 1) GROUP BY nb_uid) GROUP BY level) GROUP BY level";
+                   " UNION ALL SELECT dev, t, level FROM (SELECT dev, time_in_ms AS t, value AS level, "
+                   "row_number() OVER (PARTITION BY dev ORDER BY time_in_ms DESC, seq DESC) AS r FROM (" +
+                   Edges(dev + " AS dev, time_in_ms, seq, value",
+                         attempts +
+                             " AND nb_uid IN (SELECT d.nb_uid FROM slow JOIN sum_device_ids d ON d.id = "
+                             "slow.dev)") +
+                   ")) WHERE r = 1) GROUP BY dev) GROUP BY level) GROUP BY level";
         }
         case DashboardQuery::FIRST_WIN: {
             // Per device and level, three stretches in time order: the part hour before the whole hours
@@ -183,59 +189,52 @@ std::string SummaryText(DashboardQuery query) {
             const std::string before =
                 std::string(
                     "(SELECT sum(CASE WHEN f.hour < sg.wh THEN f.attempts ELSE f.early END) FROM "
-                    "sum_first f WHERE f.nb_uid = sg.nb_uid AND f.level = sg.level AND f.hour >= ") +
+                    "sum_first f WHERE f.dev = sg.dev AND f.level = sg.level AND f.hour >= ") +
                 LO + " AND f.hour <= sg.wh)";
             return "WITH e AS (" +
-                   Edges("nb_uid, coalesce(value, '') AS level, time_in_ms AS t, seq AS s, CASE WHEN " +
+                   Edges(dev +
+                             " AS dev, coalesce(value, '') AS level, time_in_ms AS t, seq AS s, CASE WHEN " +
                              attempts + " THEN 1 ELSE 0 END AS a, CASE WHEN " + completions +
                              " THEN 1 ELSE 0 END AS w, time_in_ms < " + lo + " AS low",
                          LEVEL_NAMES) +
                    "), "
-                   "er AS (SELECT nb_uid, level, low, a, w, sum(w) OVER x AS wins, sum(a) OVER x - a AS "
+                   "er AS (SELECT dev, level, low, a, w, sum(w) OVER x AS wins, sum(a) OVER x - a AS "
                    "prior "
-                   "FROM e WINDOW x AS (PARTITION BY nb_uid, level, low ORDER BY t, s ROWS UNBOUNDED "
+                   "FROM e WINDOW x AS (PARTITION BY dev, level, low ORDER BY t, s ROWS UNBOUNDED "
                    "PRECEDING)), "
-                   "eg AS (SELECT nb_uid, level, low, sum(a) AS a, max(w) AS w, max(CASE WHEN w = 1 AND wins "
-                   "= "
-                   "1 THEN prior END) AS b FROM er GROUP BY nb_uid, level, low), "
-                   "slow AS (SELECT nb_uid, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
+                   "eg AS (SELECT dev, level, low, sum(a) AS a, max(w) AS w, max(CASE WHEN w = 1 AND wins "
+                   "= 1 THEN prior END) AS b FROM er GROUP BY dev, level, low), "
+                   "slow AS (SELECT dev, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
                    fast +
                    ")), "
-                   "sg AS (SELECT f.nb_uid, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
-                   "THEN "
-                   "hour END) AS wh FROM slow JOIN sum_first f ON f.nb_uid = slow.nb_uid AND f.level = "
-                   "slow.level "
-                   "AND f.hour >= " +
+                   "sg AS (SELECT f.dev, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
+                   "THEN hour END) AS wh FROM slow JOIN sum_first f ON f.dev = slow.dev AND f.level = "
+                   "slow.level AND f.hour >= " +
                    LO + " AND f.hour < " + HI +
-                   " GROUP BY f.nb_uid, f.level), "
+                   " GROUP BY f.dev, f.level), "
                    "tries AS (SELECT sg.level, CASE WHEN l.w = 1 THEN l.b WHEN sg.wh IS NOT NULL THEN "
                    "coalesce(l.a, 0) + " +
                    before +
                    " WHEN u.w = 1 THEN coalesce(l.a, 0) + sg.a + u.b END AS n FROM sg "
-                   "LEFT JOIN eg l ON l.nb_uid = sg.nb_uid AND l.level = sg.level AND l.low = 1 "
-                   "LEFT JOIN eg u ON u.nb_uid = sg.nb_uid AND u.level = sg.level AND u.low = 0 "
+                   "LEFT JOIN eg l ON l.dev = sg.dev AND l.level = sg.level AND l.low = 1 "
+                   "LEFT JOIN eg u ON u.dev = sg.dev AND u.level = sg.level AND u.low = 0 "
                    "UNION ALL SELECT level, CASE WHEN max(CASE WHEN low = 1 THEN w END) = 1 THEN max(CASE "
-                   "WHEN "
-                   "low = 1 THEN b END) WHEN max(CASE WHEN low = 0 THEN w END) = 1 THEN coalesce(sum(CASE "
-                   "WHEN "
-                   "low = 1 THEN a END), 0) + max(CASE WHEN low = 0 THEN b END) END FROM eg WHERE NOT EXISTS "
-                   "(SELECT 1 FROM sum_first f WHERE f.nb_uid = eg.nb_uid AND f.level = eg.level AND f.hour "
-                   ">= " +
+                   "WHEN low = 1 THEN b END) WHEN max(CASE WHEN low = 0 THEN w END) = 1 THEN "
+                   "coalesce(sum(CASE WHEN low = 1 THEN a END), 0) + max(CASE WHEN low = 0 THEN b END) END "
+                   "FROM eg WHERE NOT EXISTS (SELECT 1 FROM sum_first f WHERE f.dev = eg.dev AND f.level = "
+                   "eg.level AND f.hour >= " +
                    LO + " AND f.hour < " + HI +
-                   ") GROUP BY nb_uid, level), "
+                   ") GROUP BY dev, level), "
                    "hist AS (SELECT level, n, sum(c) AS c FROM (SELECT level, early AS n, count(*) AS c FROM "
                    "sum_first_all WHERE win_ms IS NOT NULL AND " +
                    fast +
                    " GROUP BY level, early UNION ALL SELECT level, n, count(*) FROM tries WHERE n IS NOT "
-                   "NULL "
-                   "GROUP BY level, n) GROUP BY level, n), "
+                   "NULL GROUP BY level, n) GROUP BY level, n), "
                    "cum AS (SELECT level, n, c, sum(c) OVER (PARTITION BY level ORDER BY n ROWS UNBOUNDED "
                    "PRECEDING) AS upto, sum(c) OVER (PARTITION BY level) AS total FROM hist) "
                    "SELECT level, (max(CASE WHEN upto - c < (total + 1) / 2 AND (total + 1) / 2 <= upto THEN "
-                   "n "
-                   "END) + max(CASE WHEN upto - c < (total + 2) / 2 AND (total + 2) / 2 <= upto THEN n END)) "
-                   "* "
-                   "0.5 FROM cum GROUP BY level";
+                   "n END) + max(CASE WHEN upto - c < (total + 2) / 2 AND (total + 2) / 2 <= upto THEN n "
+                   "END)) * 0.5 FROM cum GROUP BY level";
         }
         default:
             return Text(query);
@@ -258,40 +257,50 @@ const char* DashboardSummaries() {
     // by name and level; its last level attempt; and per device and level its attempts, its first win's
     // time and the attempts before that win. A level event without a value counts as level ''.
     return R"sql(
-CREATE TABLE IF NOT EXISTS sum_sessions (hour INTEGER NOT NULL, session_id TEXT NOT NULL, nb_uid TEXT NOT NULL,
-  cfg_id TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, session_id, nb_uid, cfg_id)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_levels (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, event_name TEXT NOT NULL,
-  level TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (event_name, level, nb_uid, hour)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_last (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, time_in_ms INTEGER NOT NULL,
-  seq INTEGER NOT NULL, level TEXT, PRIMARY KEY (nb_uid, hour)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, nb_uid TEXT NOT NULL, level TEXT NOT NULL,
-  attempts INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (nb_uid, level, hour))
+CREATE TABLE IF NOT EXISTS sum_device_ids (id INTEGER PRIMARY KEY, nb_uid TEXT NOT NULL UNIQUE);
+CREATE TABLE IF NOT EXISTS sum_session_ids (id INTEGER PRIMARY KEY, session_id TEXT NOT NULL UNIQUE);
+CREATE TABLE IF NOT EXISTS sum_sessions (hour INTEGER NOT NULL, ses INTEGER NOT NULL, dev INTEGER NOT NULL,
+  cfg_id TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, ses, dev, cfg_id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_levels (hour INTEGER NOT NULL, dev INTEGER NOT NULL, event_name TEXT NOT NULL,
+  level TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (event_name, level, dev, hour)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_last (hour INTEGER NOT NULL, dev INTEGER NOT NULL, time_in_ms INTEGER NOT NULL,
+  seq INTEGER NOT NULL, level TEXT, PRIMARY KEY (dev, hour)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, dev INTEGER NOT NULL, level TEXT NOT NULL,
+  attempts INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (dev, level, hour))
   WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_last_all (nb_uid TEXT PRIMARY KEY, time_in_ms INTEGER NOT NULL,
-  seq INTEGER NOT NULL, level TEXT) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_first_all (nb_uid TEXT NOT NULL, level TEXT NOT NULL, first_hour INTEGER NOT NULL,
-  win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (nb_uid, level)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_last_all (dev INTEGER PRIMARY KEY, time_in_ms INTEGER NOT NULL,
+  seq INTEGER NOT NULL, level TEXT);
+CREATE TABLE IF NOT EXISTS sum_first_all (dev INTEGER NOT NULL, level TEXT NOT NULL, first_hour INTEGER NOT NULL,
+  win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (dev, level)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
   WHERE win_ms IS NOT NULL;
-CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, session_id TEXT NOT NULL, hour INTEGER NOT NULL,
-  events INTEGER NOT NULL, PRIMARY KEY (event_name, session_id, hour)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses INTEGER NOT NULL, hour INTEGER NOT NULL,
+  events INTEGER NOT NULL, PRIMARY KEY (event_name, ses, hour)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
 CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
-  INSERT INTO sum_sessions VALUES (NEW.time_in_ms / 3600000, NEW.session_id, NEW.nb_uid, NEW.cfg_id, 1)
+  INSERT INTO sum_device_ids (nb_uid) VALUES (NEW.nb_uid) ON CONFLICT DO NOTHING;
+  INSERT INTO sum_session_ids (session_id) VALUES (NEW.session_id) ON CONFLICT DO NOTHING;
+  INSERT INTO sum_sessions VALUES (NEW.time_in_ms / 3600000,
+    (SELECT id FROM sum_session_ids WHERE session_id = NEW.session_id),
+    (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), NEW.cfg_id, 1)
     ON CONFLICT DO UPDATE SET events = events + 1;
-  INSERT INTO sum_levels SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, NEW.event_name, coalesce(NEW.value, ''), 1
+  INSERT INTO sum_levels SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
+    NEW.event_name, coalesce(NEW.value, ''), 1
     WHERE (NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`')
        OR (NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`')
     ON CONFLICT DO UPDATE SET events = events + 1;
-  INSERT INTO sum_last SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, NEW.time_in_ms, NEW.seq, NEW.value
+  INSERT INTO sum_last SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
+    NEW.time_in_ms, NEW.seq, NEW.value
     WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
     ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
     WHERE excluded.time_in_ms >= time_in_ms;
-  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, coalesce(NEW.value, ''), 1, NULL, 1
+  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
+    coalesce(NEW.value, ''), 1, NULL, 1
     WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
     ON CONFLICT DO UPDATE SET attempts = attempts + 1,
       early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
-  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, NEW.nb_uid, coalesce(NEW.value, ''), 0, NEW.time_in_ms, 0
+  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
+    coalesce(NEW.value, ''), 0, NEW.time_in_ms, 0
     WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
     ON CONFLICT DO UPDATE SET win_ms = NEW.time_in_ms,
       early = (SELECT count(*) FROM events e WHERE e.nb_uid = NEW.nb_uid
@@ -299,18 +308,22 @@ CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
         AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
         AND coalesce(e.value, '') = coalesce(NEW.value, ''))
     WHERE win_ms IS NULL OR NEW.time_in_ms < win_ms;
-  INSERT INTO sum_adverts SELECT NEW.event_name, NEW.session_id, NEW.time_in_ms / 3600000, 1
+  INSERT INTO sum_adverts SELECT NEW.event_name, (SELECT id FROM sum_session_ids WHERE session_id = NEW.session_id),
+    NEW.time_in_ms / 3600000, 1
     WHERE NEW.event_name IN )sql" ZP_ADVERT_NAMES R"sql(
     ON CONFLICT DO UPDATE SET events = events + 1;
-  INSERT INTO sum_last_all SELECT NEW.nb_uid, NEW.time_in_ms, NEW.seq, NEW.value
+  INSERT INTO sum_last_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), NEW.time_in_ms, NEW.seq,
+    NEW.value
     WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
     ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
     WHERE excluded.time_in_ms >= time_in_ms;
-  INSERT INTO sum_first_all SELECT NEW.nb_uid, coalesce(NEW.value, ''), NEW.time_in_ms / 3600000, NULL, 1
+  INSERT INTO sum_first_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), coalesce(NEW.value, ''),
+    NEW.time_in_ms / 3600000, NULL, 1
     WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
     ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
       early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
-  INSERT INTO sum_first_all SELECT NEW.nb_uid, coalesce(NEW.value, ''), NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
+  INSERT INTO sum_first_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), coalesce(NEW.value, ''),
+    NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
     WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
     ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
       win_ms = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN NEW.time_in_ms ELSE win_ms END,
@@ -327,42 +340,48 @@ const char* DashboardBackfill() {
     static const std::string sql = std::string(R"sql(
 DROP TRIGGER IF EXISTS events_summaries; DROP TABLE IF EXISTS sum_sessions; DROP TABLE IF EXISTS sum_levels;
 DROP TABLE IF EXISTS sum_last; DROP TABLE IF EXISTS sum_first; DROP TABLE IF EXISTS sum_last_all;
-DROP TABLE IF EXISTS sum_first_all; DROP TABLE IF EXISTS sum_adverts;
+DROP TABLE IF EXISTS sum_first_all; DROP TABLE IF EXISTS sum_adverts; DROP TABLE IF EXISTS sum_device_ids;
+DROP TABLE IF EXISTS sum_session_ids;
 )sql") + DashboardSummaries() + R"sql(
-INSERT INTO sum_sessions SELECT time_in_ms / 3600000, session_id, nb_uid, cfg_id, count(*) FROM events
+INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM events;
+INSERT INTO sum_session_ids (session_id) SELECT DISTINCT session_id FROM events;
+CREATE TEMP VIEW ev AS SELECT e.*, d.id AS dev, s.id AS ses FROM events e
+  JOIN sum_device_ids d ON d.nb_uid = e.nb_uid JOIN sum_session_ids s ON s.session_id = e.session_id;
+INSERT INTO sum_sessions SELECT time_in_ms / 3600000, ses, dev, cfg_id, count(*) FROM ev
   GROUP BY 1, 2, 3, 4;
-INSERT INTO sum_levels SELECT time_in_ms / 3600000, nb_uid, event_name, coalesce(value, ''), count(*) FROM events
+INSERT INTO sum_levels SELECT time_in_ms / 3600000, dev, event_name, coalesce(value, ''), count(*) FROM ev
   WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
      OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')
   GROUP BY 1, 2, 3, 4;
-INSERT INTO sum_last SELECT h, nb_uid, time_in_ms, seq, value FROM (SELECT time_in_ms / 3600000 AS h, nb_uid,
-  time_in_ms, seq, value, row_number() OVER (PARTITION BY time_in_ms / 3600000, nb_uid
-  ORDER BY time_in_ms DESC, seq DESC) AS r FROM events
+INSERT INTO sum_last SELECT h, dev, time_in_ms, seq, value FROM (SELECT time_in_ms / 3600000 AS h, dev,
+  time_in_ms, seq, value, row_number() OVER (PARTITION BY time_in_ms / 3600000, dev
+  ORDER BY time_in_ms DESC, seq DESC) AS r FROM ev
   WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
-INSERT INTO sum_first SELECT h, nb_uid, lvl, sum(1 - win), min(CASE WHEN win = 1 THEN t END),
+INSERT INTO sum_first SELECT h, dev, lvl, sum(1 - win), min(CASE WHEN win = 1 THEN t END),
   sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
-  FROM (SELECT h, nb_uid, lvl, t, win, sum(win) OVER (PARTITION BY h, nb_uid, lvl ORDER BY t, seq
+  FROM (SELECT h, dev, lvl, t, win, sum(win) OVER (PARTITION BY h, dev, lvl ORDER BY t, seq
     ROWS UNBOUNDED PRECEDING) AS wins
-    FROM (SELECT time_in_ms / 3600000 AS h, nb_uid, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
+    FROM (SELECT time_in_ms / 3600000 AS h, dev, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
       CASE WHEN event_name >= 'completed_level_' AND event_name < 'completed_level`' THEN 1 ELSE 0 END AS win
-      FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
+      FROM ev WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
         OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
-  GROUP BY h, nb_uid, lvl;
-INSERT INTO sum_adverts SELECT event_name, session_id, time_in_ms / 3600000, count(*) FROM events
+  GROUP BY h, dev, lvl;
+INSERT INTO sum_adverts SELECT event_name, ses, time_in_ms / 3600000, count(*) FROM ev
   WHERE event_name IN )sql" ZP_ADVERT_NAMES R"sql( GROUP BY 1, 2, 3;
-INSERT INTO sum_last_all SELECT nb_uid, time_in_ms, seq, value FROM (SELECT nb_uid, time_in_ms, seq, value,
-  row_number() OVER (PARTITION BY nb_uid ORDER BY time_in_ms DESC, seq DESC) AS r FROM events
+INSERT INTO sum_last_all SELECT dev, time_in_ms, seq, value FROM (SELECT dev, time_in_ms, seq, value,
+  row_number() OVER (PARTITION BY dev ORDER BY time_in_ms DESC, seq DESC) AS r FROM ev
   WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
-INSERT INTO sum_first_all SELECT nb_uid, lvl, min(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
+INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
   sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
-  FROM (SELECT nb_uid, lvl, t, win, sum(win) OVER (PARTITION BY nb_uid, lvl ORDER BY t, seq
+  FROM (SELECT dev, lvl, t, win, sum(win) OVER (PARTITION BY dev, lvl ORDER BY t, seq
     ROWS UNBOUNDED PRECEDING) AS wins
-    FROM (SELECT nb_uid, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
+    FROM (SELECT dev, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
       CASE WHEN event_name >= 'completed_level_' AND event_name < 'completed_level`' THEN 1 ELSE 0 END AS win
-      FROM events WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
+      FROM ev WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
         OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
-  GROUP BY nb_uid, lvl;
-INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '2');
+  GROUP BY dev, lvl;
+DROP VIEW ev;
+INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '3');
 )sql";
     return sql.c_str();
 }

@@ -140,7 +140,7 @@ public:
             Exec(DashboardIndexes(false));
             Exec(DashboardSummaries());
             // The version of the summaries' layout; another one (or none) has them made anew.
-            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '2'").Step())
+            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '3'").Step())
                 Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
@@ -150,6 +150,11 @@ public:
                                 nullptr) != SQLITE_OK)
                 throw StoreError(fmt::format("cannot open {} for checkpoints", path));
             sqlite3_busy_timeout(checkpointDb_, 5000);
+            // A connection finds the log only when it first reads; until then its checkpoints copy nothing
+            // (and the log grows without end).
+            if (sqlite3_exec(checkpointDb_, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr,
+                             nullptr) != SQLITE_OK)
+                throw StoreError(fmt::format("cannot read {} for checkpoints", path));
             if (sqlite3_open_v2(path.c_str(), &readDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                                 nullptr) != SQLITE_OK)
                 throw StoreError(fmt::format("cannot open {} for reading", path));
