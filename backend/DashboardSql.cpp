@@ -243,8 +243,9 @@ std::string SummaryText(DashboardQuery query) {
 
 }  // namespace
 
-std::string DashboardSql(DashboardQuery query, bool postgres) {
-    std::string sql = postgres ? Text(query) : SummaryText(query);
+std::string DashboardSql(DashboardQuery query, bool postgres, bool fromEvents) {
+    std::string sql = fromEvents ? Text(query) : postgres ? PostgresDashboardSql(query) : SummaryText(query);
+    if (sql.empty()) sql = Text(query);
     const std::string mark = "{C}";
     const std::string collation = postgres ? " COLLATE \"C\"" : "";
     for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + collation.size()))

@@ -283,6 +283,26 @@ public:
         std::string error = exec(SCHEMA_LOCK);
         if (error.empty()) error = exec(SCHEMA);
         if (error.empty()) error = exec(DashboardIndexes(true));
+        if (error.empty()) {
+            // The dashboard's summaries, made from the stored events when they are missing or of another
+            // layout (a store from an older backend): once, in one transaction that writers wait for.
+            const std::string current =
+                fmt::format("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '{}'",
+                            PostgresDashboardSummariesVersion());
+            PGresult* found = PQexec(conn, current.c_str());
+            const bool ok = PQresultStatus(found) == PGRES_TUPLES_OK;
+            const bool made = ok && PQntuples(found) == 1;
+            error = ok ? "" : PQresultErrorMessage(found);
+            PQclear(found);
+            if (ok && !made) {
+                error = exec("BEGIN");
+                if (error.empty()) error = exec(PostgresDashboardBackfill());
+                if (error.empty())
+                    error = exec("COMMIT");
+                else
+                    exec("ROLLBACK");
+            }
+        }
         exec(SCHEMA_UNLOCK);
         PQfinish(conn);
         if (!error.empty()) throw StoreError(fmt::format("postgresql: cannot create the tables: {}", error));

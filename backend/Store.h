@@ -150,14 +150,21 @@ public:
 };
 
 // The SQL text of a dashboard aggregate; $1 and $2 are the range. `postgres` picks the byte-order collation
-// the name prefixes need there (SQLite compares bytes already).
-std::string DashboardSql(DashboardQuery query, bool postgres);
+// the name prefixes need there (SQLite compares bytes already). The stores answer from their summaries;
+// `fromEvents` gives the same aggregate counted from the events themselves.
+std::string DashboardSql(DashboardQuery query, bool postgres, bool fromEvents = false);
 // Indexes the aggregates need, created with the tables.
 const char* DashboardIndexes(bool postgres);
 // SQLite: the hourly summaries the aggregates read and the trigger that keeps them with every inserted event
 // (inside the batch's transaction); DashboardBackfill makes them anew from the stored events.
 const char* DashboardSummaries();
 const char* DashboardBackfill();
+// PostgreSQL's summaries, kept by a trigger as SQLite's: the aggregate read from them ("" for one they do not
+// answer); the script that drops and makes them anew from the stored events, trigger included (inside one
+// transaction); the version of their layout it writes as the setting 'dashboard_summaries'.
+std::string PostgresDashboardSql(DashboardQuery query);
+const char* PostgresDashboardBackfill();
+const char* PostgresDashboardSummariesVersion();
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
 std::unique_ptr<Store> OpenStore(const std::string& location);

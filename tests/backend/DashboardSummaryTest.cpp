@@ -1,11 +1,14 @@
-// SQLite answers the dashboard from hourly summaries kept by a trigger; these checks hold them to the same
-// aggregates counted from the events themselves (the store-independent SQL that PostgreSQL runs), over ranges
-// that start and end inside hours, with deliveries arriving out of time order, and after the summaries are
-// made anew from the events at start.
+// The stores answer the dashboard from hourly summaries kept by triggers; these checks hold them to the same
+// aggregates counted from the events themselves, over ranges that start and end inside hours, with deliveries
+// arriving out of time order or from many connections at once, and after the summaries are made anew from the
+// events at start.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <random>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -19,9 +22,9 @@ constexpr int64_t H = 3600000;
 const int64_t UNTIL = 480000 * H;
 
 // The aggregate counted from the events, sorted, each row as one text.
-std::vector<std::string> FromEvents(const std::string& path, DashboardQuery query, int64_t from, int64_t to) {
-    std::string sql = DashboardSql(query, true);
-    for (size_t at; (at = sql.find(" COLLATE \"C\"")) != std::string::npos;) sql.erase(at, 12);
+std::vector<std::string> FromSqliteEvents(const std::string& path, DashboardQuery query, int64_t from,
+                                          int64_t to) {
+    std::string sql = DashboardSql(query, false, /*fromEvents=*/true);
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
@@ -41,6 +44,48 @@ std::vector<std::string> FromEvents(const std::string& path, DashboardQuery quer
     sqlite3_close(db);
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+std::vector<std::string> FromPostgresEvents(const std::string& uri, DashboardQuery query, int64_t from,
+                                            int64_t to) {
+    std::string sql = DashboardSql(query, true, /*fromEvents=*/true);
+    PGconn* conn = PQconnectdb(uri.c_str());
+    EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    std::string a = std::to_string(from), b = std::to_string(to);
+    const char* values[] = {a.c_str(), b.c_str()};
+    const Oid types[] = {20, 20};  // int8
+    PGresult* result = PQexecParams(conn, sql.c_str(), 2, types, values, nullptr, nullptr, 0);
+    EXPECT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << PQresultErrorMessage(result);
+    std::vector<std::string> rows;
+    for (int i = 0; i < PQntuples(result); ++i) {
+        std::string row;
+        for (int c = 0; c < PQnfields(result); ++c)
+            row += (PQgetisnull(result, i, c) ? "NULL" : PQgetvalue(result, i, c)) + std::string("|");
+        rows.push_back(row);
+    }
+    PQclear(result);
+    PQfinish(conn);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Runs statements on the store's database behind its back (as an older backend or an operator would).
+void Exec(StoreKind kind, const std::string& location, const std::string& sql) {
+    if (kind == StoreKind::SQLITE) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    } else {
+        PGconn* conn = PQconnectdb(location.c_str());
+        ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+        PGresult* result = PQexec(conn, sql.c_str());
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(conn);
+    }
 }
 
 std::vector<std::string> FromStore(Store& store, DashboardQuery query, int64_t from, int64_t to) {
@@ -80,53 +125,93 @@ void Play(Store& store) {
                  At("level_attempts_3", "D", t + H, "s3"), At("impression_interstitial", nullptr, t, "s2")});
 }
 
-void ExpectSameAnswers(TestStore& store) {
-    // Whole hours, hours cut at both ends, inside one hour, across one boundary, everything, nothing.
-    const int64_t ranges[][2] = {{UNTIL - 72 * H, UNTIL},
-                                 {UNTIL - 50 * H - 1234, UNTIL - 20 * H + 777},
-                                 {UNTIL - 30 * H + 5, UNTIL - 30 * H + 1800100},
-                                 {UNTIL - 30 * H - 17, UNTIL - 29 * H + 11},
-                                 {UNTIL - 31 * H + 1, UNTIL - 28 * H - 1},
-                                 {0, UNTIL + 100 * H},
-                                 {UNTIL, UNTIL + H}};
-    const DashboardQuery queries[] = {DashboardQuery::HOURS,        DashboardQuery::TOTALS,
-                                      DashboardQuery::LEVEL_COUNTS, DashboardQuery::FIRST_WIN,
-                                      DashboardQuery::LAST_LEVELS,  DashboardQuery::ADVERTS,
-                                      DashboardQuery::CROSS_PROMO,  DashboardQuery::CONFIG_DEVICES};
-    for (const auto& range : ranges)
-        for (DashboardQuery query : queries)
-            EXPECT_EQ(FromStore(*store, query, range[0], range[1]),
-                      FromEvents(store.location(), query, range[0], range[1]))
-                << "query " << static_cast<int>(query) << " range " << range[0] << " " << range[1];
-}
+class DashboardSummaryTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    std::vector<std::string> FromEvents(DashboardQuery query, int64_t from, int64_t to) {
+        return GetParam() == StoreKind::SQLITE ? FromSqliteEvents(store.location(), query, from, to)
+                                               : FromPostgresEvents(store.location(), query, from, to);
+    }
 
-TEST(DashboardSummaryTest, KeptSummariesAnswerAsTheEvents) {
-    TestStore store(StoreKind::SQLITE);
+    void ExpectSameAnswers() {
+        // Whole hours, hours cut at both ends, inside one hour, across one boundary, everything, nothing.
+        const int64_t ranges[][2] = {{UNTIL - 72 * H, UNTIL},
+                                     {UNTIL - 50 * H - 1234, UNTIL - 20 * H + 777},
+                                     {UNTIL - 30 * H + 5, UNTIL - 30 * H + 1800100},
+                                     {UNTIL - 30 * H - 17, UNTIL - 29 * H + 11},
+                                     {UNTIL - 31 * H + 1, UNTIL - 28 * H - 1},
+                                     {0, UNTIL + 100 * H},
+                                     {UNTIL, UNTIL + H}};
+        const DashboardQuery queries[] = {DashboardQuery::HOURS,        DashboardQuery::TOTALS,
+                                          DashboardQuery::LEVEL_COUNTS, DashboardQuery::FIRST_WIN,
+                                          DashboardQuery::LAST_LEVELS,  DashboardQuery::ADVERTS,
+                                          DashboardQuery::CROSS_PROMO,  DashboardQuery::CONFIG_DEVICES};
+        for (const auto& range : ranges)
+            for (DashboardQuery query : queries)
+                EXPECT_EQ(FromStore(*store, query, range[0], range[1]), FromEvents(query, range[0], range[1]))
+                    << "query " << static_cast<int>(query) << " range " << range[0] << " " << range[1];
+    }
+
+    TestStore store{GetParam()};
+};
+
+TEST_P(DashboardSummaryTest, KeptSummariesAnswerAsTheEvents) {
     Play(*store);
     ASSERT_FALSE(FromStore(*store, DashboardQuery::FIRST_WIN, 0, UNTIL + H).empty());
-    ExpectSameAnswers(store);
+    ExpectSameAnswers();
 }
 
-TEST(DashboardSummaryTest, SummariesMadeAnewAtStartAnswerAsTheEvents) {
-    TestStore store(StoreKind::SQLITE);
+TEST_P(DashboardSummaryTest, SummariesMadeAnewAtStartAnswerAsTheEvents) {
     Play(*store);
     // As a store from a backend without the summaries: none kept, no version.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(store.location().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(db,
-                     "DROP TRIGGER events_summaries; DELETE FROM sum_sessions; DELETE FROM sum_first_all; "
-                     "DELETE FROM settings WHERE name = 'dashboard_summaries'",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
+    Exec(GetParam(), store.location(),
+         std::string(GetParam() == StoreKind::SQLITE ? "DROP TRIGGER events_summaries;"
+                                                     : "DROP TRIGGER events_summaries ON events;") +
+             "DELETE FROM sum_sessions; DELETE FROM sum_first_all; DELETE FROM sum_first; "
+             "DELETE FROM settings WHERE name = 'dashboard_summaries'");
     store.Reopen();
-    ExpectSameAnswers(store);
+    ExpectSameAnswers();
     // And they are kept again from there on.
     store->StoreBatch("later", {At("level_attempts_1", "A", UNTIL - 2 * H, "z1"),
                                 At("completed_level_1", "A", UNTIL - 2 * H + 1, "z1")});
-    ExpectSameAnswers(store);
+    ExpectSameAnswers();
 }
+
+// Deliveries of the same few devices from many connections at once, their events scattered over a few hours
+// and often in the same millisecond: the first wins, last attempts and counts stay those of the events.
+TEST_P(DashboardSummaryTest, ConcurrentDeliveriesAnswerAsTheEvents) {
+    const int64_t base = UNTIL - 31 * H;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 random(t);
+            for (int b = 0; b < 30; ++b) {
+                std::vector<Event> events;
+                const std::string session = fmt::format("s{}-{}", t, b % 3);
+                for (int i = 0; i < 6; ++i) {
+                    const int64_t time = base + static_cast<int64_t>(random() % 240) * 60000;
+                    const char* level = random() % 2 ? "A" : "B";
+                    switch (random() % 4) {
+                        case 0:
+                            events.push_back(At("completed_level_1", level, time, session.c_str()));
+                            break;
+                        case 1:
+                            events.push_back(At("impression_interstitial", nullptr, time, session.c_str()));
+                            break;
+                        default:
+                            events.push_back(At("level_attempts_1", level, time, session.c_str()));
+                    }
+                }
+                store->StoreBatch(fmt::format("device-{}", random() % 3), events);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(store->CountEvents(), 8 * 30 * 6);
+    ExpectSameAnswers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DashboardSummaryTest,
+                         ::testing::Values(StoreKind::SQLITE, StoreKind::POSTGRES), KindName);
 
 }  // namespace
 }  // namespace backend::testing

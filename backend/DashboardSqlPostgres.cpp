@@ -1,0 +1,358 @@
+// PostgreSQL's hourly summaries of the events and the dashboard's aggregates read from them: the same layout
+// and the same reading as SQLite's (DashboardSql.cpp), in PostgreSQL's dialect. A statement-level trigger keeps
+// them, one pass per delivery over its rows (the transition table). Deliveries from many connections at once:
+// every summary row but the advert counts belongs to one device, and the trigger first takes a lock on each of
+// the delivery's devices, so one device's deliveries update its rows one after another, each reading what the
+// one before it committed. Event order is (time_in_ms, seq) throughout, as in the aggregates from the events:
+// a delivery that commits later can hold smaller seqs.
+#include <string>
+
+#include "backend/Store.h"
+
+namespace backend {
+namespace {
+
+constexpr const char* LO = "(($1 + 3599999) / 3600000)";  // first whole hour
+constexpr const char* HI = "($2 / 3600000)";              // end of the whole hours
+
+// The name ranges in byte order (the events' name index is built so); `e` names the events' row.
+std::string IsAttempt(const std::string& e) {
+    return "(" + e + "event_name COLLATE \"C\" >= 'level_attempts_' AND " + e +
+           "event_name COLLATE \"C\" < 'level_attempts`')";
+}
+std::string IsCompletion(const std::string& e) {
+    return "(" + e + "event_name COLLATE \"C\" >= 'completed_level_' AND " + e +
+           "event_name COLLATE \"C\" < 'completed_level`')";
+}
+std::string IsLevel(const std::string& e) {
+    return "(" + IsAttempt(e) + " OR " + IsCompletion(e) + ")";
+}
+
+#define ZP_PG_ADVERT_NAMES                                                                               \
+    "('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', 'closed_interstitial', " \
+    "'loaded_rewarded_video', 'impression_rewarded_video', 'clicked_rewarded_video', "                   \
+    "'closed_rewarded_video', 'video_reward_received')"
+
+std::string IsAdvert(const std::string& e) {
+    return "(" + e + "event_name COLLATE \"C\" IN " ZP_PG_ADVERT_NAMES ")";
+}
+
+constexpr const char* DEV = "(SELECT id FROM sum_device_ids WHERE nb_uid = events.nb_uid)";
+constexpr const char* SES = "(SELECT id FROM sum_session_ids WHERE session_id = events.session_id)";
+
+// The events of the part hours: [from, first whole hour) and [end of the whole hours, to).
+std::string Edges(const std::string& columns, const std::string& where) {
+    std::string lo = std::string("(") + LO + " * 3600000)", hi = std::string("(") + HI + " * 3600000)";
+    std::string extra = where.empty() ? "" : " AND " + where;
+    return "SELECT " + columns + " FROM events WHERE time_in_ms >= $1 AND time_in_ms < LEAST($2, " + lo +
+           ")" + extra + " UNION ALL SELECT " + columns + " FROM events WHERE time_in_ms >= GREATEST($1, " +
+           lo + ", " + hi + ") AND time_in_ms < $2" + extra;
+}
+
+std::string Hours(const std::string& table) {
+    return std::string(" FROM ") + table + " WHERE hour >= " + LO + " AND hour < " + HI;
+}
+
+// The columns of a delivery's rows the trigger works with: hour, device and session ids, attempt or not.
+constexpr const char* BATCH =
+    "SELECT n.nb_uid, n.event_name, n.value, n.time_in_ms, n.seq, n.cfg_id, n.time_in_ms / 3600000 AS h, "
+    "d.id AS dev, s.id AS ses FROM new_events n JOIN sum_device_ids d ON d.nb_uid = n.nb_uid "
+    "JOIN sum_session_ids s ON s.session_id = n.session_id";
+
+// Upserts the first-win summary of a delivery's level events: per key (sum_first: device, level, hour;
+// sum_first_all: device, level) the attempts, the earliest win and the attempts before it. A win earlier than
+// the one kept has its attempts counted anew from the stored events (the device's lock makes that count
+// whole); otherwise the delivery's attempts before the kept win are added.
+std::string FirstWins(bool perHour) {
+    const std::string table = perHour ? "sum_first" : "sum_first_all";
+    const std::string key = perHour ? "b.h, b.dev, b.nb_uid, b.level" : "b.dev, b.nb_uid, b.level";
+    const std::string match = perHour ? " AND o.hour = b.h" : "";
+    const std::string since = perHour ? " AND e.time_in_ms >= m.h * 3600000" : "";
+    const std::string kept = perHour ? "" : ", o.first_hour";
+    return "WITH b AS (SELECT *, coalesce(value, '') AS level, " + IsAttempt("") + " AS att FROM (" + BATCH +
+           ") x WHERE " + IsLevel("") +
+           "), "
+           "g AS (SELECT " +
+           key +
+           ", min(b.h) AS h0, o.attempts AS o_attempts, o.win_ms AS o_ms, o.win_seq AS o_seq, o.early AS " +
+           "o_early" + kept +
+           ", count(*) FILTER (WHERE b.att) AS attempts, count(*) FILTER (WHERE b.att AND (o.win_ms IS NULL "
+           "OR (b.time_in_ms, b.seq) < (o.win_ms, o.win_seq))) AS before_kept, "
+           "min(b.time_in_ms) FILTER (WHERE NOT b.att) AS w_ms, "
+           "(array_agg(b.seq ORDER BY b.time_in_ms, b.seq) FILTER (WHERE NOT b.att))[1] AS w_seq "
+           "FROM b LEFT JOIN " +
+           table + " o ON o.dev = b.dev AND o.level = b.level" + match + " GROUP BY " + key +
+           ", o.attempts, o.win_ms, o.win_seq, o.early" + kept +
+           "), "
+           "m AS (SELECT *, w_ms IS NOT NULL AND (o_ms IS NULL OR (w_ms, w_seq) < (o_ms, o_seq)) AS moved "
+           "FROM "
+           "g) "
+           "INSERT INTO " +
+           table + " SELECT " + (perHour ? "h, dev, level" : "dev, level, LEAST(first_hour, h0)") +
+           ", coalesce(o_attempts, 0) + attempts, CASE WHEN moved THEN w_ms ELSE o_ms END, "
+           "CASE WHEN moved THEN w_seq ELSE o_seq END, "
+           "CASE WHEN moved THEN (SELECT count(*) FROM events e WHERE e.nb_uid = m.nb_uid" +
+           since + " AND e.time_in_ms <= m.w_ms AND (e.time_in_ms, e.seq) < (m.w_ms, m.w_seq) AND " +
+           IsAttempt("e.") +
+           " AND coalesce(e.value, '') = m.level) ELSE coalesce(o_early, 0) + before_kept END "
+           "FROM m ON CONFLICT (" +
+           (perHour ? "dev, level, hour" : "dev, level") + ") DO UPDATE SET " +
+           (perHour ? "" : "first_hour = excluded.first_hour, ") +
+           "attempts = excluded.attempts, win_ms = excluded.win_ms, win_seq = excluded.win_seq, "
+           "early = excluded.early;";
+}
+
+std::string Summaries() {
+    // Per hour (time_in_ms / 3600000): each device's sessions with their events; each device's level events
+    // by name and level; its last level attempt; per device and level its attempts, its first win and the
+    // attempts before that win; per session its advert events. Over all time: each device's last attempt, and
+    // per device and level its first hour, first win and the attempts before it. A level event without a
+    // value counts as level ''.
+    return std::string(R"sql(
+CREATE TABLE IF NOT EXISTS sum_device_ids (id BIGSERIAL PRIMARY KEY, nb_uid TEXT NOT NULL UNIQUE);
+CREATE TABLE IF NOT EXISTS sum_session_ids (id BIGSERIAL PRIMARY KEY, session_id TEXT NOT NULL UNIQUE);
+CREATE TABLE IF NOT EXISTS sum_sessions (hour BIGINT NOT NULL, ses BIGINT NOT NULL, dev BIGINT NOT NULL,
+  cfg_id TEXT NOT NULL, events BIGINT NOT NULL, PRIMARY KEY (hour, ses, dev, cfg_id));
+CREATE TABLE IF NOT EXISTS sum_levels (hour BIGINT NOT NULL, dev BIGINT NOT NULL, event_name TEXT NOT NULL,
+  level TEXT NOT NULL, events BIGINT NOT NULL, PRIMARY KEY (event_name, level, dev, hour));
+CREATE TABLE IF NOT EXISTS sum_last (hour BIGINT NOT NULL, dev BIGINT NOT NULL, time_in_ms BIGINT NOT NULL,
+  seq BIGINT NOT NULL, level TEXT, PRIMARY KEY (dev, hour));
+CREATE TABLE IF NOT EXISTS sum_first (hour BIGINT NOT NULL, dev BIGINT NOT NULL, level TEXT NOT NULL,
+  attempts BIGINT NOT NULL, win_ms BIGINT, win_seq BIGINT, early BIGINT NOT NULL,
+  PRIMARY KEY (dev, level, hour));
+CREATE TABLE IF NOT EXISTS sum_last_all (dev BIGINT PRIMARY KEY, time_in_ms BIGINT NOT NULL, seq BIGINT NOT NULL,
+  level TEXT);
+CREATE TABLE IF NOT EXISTS sum_first_all (dev BIGINT NOT NULL, level TEXT NOT NULL, first_hour BIGINT NOT NULL,
+  attempts BIGINT NOT NULL, win_ms BIGINT, win_seq BIGINT, early BIGINT NOT NULL, PRIMARY KEY (dev, level));
+CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
+  WHERE win_ms IS NOT NULL;
+CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses BIGINT NOT NULL, hour BIGINT NOT NULL,
+  events BIGINT NOT NULL, PRIMARY KEY (event_name, ses, hour));
+CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
+CREATE OR REPLACE FUNCTION sum_events_inserted() RETURNS trigger LANGUAGE plpgsql AS $fn$
+BEGIN
+  -- One device's deliveries one after another from here to their commits (any two keys of our own).
+  PERFORM pg_advisory_xact_lock(774412, k) FROM (SELECT DISTINCT hashtext(nb_uid) AS k FROM new_events
+    ORDER BY 1) d;
+  INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM new_events n
+    WHERE NOT EXISTS (SELECT 1 FROM sum_device_ids d WHERE d.nb_uid = n.nb_uid) ORDER BY 1
+    ON CONFLICT (nb_uid) DO NOTHING;
+  INSERT INTO sum_session_ids (session_id) SELECT DISTINCT session_id FROM new_events n
+    WHERE NOT EXISTS (SELECT 1 FROM sum_session_ids s WHERE s.session_id = n.session_id) ORDER BY 1
+    ON CONFLICT (session_id) DO NOTHING;
+  INSERT INTO sum_sessions SELECT h, ses, dev, cfg_id, count(*) FROM ()sql") +
+           BATCH + R"sql() b GROUP BY 1, 2, 3, 4
+    ON CONFLICT (hour, ses, dev, cfg_id) DO UPDATE SET events = sum_sessions.events + excluded.events;
+  INSERT INTO sum_levels SELECT h, dev, event_name, coalesce(value, ''), count(*) FROM ()sql" +
+           BATCH + ") b WHERE " + IsLevel("") + R"sql( GROUP BY 1, 2, 3, 4
+    ON CONFLICT (event_name, level, dev, hour) DO UPDATE SET events = sum_levels.events + excluded.events;
+  INSERT INTO sum_adverts SELECT event_name, ses, h, count(*) FROM ()sql" +
+           BATCH + ") b WHERE " + IsAdvert("") + R"sql( GROUP BY 1, 2, 3
+    ON CONFLICT (event_name, ses, hour) DO UPDATE SET events = sum_adverts.events + excluded.events;
+  INSERT INTO sum_last SELECT DISTINCT ON (h, dev) h, dev, time_in_ms, seq, value FROM ()sql" +
+           BATCH + ") b WHERE " + IsAttempt("") + R"sql( ORDER BY h, dev, time_in_ms DESC, seq DESC
+    ON CONFLICT (dev, hour) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
+      level = excluded.level WHERE (excluded.time_in_ms, excluded.seq) > (sum_last.time_in_ms, sum_last.seq);
+  INSERT INTO sum_last_all SELECT DISTINCT ON (dev) dev, time_in_ms, seq, value FROM ()sql" +
+           BATCH + ") b WHERE " + IsAttempt("") + R"sql( ORDER BY dev, time_in_ms DESC, seq DESC
+    ON CONFLICT (dev) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
+      level = excluded.level
+      WHERE (excluded.time_in_ms, excluded.seq) > (sum_last_all.time_in_ms, sum_last_all.seq);
+  )sql" + FirstWins(true) +
+           "\n  " + FirstWins(false) + R"sql(
+  RETURN NULL;
+END
+$fn$;
+CREATE OR REPLACE TRIGGER events_summaries AFTER INSERT ON events REFERENCING NEW TABLE AS new_events
+  FOR EACH STATEMENT EXECUTE FUNCTION sum_events_inserted();
+)sql";
+}
+
+// The stored events with their device and session ids.
+constexpr const char* EV =
+    "(SELECT e.*, d.id AS dev, s.id AS ses FROM events e JOIN sum_device_ids d ON d.nb_uid = e.nb_uid "
+    "JOIN sum_session_ids s ON s.session_id = e.session_id) ev";
+
+std::string FirstWinsFromEvents(bool perHour) {
+    const std::string by = perHour ? "h, dev, lvl" : "dev, lvl";
+    return std::string("SELECT ") + (perHour ? "h, dev, lvl" : "dev, lvl, min(t) / 3600000") +
+           ", sum(1 - win), min(CASE WHEN win = 1 THEN t END), "
+           "(array_agg(seq ORDER BY t, seq) FILTER (WHERE win = 1))[1], "
+           "sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END) "
+           "FROM (SELECT h, dev, lvl, t, seq, win, sum(win) OVER (PARTITION BY " +
+           by +
+           " ORDER BY t, seq ROWS UNBOUNDED PRECEDING) AS wins FROM (SELECT time_in_ms / 3600000 AS h, dev, "
+           "coalesce(value, '') AS lvl, time_in_ms AS t, seq, CASE WHEN " +
+           IsCompletion("") + " THEN 1 ELSE 0 END AS win FROM " + EV + " WHERE " + IsLevel("") +
+           ") x) y GROUP BY " + by;
+}
+
+}  // namespace
+
+const char* PostgresDashboardSummariesVersion() {
+    return "1";
+}
+
+const char* PostgresDashboardBackfill() {
+    // Writers wait until the summaries are whole again; the trigger keeps them from there.
+    static const std::string sql =
+        std::string(R"sql(
+LOCK TABLE events IN SHARE ROW EXCLUSIVE MODE;
+DROP TRIGGER IF EXISTS events_summaries ON events; DROP FUNCTION IF EXISTS sum_events_inserted();
+DROP TABLE IF EXISTS sum_sessions, sum_levels, sum_last, sum_first, sum_last_all, sum_first_all, sum_adverts,
+  sum_device_ids, sum_session_ids;
+)sql") + Summaries() +
+        R"sql(
+INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM events ORDER BY 1;
+INSERT INTO sum_session_ids (session_id) SELECT DISTINCT session_id FROM events ORDER BY 1;
+INSERT INTO sum_sessions SELECT time_in_ms / 3600000, ses, dev, cfg_id, count(*) FROM )sql" +
+        EV + R"sql( GROUP BY 1, 2, 3, 4;
+INSERT INTO sum_levels SELECT time_in_ms / 3600000, dev, event_name, coalesce(value, ''), count(*) FROM )sql" +
+        EV + " WHERE " + IsLevel("") + R"sql( GROUP BY 1, 2, 3, 4;
+INSERT INTO sum_adverts SELECT event_name, ses, time_in_ms / 3600000, count(*) FROM )sql" +
+        EV + " WHERE " + IsAdvert("") + R"sql( GROUP BY 1, 2, 3;
+INSERT INTO sum_last SELECT DISTINCT ON (time_in_ms / 3600000, dev) time_in_ms / 3600000, dev, time_in_ms,
+  seq, value FROM )sql" +
+        EV + " WHERE " + IsAttempt("") + R"sql( ORDER BY time_in_ms / 3600000, dev, time_in_ms DESC, seq DESC;
+INSERT INTO sum_last_all SELECT DISTINCT ON (dev) dev, time_in_ms, seq, value FROM )sql" +
+        EV + " WHERE " + IsAttempt("") + R"sql( ORDER BY dev, time_in_ms DESC, seq DESC;
+INSERT INTO sum_first )sql" +
+        FirstWinsFromEvents(true) + ";\nINSERT INTO sum_first_all " + FirstWinsFromEvents(false) + R"sql(;
+ANALYZE sum_device_ids, sum_session_ids, sum_sessions, sum_levels, sum_last, sum_first, sum_last_all,
+  sum_first_all, sum_adverts;
+INSERT INTO settings VALUES ('dashboard_summaries', ')sql" +
+        std::string(PostgresDashboardSummariesVersion()) +
+        R"sql(') ON CONFLICT (name) DO UPDATE SET value = excluded.value;
+)sql";
+    return sql.c_str();
+}
+
+std::string PostgresDashboardSql(DashboardQuery query) {
+    const std::string dev = DEV, ses = SES;
+    const std::string sessions =
+        "(SELECT hour AS h, dev, ses, cfg_id, events AS n" + Hours("sum_sessions") + " UNION ALL " +
+        Edges("time_in_ms / 3600000, " + dev + ", " + ses + ", cfg_id, 1", "") + ") x";
+    switch (query) {
+        case DashboardQuery::HOURS:
+            return "SELECT h, sum(n), count(DISTINCT dev), count(DISTINCT ses) FROM " + sessions +
+                   " GROUP BY h ORDER BY h";
+        case DashboardQuery::TOTALS:
+            return "SELECT coalesce(sum(n), 0), count(DISTINCT dev), count(DISTINCT ses) FROM " + sessions;
+        case DashboardQuery::CONFIG_DEVICES:
+            return "SELECT cfg_id, count(DISTINCT dev), sum(n) FROM " + sessions +
+                   " GROUP BY cfg_id ORDER BY cfg_id";
+        case DashboardQuery::ADVERTS:
+            // A session seen only in the part hours counts once more.
+            return std::string(
+                       "SELECT event_name, sum(n), sum(d) FROM (SELECT event_name, sum(events) AS n, "
+                       "count(DISTINCT ses) AS d") +
+                   Hours("sum_adverts") +
+                   " GROUP BY event_name UNION ALL SELECT event_name, count(*), count(DISTINCT CASE WHEN NOT "
+                   "EXISTS (SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.ses = e.ses "
+                   "AND s.hour >= " +
+                   LO + " AND s.hour < " + HI + ") THEN ses END) FROM (" +
+                   Edges("event_name, " + ses + " AS ses", IsAdvert("")) +
+                   ") e GROUP BY event_name) x GROUP BY event_name";
+        case DashboardQuery::LEVEL_COUNTS:
+            // A device seen only in the part hours counts once more, unless the whole hours hold it too.
+            return std::string(
+                       "SELECT event_name, level, sum(n), sum(d) FROM (SELECT event_name, level, "
+                       "sum(events) AS n, count(DISTINCT dev) AS d") +
+                   Hours("sum_levels") +
+                   " GROUP BY event_name, level UNION ALL SELECT event_name, level, count(*), count(DISTINCT "
+                   "CASE WHEN NOT EXISTS (SELECT 1 FROM sum_levels s WHERE s.event_name = e.event_name AND "
+                   "s.level = e.level AND s.dev = e.dev AND s.hour >= " +
+                   LO + " AND s.hour < " + HI + ") THEN dev END) FROM (" +
+                   Edges("event_name, coalesce(value, '') AS level, " + dev + " AS dev", IsLevel("")) +
+                   ") e GROUP BY event_name, level) x GROUP BY event_name, level";
+        case DashboardQuery::LAST_LEVELS: {
+            // A device whose last attempt ever lies in the whole hours counts there (sum_last_all); the others
+            // from their last attempt in the whole hours and the part hours.
+            const std::string whole =
+                std::string("time_in_ms >= ") + LO + " * 3600000 AND time_in_ms < " + HI + " * 3600000";
+            return "WITH slow AS (SELECT dev FROM sum_last_all WHERE NOT (" + whole +
+                   ")) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM sum_last_all WHERE " +
+                   whole +
+                   " GROUP BY level UNION ALL SELECT level, count(*) FROM (SELECT DISTINCT ON (dev) dev, "
+                   "level "
+                   "FROM (SELECT s.dev, l.time_in_ms AS t, l.seq, l.level FROM slow s JOIN sum_last l ON "
+                   "l.dev = s.dev AND l.hour >= " +
+                   LO + " AND l.hour < " + HI + " UNION ALL SELECT " + dev +
+                   " AS dev, time_in_ms, seq, value FROM (" +
+                   Edges("nb_uid, time_in_ms, seq, value",
+                         IsAttempt("") +
+                             " AND nb_uid IN (SELECT d.nb_uid FROM slow JOIN sum_device_ids d ON d.id = "
+                             "slow.dev)") +
+                   ") events) a ORDER BY dev, t DESC, seq DESC) b GROUP BY level) c GROUP BY level";
+        }
+        case DashboardQuery::FIRST_WIN: {
+            // Per device and level, three stretches in time order: the part hour before the whole hours
+            // (low = 1), the whole hours, the part hour after. The attempts up to the first win are those of
+            // the stretches before the first one holding a win plus that one's before its win; in the whole
+            // hours, the attempts of the hours before the first winning hour plus that hour's before its win.
+            // A device and level whose events before its first win ever and that win all lie in the whole
+            // hours (sum_first_all) counts that win's attempts; only the others need the hours. The median
+            // comes from the count of devices per level and number of attempts, as the mean of the one or two
+            // middle values.
+            const std::string lo = std::string("(") + LO + " * 3600000)";
+            const std::string fast =
+                std::string("first_hour >= ") + LO + " AND win_ms < " + HI + " * 3600000";
+            const std::string before =
+                std::string(
+                    "(SELECT sum(CASE WHEN f.hour < sg.wh THEN f.attempts ELSE f.early END) FROM "
+                    "sum_first f WHERE f.dev = sg.dev AND f.level = sg.level AND f.hour >= ") +
+                LO + " AND f.hour <= sg.wh)";
+            return "WITH e AS (" +
+                   Edges(dev +
+                             " AS dev, coalesce(value, '') AS level, time_in_ms AS t, seq AS s, CASE WHEN " +
+                             IsAttempt("") + " THEN 1 ELSE 0 END AS a, CASE WHEN " + IsCompletion("") +
+                             " THEN 1 ELSE 0 END AS w, CASE WHEN time_in_ms < " + lo +
+                             " THEN 1 ELSE 0 END AS low",
+                         IsLevel("")) +
+                   "), "
+                   "er AS (SELECT dev, level, low, a, w, sum(w) OVER x AS wins, sum(a) OVER x - a AS prior "
+                   "FROM e WINDOW x AS (PARTITION BY dev, level, low ORDER BY t, s ROWS UNBOUNDED "
+                   "PRECEDING)), "
+                   "eg AS (SELECT dev, level, low, sum(a) AS a, max(w) AS w, max(CASE WHEN w = 1 AND wins "
+                   "= 1 THEN prior END) AS b FROM er GROUP BY dev, level, low), "
+                   "slow AS (SELECT dev, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
+                   fast +
+                   ")), "
+                   "sg AS (SELECT f.dev, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
+                   "THEN hour END) AS wh FROM slow JOIN sum_first f ON f.dev = slow.dev AND f.level = "
+                   "slow.level AND f.hour >= " +
+                   LO + " AND f.hour < " + HI +
+                   " GROUP BY f.dev, f.level), "
+                   "tries AS (SELECT sg.level, CASE WHEN l.w = 1 THEN l.b WHEN sg.wh IS NOT NULL THEN "
+                   "coalesce(l.a, 0) + " +
+                   before +
+                   " WHEN u.w = 1 THEN coalesce(l.a, 0) + sg.a + u.b END AS n FROM sg "
+                   "LEFT JOIN eg l ON l.dev = sg.dev AND l.level = sg.level AND l.low = 1 "
+                   "LEFT JOIN eg u ON u.dev = sg.dev AND u.level = sg.level AND u.low = 0 "
+                   "UNION ALL SELECT level, CASE WHEN max(CASE WHEN low = 1 THEN w END) = 1 THEN max(CASE "
+                   "WHEN low = 1 THEN b END) WHEN max(CASE WHEN low = 0 THEN w END) = 1 THEN "
+                   "coalesce(sum(CASE WHEN low = 1 THEN a END), 0) + max(CASE WHEN low = 0 THEN b END) END "
+                   "FROM eg WHERE NOT EXISTS (SELECT 1 FROM sum_first f WHERE f.dev = eg.dev AND f.level = "
+                   "eg.level AND f.hour >= " +
+                   LO + " AND f.hour < " + HI +
+                   ") GROUP BY dev, level), "
+                   "hist AS (SELECT level, n, sum(c)::bigint AS c FROM (SELECT level, early AS n, count(*) "
+                   "AS c "
+                   "FROM sum_first_all WHERE win_ms IS NOT NULL AND " +
+                   fast +
+                   " GROUP BY level, early UNION ALL SELECT level, n::bigint, count(*) FROM tries WHERE n IS "
+                   "NOT "
+                   "NULL GROUP BY level, n) h GROUP BY level, n), "
+                   "cum AS (SELECT level, n, c, (sum(c) OVER (PARTITION BY level ORDER BY n ROWS UNBOUNDED "
+                   "PRECEDING))::bigint AS upto, (sum(c) OVER (PARTITION BY level))::bigint AS total FROM "
+                   "hist) "
+                   // The middle rank, and the next one when the count is even, as the events' median takes.
+                   "SELECT level, sum(n) * 1.0 / count(*) FROM cum, (VALUES (1), (2)) k(i) WHERE (i = 1 OR "
+                   "total % 2 = 0) AND (total + i) / 2 > upto - c AND (total + i) / 2 <= upto GROUP BY level";
+        }
+        default:
+            return "";  // read from the events themselves
+    }
+}
+
+}  // namespace backend
