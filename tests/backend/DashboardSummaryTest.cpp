@@ -176,37 +176,35 @@ TEST_P(DashboardSummaryTest, SummariesMadeAnewAtStartAnswerAsTheEvents) {
     ExpectSameAnswers();
 }
 
-// Deliveries of the same few devices from many connections at once, their events scattered over a few hours
-// and often in the same millisecond: the first wins, last attempts and counts stay those of the events.
+// Deliveries of the same two devices from many connections at once, their events out of time order within a
+// few hours and often in the same millisecond, some holding wins only: the first wins, last attempts and counts
+// stay those of the events.
 TEST_P(DashboardSummaryTest, ConcurrentDeliveriesAnswerAsTheEvents) {
     const int64_t base = UNTIL - 31 * H;
+    constexpr int THREADS = 12, DELIVERIES = 30, EVENTS = 6;
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 random(t);
-            for (int b = 0; b < 30; ++b) {
+            for (int b = 0; b < DELIVERIES; ++b) {
                 std::vector<Event> events;
                 const std::string session = fmt::format("s{}-{}", t, b % 3);
-                for (int i = 0; i < 6; ++i) {
-                    const int64_t time = base + static_cast<int64_t>(random() % 240) * 60000;
+                const int64_t hour = base + static_cast<int64_t>(random() % 4) * H;
+                for (int i = 0; i < EVENTS; ++i) {
+                    const int64_t time = hour + static_cast<int64_t>(random() % 61) * 60000;
                     const char* level = random() % 2 ? "A" : "B";
-                    switch (random() % 4) {
-                        case 0:
-                            events.push_back(At("completed_level_1", level, time, session.c_str()));
-                            break;
-                        case 1:
-                            events.push_back(At("impression_interstitial", nullptr, time, session.c_str()));
-                            break;
-                        default:
-                            events.push_back(At("level_attempts_1", level, time, session.c_str()));
-                    }
+                    const int kind = b % 3 == 0 ? 0 : static_cast<int>(random() % 4);
+                    const char* name = kind == 0   ? "completed_level_1"
+                                       : kind == 1 ? "impression_interstitial"
+                                                   : "level_attempts_1";
+                    events.push_back(At(name, kind == 1 ? nullptr : level, time, session.c_str()));
                 }
-                store->StoreBatch(fmt::format("device-{}", random() % 3), events);
+                store->StoreBatch(fmt::format("device-{}", random() % 2), events);
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    ASSERT_EQ(store->CountEvents(), 8 * 30 * 6);
+    ASSERT_EQ(store->CountEvents(), THREADS * DELIVERIES * EVENTS);
     ExpectSameAnswers();
 }
 
