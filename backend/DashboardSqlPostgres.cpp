@@ -53,53 +53,76 @@ std::string Hours(const std::string& table) {
     return std::string(" FROM ") + table + " WHERE hour >= " + LO + " AND hour < " + HI;
 }
 
-// The columns of a delivery's rows the trigger works with: hour, device and session ids, attempt or not.
-constexpr const char* BATCH =
-    "SELECT n.nb_uid, n.event_name, n.value, n.time_in_ms, n.seq, n.cfg_id, n.time_in_ms / 3600000 AS h, "
-    "d.id AS dev, s.id AS ses FROM new_events n JOIN sum_device_ids d ON d.nb_uid = n.nb_uid "
-    "JOIN sum_session_ids s ON s.session_id = n.session_id";
+// A delivery's rows as the trigger works with them: hour, device and session ids, what kind of event.
+std::string Batch() {
+    return "SELECT n.nb_uid, n.event_name, n.value, coalesce(n.value, '') AS level, n.time_in_ms, n.seq, "
+           "n.cfg_id, n.time_in_ms / 3600000 AS h, d.id AS dev, s.id AS ses, " +
+           IsAttempt("n.") + " AS att, " + IsLevel("n.") + " AS lvl, " + IsAdvert("n.") +
+           " AS adv FROM new_events n JOIN sum_device_ids d ON d.nb_uid = n.nb_uid "
+           "JOIN sum_session_ids s ON s.session_id = n.session_id";
+}
 
-// Upserts the first-win summary of a delivery's level events: per key (sum_first: device, level, hour;
+// Upserts the first-win summary of a delivery's level events (`b`): per key (sum_first: device, level, hour;
 // sum_first_all: device, level) the attempts, the earliest win and the attempts before it. A win earlier than
 // the one kept has its attempts counted anew from the stored events (the device's lock makes that count
-// whole); otherwise the delivery's attempts before the kept win are added.
-std::string FirstWins(bool perHour) {
+// whole); otherwise the delivery's attempts before the kept win are added. Two parts of one WITH: the
+// delivery's groups `g<x>` and `m<x>`, then the upsert (`insert`).
+std::string FirstWins(bool perHour, const std::string& x, bool insert) {
     const std::string table = perHour ? "sum_first" : "sum_first_all";
     const std::string key = perHour ? "b.h, b.dev, b.nb_uid, b.level" : "b.dev, b.nb_uid, b.level";
     const std::string match = perHour ? " AND o.hour = b.h" : "";
     const std::string since = perHour ? " AND e.time_in_ms >= m.h * 3600000" : "";
     const std::string kept = perHour ? "" : ", o.first_hour";
-    return "WITH b AS (SELECT *, coalesce(value, '') AS level, " + IsAttempt("") + " AS att FROM (" + BATCH +
-           ") x WHERE " + IsLevel("") +
-           "), "
-           "g AS (SELECT " +
-           key +
-           ", min(b.h) AS h0, o.attempts AS o_attempts, o.win_ms AS o_ms, o.win_seq AS o_seq, o.early AS " +
-           "o_early" + kept +
-           ", count(*) FILTER (WHERE b.att) AS attempts, count(*) FILTER (WHERE b.att AND (o.win_ms IS NULL "
-           "OR (b.time_in_ms, b.seq) < (o.win_ms, o.win_seq))) AS before_kept, "
-           "min(b.time_in_ms) FILTER (WHERE NOT b.att) AS w_ms, "
-           "(array_agg(b.seq ORDER BY b.time_in_ms, b.seq) FILTER (WHERE NOT b.att))[1] AS w_seq "
-           "FROM b LEFT JOIN " +
-           table + " o ON o.dev = b.dev AND o.level = b.level" + match + " GROUP BY " + key +
-           ", o.attempts, o.win_ms, o.win_seq, o.early" + kept +
-           "), "
-           "m AS (SELECT *, w_ms IS NOT NULL AND (o_ms IS NULL OR (w_ms, w_seq) < (o_ms, o_seq)) AS moved "
-           "FROM "
-           "g) "
-           "INSERT INTO " +
-           table + " SELECT " + (perHour ? "h, dev, level" : "dev, level, LEAST(first_hour, h0)") +
+    if (!insert)
+        return "g" + x + " AS (SELECT " + key +
+               ", min(b.h) AS h0, o.attempts AS o_attempts, o.win_ms AS o_ms, o.win_seq AS o_seq, o.early AS "
+               "o_early" +
+               kept +
+               ", count(*) FILTER (WHERE b.att) AS attempts, count(*) FILTER (WHERE b.att AND (o.win_ms IS "
+               "NULL OR (b.time_in_ms, b.seq) < (o.win_ms, o.win_seq))) AS before_kept, "
+               "min(b.time_in_ms) FILTER (WHERE NOT b.att) AS w_ms, "
+               "(array_agg(b.seq ORDER BY b.time_in_ms, b.seq) FILTER (WHERE NOT b.att))[1] AS w_seq "
+               "FROM b LEFT JOIN " +
+               table + " o ON o.dev = b.dev AND o.level = b.level" + match + " WHERE b.lvl GROUP BY " + key +
+               ", o.attempts, o.win_ms, o.win_seq, o.early" + kept + "), m" + x +
+               " AS (SELECT *, w_ms IS NOT NULL AND (o_ms IS NULL OR (w_ms, w_seq) < (o_ms, o_seq)) AS moved "
+               "FROM g" +
+               x + ")";
+    return "INSERT INTO " + table + " SELECT " +
+           (perHour ? "h, dev, level" : "dev, level, LEAST(first_hour, h0)") +
            ", coalesce(o_attempts, 0) + attempts, CASE WHEN moved THEN w_ms ELSE o_ms END, "
            "CASE WHEN moved THEN w_seq ELSE o_seq END, "
            "CASE WHEN moved THEN (SELECT count(*) FROM events e WHERE e.nb_uid = m.nb_uid" +
            since + " AND e.time_in_ms <= m.w_ms AND (e.time_in_ms, e.seq) < (m.w_ms, m.w_seq) AND " +
            IsAttempt("e.") +
-           " AND coalesce(e.value, '') = m.level) ELSE coalesce(o_early, 0) + before_kept END "
-           "FROM m ON CONFLICT (" +
-           (perHour ? "dev, level, hour" : "dev, level") + ") DO UPDATE SET " +
+           " AND coalesce(e.value, '') = m.level) ELSE coalesce(o_early, 0) + before_kept END " + "FROM m" +
+           x + " m ON CONFLICT (" + (perHour ? "dev, level, hour" : "dev, level") + ") DO UPDATE SET " +
            (perHour ? "" : "first_hour = excluded.first_hour, ") +
            "attempts = excluded.attempts, win_ms = excluded.win_ms, win_seq = excluded.win_seq, "
-           "early = excluded.early;";
+           "early = excluded.early";
+}
+
+// Every summary of a delivery in one statement (one snapshot, read after the device's lock).
+std::string Upserts() {
+    return "WITH b AS MATERIALIZED (" + Batch() + R"sql(),
+  ss AS (INSERT INTO sum_sessions SELECT h, ses, dev, cfg_id, count(*) FROM b GROUP BY 1, 2, 3, 4
+    ON CONFLICT (hour, ses, dev, cfg_id) DO UPDATE SET events = sum_sessions.events + excluded.events),
+  sl AS (INSERT INTO sum_levels SELECT h, dev, event_name, level, count(*) FROM b WHERE lvl GROUP BY 1, 2, 3, 4
+    ON CONFLICT (event_name, level, dev, hour) DO UPDATE SET events = sum_levels.events + excluded.events),
+  sa AS (INSERT INTO sum_adverts SELECT event_name, ses, h, count(*) FROM b WHERE adv GROUP BY 1, 2, 3
+    ON CONFLICT (event_name, ses, hour) DO UPDATE SET events = sum_adverts.events + excluded.events),
+  la AS (INSERT INTO sum_last SELECT DISTINCT ON (h, dev) h, dev, time_in_ms, seq, value FROM b WHERE att
+    ORDER BY h, dev, time_in_ms DESC, seq DESC
+    ON CONFLICT (dev, hour) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
+      level = excluded.level WHERE (excluded.time_in_ms, excluded.seq) > (sum_last.time_in_ms, sum_last.seq)),
+  laa AS (INSERT INTO sum_last_all SELECT DISTINCT ON (dev) dev, time_in_ms, seq, value FROM b WHERE att
+    ORDER BY dev, time_in_ms DESC, seq DESC
+    ON CONFLICT (dev) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
+      level = excluded.level
+      WHERE (excluded.time_in_ms, excluded.seq) > (sum_last_all.time_in_ms, sum_last_all.seq)),
+  )sql" + FirstWins(true, "1", false) +
+           ",\n  " + FirstWins(false, "2", false) + ",\n  f1 AS (" + FirstWins(true, "1", true) + ")\n  " +
+           FirstWins(false, "2", true) + ";";
 }
 
 std::string Summaries() {
@@ -134,32 +157,14 @@ BEGIN
   -- One device's deliveries one after another from here to their commits (any two keys of our own).
   PERFORM pg_advisory_xact_lock(774412, k) FROM (SELECT DISTINCT hashtext(nb_uid) AS k FROM new_events
     ORDER BY 1) d;
-  INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM new_events n
+  WITH d AS (INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM new_events n
     WHERE NOT EXISTS (SELECT 1 FROM sum_device_ids d WHERE d.nb_uid = n.nb_uid) ORDER BY 1
-    ON CONFLICT (nb_uid) DO NOTHING;
+    ON CONFLICT (nb_uid) DO NOTHING)
   INSERT INTO sum_session_ids (session_id) SELECT DISTINCT session_id FROM new_events n
     WHERE NOT EXISTS (SELECT 1 FROM sum_session_ids s WHERE s.session_id = n.session_id) ORDER BY 1
     ON CONFLICT (session_id) DO NOTHING;
-  INSERT INTO sum_sessions SELECT h, ses, dev, cfg_id, count(*) FROM ()sql") +
-           BATCH + R"sql() b GROUP BY 1, 2, 3, 4
-    ON CONFLICT (hour, ses, dev, cfg_id) DO UPDATE SET events = sum_sessions.events + excluded.events;
-  INSERT INTO sum_levels SELECT h, dev, event_name, coalesce(value, ''), count(*) FROM ()sql" +
-           BATCH + ") b WHERE " + IsLevel("") + R"sql( GROUP BY 1, 2, 3, 4
-    ON CONFLICT (event_name, level, dev, hour) DO UPDATE SET events = sum_levels.events + excluded.events;
-  INSERT INTO sum_adverts SELECT event_name, ses, h, count(*) FROM ()sql" +
-           BATCH + ") b WHERE " + IsAdvert("") + R"sql( GROUP BY 1, 2, 3
-    ON CONFLICT (event_name, ses, hour) DO UPDATE SET events = sum_adverts.events + excluded.events;
-  INSERT INTO sum_last SELECT DISTINCT ON (h, dev) h, dev, time_in_ms, seq, value FROM ()sql" +
-           BATCH + ") b WHERE " + IsAttempt("") + R"sql( ORDER BY h, dev, time_in_ms DESC, seq DESC
-    ON CONFLICT (dev, hour) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
-      level = excluded.level WHERE (excluded.time_in_ms, excluded.seq) > (sum_last.time_in_ms, sum_last.seq);
-  INSERT INTO sum_last_all SELECT DISTINCT ON (dev) dev, time_in_ms, seq, value FROM ()sql" +
-           BATCH + ") b WHERE " + IsAttempt("") + R"sql( ORDER BY dev, time_in_ms DESC, seq DESC
-    ON CONFLICT (dev) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
-      level = excluded.level
-      WHERE (excluded.time_in_ms, excluded.seq) > (sum_last_all.time_in_ms, sum_last_all.seq);
-  )sql" + FirstWins(true) +
-           "\n  " + FirstWins(false) + R"sql(
+  )sql") + Upserts() +
+           R"sql(
   RETURN NULL;
 END
 $fn$;
