@@ -63,43 +63,51 @@ std::string Batch() {
 }
 
 // Upserts the first-win summary of a delivery's level events (`b`): per key (sum_first: device, level, hour;
-// sum_first_all: device, level) the attempts, the earliest win and the attempts before it. A win earlier than
-// the one kept has its attempts counted anew from the stored events (the device's lock makes that count
-// whole); otherwise the delivery's attempts before the kept win are added. Two parts of one WITH: the
-// delivery's groups `g<x>` and `m<x>`, then the upsert (`insert`).
+// sum_first_all: device, level) the attempts, the earliest win, the attempts before it and the latest attempt.
+// A win earlier than the one kept takes every attempt when none is later than it (play in order); else its
+// attempts are counted anew from the stored events (the device's lock makes that count whole). Without a new
+// win the delivery's attempts before the kept one are added. Two parts of one WITH: the delivery's groups
+// `g<x>` and `m<x>`, then the upsert (`insert`).
 std::string FirstWins(bool perHour, const std::string& x, bool insert) {
     const std::string table = perHour ? "sum_first" : "sum_first_all";
-    const std::string key = perHour ? "b.h, b.dev, b.nb_uid, b.level" : "b.dev, b.nb_uid, b.level";
-    const std::string match = perHour ? " AND o.hour = b.h" : "";
-    const std::string since = perHour ? " AND e.time_in_ms >= m.h * 3600000" : "";
-    const std::string kept = perHour ? "" : ", o.first_hour";
-    if (!insert)
-        return "g" + x + " AS (SELECT " + key +
-               ", min(b.h) AS h0, o.attempts AS o_attempts, o.win_ms AS o_ms, o.win_seq AS o_seq, o.early AS "
-               "o_early" +
-               kept +
-               ", count(*) FILTER (WHERE b.att) AS attempts, count(*) FILTER (WHERE b.att AND (o.win_ms IS "
-               "NULL OR (b.time_in_ms, b.seq) < (o.win_ms, o.win_seq))) AS before_kept, "
+    if (!insert) {
+        const std::string key = perHour ? "b.h, b.dev, b.nb_uid, b.level" : "b.dev, b.nb_uid, b.level";
+        const std::string kept =
+            std::string("o.attempts, o.win_ms, o.win_seq, o.early, o.last_ms, o.last_seq") +
+            (perHour ? "" : ", o.first_hour");
+        return "g" + x + " AS (SELECT " + key + ", " + kept +
+               ", min(b.h) AS h0, count(*) FILTER (WHERE b.att) AS n, count(*) FILTER (WHERE b.att AND "
+               "(o.win_ms IS NULL OR (b.time_in_ms, b.seq) < (o.win_ms, o.win_seq))) AS before_kept, "
                "min(b.time_in_ms) FILTER (WHERE NOT b.att) AS w_ms, "
-               "(array_agg(b.seq ORDER BY b.time_in_ms, b.seq) FILTER (WHERE NOT b.att))[1] AS w_seq "
+               "(array_agg(b.seq ORDER BY b.time_in_ms, b.seq) FILTER (WHERE NOT b.att))[1] AS w_seq, "
+               "max(b.time_in_ms) FILTER (WHERE b.att) AS a_ms, "
+               "(array_agg(b.seq ORDER BY b.time_in_ms DESC, b.seq DESC) FILTER (WHERE b.att))[1] AS a_seq "
                "FROM b LEFT JOIN " +
-               table + " o ON o.dev = b.dev AND o.level = b.level" + match + " WHERE b.lvl GROUP BY " + key +
-               ", o.attempts, o.win_ms, o.win_seq, o.early" + kept + "), m" + x +
-               " AS (SELECT *, w_ms IS NOT NULL AND (o_ms IS NULL OR (w_ms, w_seq) < (o_ms, o_seq)) AS moved "
+               table + " o ON o.dev = b.dev AND o.level = b.level" + (perHour ? " AND o.hour = b.h" : "") +
+               " WHERE b.lvl GROUP BY " + key + ", " + kept + "), m" + x +
+               " AS (SELECT *, w_ms IS NOT NULL AND (win_ms IS NULL OR (w_ms, w_seq) < (win_ms, win_seq)) AS "
+               "moved, a_ms IS NOT NULL AND (last_ms IS NULL OR (a_ms, a_seq) > (last_ms, last_seq)) AS "
+               "later "
                "FROM g" +
                x + ")";
+    }
+    const std::string since = perHour ? " AND e.time_in_ms >= m.h * 3600000" : "";
     return "INSERT INTO " + table + " SELECT " +
            (perHour ? "h, dev, level" : "dev, level, LEAST(first_hour, h0)") +
-           ", coalesce(o_attempts, 0) + attempts, CASE WHEN moved THEN w_ms ELSE o_ms END, "
-           "CASE WHEN moved THEN w_seq ELSE o_seq END, "
-           "CASE WHEN moved THEN (SELECT count(*) FROM events e WHERE e.nb_uid = m.nb_uid" +
+           ", coalesce(attempts, 0) + n, CASE WHEN moved THEN w_ms ELSE win_ms END, "
+           "CASE WHEN moved THEN w_seq ELSE win_seq END, "
+           "CASE WHEN NOT moved THEN coalesce(early, 0) + before_kept "
+           "WHEN CASE WHEN later THEN (a_ms, a_seq) < (w_ms, w_seq) ELSE last_ms IS NULL OR (last_ms, "
+           "last_seq) < (w_ms, w_seq) END THEN coalesce(attempts, 0) + n "
+           "ELSE (SELECT count(*) FROM events e WHERE e.nb_uid = m.nb_uid" +
            since + " AND e.time_in_ms <= m.w_ms AND (e.time_in_ms, e.seq) < (m.w_ms, m.w_seq) AND " +
            IsAttempt("e.") +
-           " AND coalesce(e.value, '') = m.level) ELSE coalesce(o_early, 0) + before_kept END " + "FROM m" +
+           " AND coalesce(e.value, '') = m.level) END, "
+           "CASE WHEN later THEN a_ms ELSE last_ms END, CASE WHEN later THEN a_seq ELSE last_seq END FROM m" +
            x + " m ON CONFLICT (" + (perHour ? "dev, level, hour" : "dev, level") + ") DO UPDATE SET " +
            (perHour ? "" : "first_hour = excluded.first_hour, ") +
            "attempts = excluded.attempts, win_ms = excluded.win_ms, win_seq = excluded.win_seq, "
-           "early = excluded.early";
+           "early = excluded.early, last_ms = excluded.last_ms, last_seq = excluded.last_seq";
 }
 
 // Every summary of a delivery in one statement (one snapshot, read after the device's lock).
@@ -141,12 +149,13 @@ CREATE TABLE IF NOT EXISTS sum_levels (hour BIGINT NOT NULL, dev BIGINT NOT NULL
 CREATE TABLE IF NOT EXISTS sum_last (hour BIGINT NOT NULL, dev BIGINT NOT NULL, time_in_ms BIGINT NOT NULL,
   seq BIGINT NOT NULL, level TEXT, PRIMARY KEY (dev, hour));
 CREATE TABLE IF NOT EXISTS sum_first (hour BIGINT NOT NULL, dev BIGINT NOT NULL, level TEXT NOT NULL,
-  attempts BIGINT NOT NULL, win_ms BIGINT, win_seq BIGINT, early BIGINT NOT NULL,
-  PRIMARY KEY (dev, level, hour));
+  attempts BIGINT NOT NULL, win_ms BIGINT, win_seq BIGINT, early BIGINT NOT NULL, last_ms BIGINT,
+  last_seq BIGINT, PRIMARY KEY (dev, level, hour));
 CREATE TABLE IF NOT EXISTS sum_last_all (dev BIGINT PRIMARY KEY, time_in_ms BIGINT NOT NULL, seq BIGINT NOT NULL,
   level TEXT);
 CREATE TABLE IF NOT EXISTS sum_first_all (dev BIGINT NOT NULL, level TEXT NOT NULL, first_hour BIGINT NOT NULL,
-  attempts BIGINT NOT NULL, win_ms BIGINT, win_seq BIGINT, early BIGINT NOT NULL, PRIMARY KEY (dev, level));
+  attempts BIGINT NOT NULL, win_ms BIGINT, win_seq BIGINT, early BIGINT NOT NULL, last_ms BIGINT,
+  last_seq BIGINT, PRIMARY KEY (dev, level));
 CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
   WHERE win_ms IS NOT NULL;
 CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses BIGINT NOT NULL, hour BIGINT NOT NULL,
@@ -183,7 +192,8 @@ std::string FirstWinsFromEvents(bool perHour) {
     return std::string("SELECT ") + (perHour ? "h, dev, lvl" : "dev, lvl, min(t) / 3600000") +
            ", sum(1 - win), min(CASE WHEN win = 1 THEN t END), "
            "(array_agg(seq ORDER BY t, seq) FILTER (WHERE win = 1))[1], "
-           "sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END) "
+           "sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END), max(CASE WHEN win = 0 THEN t END), "
+           "(array_agg(seq ORDER BY t DESC, seq DESC) FILTER (WHERE win = 0))[1] "
            "FROM (SELECT h, dev, lvl, t, seq, win, sum(win) OVER (PARTITION BY " +
            by +
            " ORDER BY t, seq ROWS UNBOUNDED PRECEDING) AS wins FROM (SELECT time_in_ms / 3600000 AS h, dev, "
