@@ -110,15 +110,17 @@ std::string FirstWins(bool perHour, const std::string& x, bool insert) {
            "early = excluded.early, last_ms = excluded.last_ms, last_seq = excluded.last_seq";
 }
 
-// Every summary of a delivery in one statement (one snapshot, read after the device's lock).
+// A delivery's summaries in up to three statements, each read after the device's lock: its sessions; its
+// level events, when it holds any (most statements of one WITH); its advert events, when it holds any.
 std::string Upserts() {
-    return "WITH b AS MATERIALIZED (" + Batch() + R"sql(),
-  ss AS (INSERT INTO sum_sessions SELECT h, ses, dev, cfg_id, count(*) FROM b GROUP BY 1, 2, 3, 4
-    ON CONFLICT (hour, ses, dev, cfg_id) DO UPDATE SET events = sum_sessions.events + excluded.events),
-  sl AS (INSERT INTO sum_levels SELECT h, dev, event_name, level, count(*) FROM b WHERE lvl GROUP BY 1, 2, 3, 4
+    return R"sql(INSERT INTO sum_sessions SELECT h, ses, dev, cfg_id, count(*) FROM ()sql" + Batch() +
+           R"sql() b GROUP BY 1, 2, 3, 4
+    ON CONFLICT (hour, ses, dev, cfg_id) DO UPDATE SET events = sum_sessions.events + excluded.events;
+  IF levels THEN
+  WITH b AS MATERIALIZED (SELECT * FROM ()sql" +
+           Batch() + R"sql() x WHERE lvl),
+  sl AS (INSERT INTO sum_levels SELECT h, dev, event_name, level, count(*) FROM b GROUP BY 1, 2, 3, 4
     ON CONFLICT (event_name, level, dev, hour) DO UPDATE SET events = sum_levels.events + excluded.events),
-  sa AS (INSERT INTO sum_adverts SELECT event_name, ses, h, count(*) FROM b WHERE adv GROUP BY 1, 2, 3
-    ON CONFLICT (event_name, ses, hour) DO UPDATE SET events = sum_adverts.events + excluded.events),
   la AS (INSERT INTO sum_last SELECT DISTINCT ON (h, dev) h, dev, time_in_ms, seq, value FROM b WHERE att
     ORDER BY h, dev, time_in_ms DESC, seq DESC
     ON CONFLICT (dev, hour) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
@@ -130,7 +132,13 @@ std::string Upserts() {
       WHERE (excluded.time_in_ms, excluded.seq) > (sum_last_all.time_in_ms, sum_last_all.seq)),
   )sql" + FirstWins(true, "1", false) +
            ",\n  " + FirstWins(false, "2", false) + ",\n  f1 AS (" + FirstWins(true, "1", true) + ")\n  " +
-           FirstWins(false, "2", true) + ";";
+           FirstWins(false, "2", true) + R"sql(;
+  END IF;
+  IF adverts THEN
+  INSERT INTO sum_adverts SELECT event_name, ses, h, count(*) FROM ()sql" +
+           Batch() + R"sql() b WHERE adv GROUP BY 1, 2, 3
+    ON CONFLICT (event_name, ses, hour) DO UPDATE SET events = sum_adverts.events + excluded.events;
+  END IF;)sql";
 }
 
 std::string Summaries() {
@@ -162,7 +170,13 @@ CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses BIGINT NOT
   events BIGINT NOT NULL, PRIMARY KEY (event_name, ses, hour));
 CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
 CREATE OR REPLACE FUNCTION sum_events_inserted() RETURNS trigger LANGUAGE plpgsql AS $fn$
+DECLARE
+  levels BOOLEAN;
+  adverts BOOLEAN;
 BEGIN
+  SELECT bool_or()sql" +
+                       IsLevel("") + "), bool_or(" + IsAdvert("") +
+                       R"sql() INTO levels, adverts FROM new_events;
   -- One device's deliveries one after another from here to their commits (any two keys of our own).
   PERFORM pg_advisory_xact_lock(774412, k) FROM (SELECT DISTINCT hashtext(nb_uid) AS k FROM new_events
     ORDER BY 1) d;
