@@ -1,5 +1,5 @@
-// PostgreSQL's hourly summaries of the events and the dashboard's aggregates read from them: the same layout
-// and the same reading as SQLite's (DashboardSql.cpp), in PostgreSQL's dialect. A statement-level trigger keeps
+// PostgreSQL's hourly summaries of the events and the dashboard's aggregates read from them: SQLite's layout
+// and reading (DashboardSql.cpp) in PostgreSQL's dialect, with a few more columns. A statement-level trigger keeps
 // them, one pass per delivery over its rows (the transition table). Deliveries from many connections at once:
 // every summary row but the advert counts belongs to one device, and the trigger first takes a lock on each of
 // the delivery's devices, so one device's deliveries update its rows one after another, each reading what the
