@@ -222,6 +222,11 @@ const char* PostgresDashboardSummariesVersion() {
     return "1";
 }
 
+const char* PostgresDashboardSummaries() {
+    static const std::string sql = Summaries();
+    return sql.c_str();
+}
+
 const char* PostgresDashboardBackfill() {
     // Writers wait until the summaries are whole again; the trigger keeps them from there.
     static const std::string sql =

@@ -294,6 +294,8 @@ public:
             const bool made = ok && PQntuples(found) == 1;
             error = ok ? "" : PQresultErrorMessage(found);
             PQclear(found);
+            // The trigger function anew as well: a newer backend's, on the same layout.
+            if (made) error = exec(PostgresDashboardSummaries());
             if (ok && !made) {
                 error = exec("BEGIN");
                 if (error.empty()) error = exec(PostgresDashboardBackfill());

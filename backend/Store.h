@@ -160,9 +160,11 @@ const char* DashboardIndexes(bool postgres);
 const char* DashboardSummaries();
 const char* DashboardBackfill();
 // PostgreSQL's summaries, kept by a trigger as SQLite's: the aggregate read from them ("" for one they do not
-// answer); the script that drops and makes them anew from the stored events, trigger included (inside one
-// transaction); the version of their layout it writes as the setting 'dashboard_summaries'.
+// answer); the tables, trigger function and trigger (idempotent); the script that drops and makes them anew
+// from the stored events, trigger included (inside one transaction); the version of their layout it writes as
+// the setting 'dashboard_summaries'.
 std::string PostgresDashboardSql(DashboardQuery query);
+const char* PostgresDashboardSummaries();
 const char* PostgresDashboardBackfill();
 const char* PostgresDashboardSummariesVersion();
 
