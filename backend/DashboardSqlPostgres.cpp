@@ -119,8 +119,21 @@ std::string Upserts() {
   IF levels THEN
   WITH b AS MATERIALIZED (SELECT * FROM ()sql" +
            Batch() + R"sql() x WHERE lvl),
-  sl AS (INSERT INTO sum_levels SELECT h, dev, event_name, level, count(*) FROM b GROUP BY 1, 2, 3, 4
-    ON CONFLICT (event_name, level, dev, hour) DO UPDATE SET events = sum_levels.events + excluded.events),
+  lk AS (SELECT h, dev, event_name, level, count(*) AS n FROM b GROUP BY 1, 2, 3, 4),
+  sl AS (INSERT INTO sum_levels SELECT k.h, k.dev, k.event_name, k.level, k.n,
+      GREATEST((SELECT max(s.hour) FROM sum_levels s WHERE s.event_name = k.event_name AND s.level = k.level
+        AND s.dev = k.dev AND s.hour < k.h), (SELECT max(j.h) FROM lk j WHERE j.event_name = k.event_name
+        AND j.level = k.level AND j.dev = k.dev AND j.h < k.h)) FROM lk k
+    ON CONFLICT (event_name, level, dev, hour) DO UPDATE SET events = sum_levels.events + excluded.events,
+      prev_hour = excluded.prev_hour),
+  sn AS (UPDATE sum_levels r SET prev_hour = GREATEST(r.prev_hour, x.p) FROM (SELECT nx.*, (SELECT max(j.h)
+      FROM lk j WHERE j.event_name = nx.event_name AND j.level = nx.level AND j.dev = nx.dev AND j.h < nx.hour)
+      AS p FROM (SELECT DISTINCT k.event_name, k.level, k.dev, (SELECT min(s.hour) FROM sum_levels s
+        WHERE s.event_name = k.event_name AND s.level = k.level AND s.dev = k.dev AND s.hour > k.h) AS hour
+        FROM lk k) nx
+      WHERE nx.hour IS NOT NULL AND NOT EXISTS (SELECT 1 FROM lk j WHERE j.event_name = nx.event_name
+        AND j.level = nx.level AND j.dev = nx.dev AND j.h = nx.hour)) x
+    WHERE r.event_name = x.event_name AND r.level = x.level AND r.dev = x.dev AND r.hour = x.hour),
   la AS (INSERT INTO sum_last SELECT DISTINCT ON (h, dev) h, dev, time_in_ms, seq, value FROM b WHERE att
     ORDER BY h, dev, time_in_ms DESC, seq DESC
     ON CONFLICT (dev, hour) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
@@ -153,7 +166,7 @@ CREATE TABLE IF NOT EXISTS sum_session_ids (id BIGSERIAL PRIMARY KEY, session_id
 CREATE TABLE IF NOT EXISTS sum_sessions (hour BIGINT NOT NULL, ses BIGINT NOT NULL, dev BIGINT NOT NULL,
   cfg_id TEXT NOT NULL, events BIGINT NOT NULL, PRIMARY KEY (hour, ses, dev, cfg_id));
 CREATE TABLE IF NOT EXISTS sum_levels (hour BIGINT NOT NULL, dev BIGINT NOT NULL, event_name TEXT NOT NULL,
-  level TEXT NOT NULL, events BIGINT NOT NULL, PRIMARY KEY (event_name, level, dev, hour));
+  level TEXT NOT NULL, events BIGINT NOT NULL, prev_hour BIGINT, PRIMARY KEY (event_name, level, dev, hour));
 CREATE TABLE IF NOT EXISTS sum_last (hour BIGINT NOT NULL, dev BIGINT NOT NULL, time_in_ms BIGINT NOT NULL,
   seq BIGINT NOT NULL, level TEXT, PRIMARY KEY (dev, hour));
 CREATE TABLE IF NOT EXISTS sum_first (hour BIGINT NOT NULL, dev BIGINT NOT NULL, level TEXT NOT NULL,
@@ -219,7 +232,7 @@ std::string FirstWinsFromEvents(bool perHour) {
 }  // namespace
 
 const char* PostgresDashboardSummariesVersion() {
-    return "1";
+    return "2";
 }
 
 const char* PostgresDashboardSummaries() {
@@ -241,8 +254,10 @@ INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM events ORDER BY 
 INSERT INTO sum_session_ids (session_id) SELECT DISTINCT session_id FROM events ORDER BY 1;
 INSERT INTO sum_sessions SELECT time_in_ms / 3600000, ses, dev, cfg_id, count(*) FROM )sql" +
         EV + R"sql( GROUP BY 1, 2, 3, 4;
-INSERT INTO sum_levels SELECT time_in_ms / 3600000, dev, event_name, coalesce(value, ''), count(*) FROM )sql" +
-        EV + " WHERE " + IsLevel("") + R"sql( GROUP BY 1, 2, 3, 4;
+INSERT INTO sum_levels SELECT h, dev, event_name, level, n, lag(h) OVER (PARTITION BY event_name, level, dev
+  ORDER BY h) FROM (SELECT time_in_ms / 3600000 AS h, dev, event_name, coalesce(value, '') AS level, count(*) AS n
+  FROM )sql" +
+        EV + " WHERE " + IsLevel("") + R"sql( GROUP BY 1, 2, 3, 4) g;
 INSERT INTO sum_adverts SELECT event_name, ses, time_in_ms / 3600000, count(*) FROM )sql" +
         EV + " WHERE " + IsAdvert("") + R"sql( GROUP BY 1, 2, 3;
 INSERT INTO sum_last SELECT DISTINCT ON (time_in_ms / 3600000, dev) time_in_ms / 3600000, dev, time_in_ms,
@@ -288,11 +303,12 @@ std::string PostgresDashboardSql(DashboardQuery query) {
                    Edges("event_name, " + ses + " AS ses", IsAdvert("")) +
                    ") e GROUP BY event_name) x GROUP BY event_name";
         case DashboardQuery::LEVEL_COUNTS:
-            // A device seen only in the part hours counts once more, unless the whole hours hold it too.
+            // A device counts in the whole hours at its first hour there (none before it, or only before
+            // them: prev_hour); one seen only in the part hours counts once more.
             return std::string(
                        "SELECT event_name, level, sum(n), sum(d) FROM (SELECT event_name, level, "
-                       "sum(events) AS n, count(DISTINCT dev) AS d") +
-                   Hours("sum_levels") +
+                       "sum(events) AS n, count(*) FILTER (WHERE prev_hour IS NULL OR prev_hour < ") +
+                   LO + ") AS d" + Hours("sum_levels") +
                    " GROUP BY event_name, level UNION ALL SELECT event_name, level, count(*), count(DISTINCT "
                    "CASE WHEN NOT EXISTS (SELECT 1 FROM sum_levels s WHERE s.event_name = e.event_name AND "
                    "s.level = e.level AND s.dev = e.dev AND s.hour >= " +

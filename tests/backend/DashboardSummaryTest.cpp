@@ -104,7 +104,8 @@ Event At(const std::string& name, const char* value, int64_t time, const char* s
 }
 
 // Seeded play, then deliveries whose events lie before ones stored already: a win earlier than the first one
-// stored, attempts after and before a stored win in its hour, two attempts in the same millisecond.
+// stored, attempts after and before a stored win in its hour, two attempts in the same millisecond, a level's
+// events hours before the ones stored.
 void Play(Store& store) {
     SeedSettings seed;
     seed.devices = 40;
@@ -123,6 +124,9 @@ void Play(Store& store) {
         "late", {At("level_attempts_2", "B", t - H, "s0"), At("level_attempts_2", "B", t - 2 * H, "s0"),
                  At("completed_level_2", "B", t + H, "s3"), At("level_attempts_3", "C", t + H, "s3"),
                  At("level_attempts_3", "D", t + H, "s3"), At("impression_interstitial", nullptr, t, "s2")});
+    // A level's events an hour and more before the hours that hold that level for this device already.
+    store.StoreBatch(
+        "late", {At("level_attempts_1", "A", t - 2 * H, "s4"), At("level_attempts_2", "B", t - 3 * H, "s4")});
 }
 
 class DashboardSummaryTest : public ::testing::TestWithParam<StoreKind> {
