@@ -6,6 +6,7 @@
 // one before it committed. Event order is (time_in_ms, seq) throughout, as in the aggregates from the events:
 // a delivery that commits later can hold smaller seqs.
 #include <string>
+#include <vector>
 
 #include "backend/Store.h"
 
@@ -110,6 +111,42 @@ std::string FirstWins(bool perHour, const std::string& x, bool insert) {
            "early = excluded.early, last_ms = excluded.last_ms, last_seq = excluded.last_seq";
 }
 
+// Counts per key and hour (`table`: hour, the key's columns, events, prev_hour) kept with each row's previous
+// hour of the same key, so that a range counts the keys in it without a distinct count: a row whose previous
+// hour lies before the range (or that has none) is its key's first there. `rows` gives the delivery's counts
+// (h, the key's columns, n). Two parts of one WITH: `lk<x>` and `sn<x>` (the next stored row after each new
+// hour takes that hour as its previous one), then the upsert (`insert`; a new row's previous hour is the
+// latest before it, stored or delivered).
+std::string HourRows(const std::string& table, const std::vector<std::string>& key, const std::string& x,
+                     const std::string& rows, bool insert) {
+    auto same = [&](const std::string& a, const std::string& b) {
+        std::string match;
+        for (const std::string& column : key)
+            match += (match.empty() ? "" : " AND ") + a + "." + column + " = " + b + "." + column;
+        return match;
+    };
+    std::string columns, delivered;
+    for (const std::string& column : key) {
+        columns += (columns.empty() ? "" : ", ") + column;
+        delivered += ", k." + column;
+    }
+    if (insert)
+        return "INSERT INTO " + table + " (hour, " + columns + ", events, prev_hour) SELECT k.h" + delivered +
+               ", k.n, GREATEST((SELECT max(s.hour) FROM " + table + " s WHERE " + same("s", "k") +
+               " AND s.hour < k.h), (SELECT max(j.h) FROM lk" + x + " j WHERE " + same("j", "k") +
+               " AND j.h < k.h)) FROM lk" + x + " k ON CONFLICT (" + columns +
+               ", hour) DO UPDATE SET events = " + table +
+               ".events + excluded.events, prev_hour = excluded.prev_hour";
+    return "lk" + x + " AS (" + rows + "), sn" + x + " AS (UPDATE " + table +
+           " r SET prev_hour = GREATEST(r.prev_hour, nx.p) FROM (SELECT nx.*, (SELECT max(j.h) FROM lk" + x +
+           " j WHERE " + same("j", "nx") +
+           " AND j.h < nx.hour) AS p FROM (SELECT DISTINCT k.*, (SELECT min(s.hour) FROM " + table +
+           " s WHERE " + same("s", "k") + " AND s.hour > k.h) AS hour FROM (SELECT " + columns +
+           ", h FROM lk" + x + ") k) nx WHERE nx.hour IS NOT NULL AND NOT EXISTS (SELECT 1 FROM lk" + x +
+           " j WHERE " + same("j", "nx") + " AND j.h = nx.hour)) nx WHERE " + same("r", "nx") +
+           " AND r.hour = nx.hour)";
+}
+
 // A delivery's summaries in up to three statements, each read after the device's lock: its sessions; its
 // level events, when it holds any (most statements of one WITH); its advert events, when it holds any.
 std::string Upserts() {
@@ -119,21 +156,10 @@ std::string Upserts() {
   IF levels THEN
   WITH b AS MATERIALIZED (SELECT * FROM ()sql" +
            Batch() + R"sql() x WHERE lvl),
-  lk AS (SELECT h, dev, event_name, level, count(*) AS n FROM b GROUP BY 1, 2, 3, 4),
-  sl AS (INSERT INTO sum_levels SELECT k.h, k.dev, k.event_name, k.level, k.n,
-      GREATEST((SELECT max(s.hour) FROM sum_levels s WHERE s.event_name = k.event_name AND s.level = k.level
-        AND s.dev = k.dev AND s.hour < k.h), (SELECT max(j.h) FROM lk j WHERE j.event_name = k.event_name
-        AND j.level = k.level AND j.dev = k.dev AND j.h < k.h)) FROM lk k
-    ON CONFLICT (event_name, level, dev, hour) DO UPDATE SET events = sum_levels.events + excluded.events,
-      prev_hour = excluded.prev_hour),
-  sn AS (UPDATE sum_levels r SET prev_hour = GREATEST(r.prev_hour, x.p) FROM (SELECT nx.*, (SELECT max(j.h)
-      FROM lk j WHERE j.event_name = nx.event_name AND j.level = nx.level AND j.dev = nx.dev AND j.h < nx.hour)
-      AS p FROM (SELECT DISTINCT k.event_name, k.level, k.dev, (SELECT min(s.hour) FROM sum_levels s
-        WHERE s.event_name = k.event_name AND s.level = k.level AND s.dev = k.dev AND s.hour > k.h) AS hour
-        FROM lk k) nx
-      WHERE nx.hour IS NOT NULL AND NOT EXISTS (SELECT 1 FROM lk j WHERE j.event_name = nx.event_name
-        AND j.level = nx.level AND j.dev = nx.dev AND j.h = nx.hour)) x
-    WHERE r.event_name = x.event_name AND r.level = x.level AND r.dev = x.dev AND r.hour = x.hour),
+  )sql" +
+           HourRows("sum_levels", {"event_name", "level", "dev"}, "1",
+                    "SELECT h, event_name, level, dev, count(*) AS n FROM b GROUP BY 1, 2, 3, 4", false) +
+           ",\n  sl AS (" + HourRows("sum_levels", {"event_name", "level", "dev"}, "1", "", true) + R"sql(),
   la AS (INSERT INTO sum_last SELECT DISTINCT ON (h, dev) h, dev, time_in_ms, seq, value FROM b WHERE att
     ORDER BY h, dev, time_in_ms DESC, seq DESC
     ON CONFLICT (dev, hour) DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq,
@@ -148,9 +174,16 @@ std::string Upserts() {
            FirstWins(false, "2", true) + R"sql(;
   END IF;
   IF adverts THEN
-  INSERT INTO sum_adverts SELECT event_name, ses, h, count(*) FROM ()sql" +
-           Batch() + R"sql() b WHERE adv GROUP BY 1, 2, 3
-    ON CONFLICT (event_name, ses, hour) DO UPDATE SET events = sum_adverts.events + excluded.events;
+  -- Sessions belong to one device, but in case one did not: its advert rows one delivery after another too.
+  PERFORM pg_advisory_xact_lock(774413, k) FROM (SELECT DISTINCT hashtext(session_id) AS k FROM new_events
+    WHERE )sql" +
+           IsAdvert("") + R"sql( ORDER BY 1) d;
+  WITH )sql" +
+           HourRows(
+               "sum_adverts", {"event_name", "ses"}, "2",
+               "SELECT h, event_name, ses, count(*) AS n FROM (" + Batch() + ") b WHERE adv GROUP BY 1, 2, 3",
+               false) +
+           "\n  " + HourRows("sum_adverts", {"event_name", "ses"}, "2", "", true) + R"sql(;
   END IF;)sql";
 }
 
@@ -180,7 +213,7 @@ CREATE TABLE IF NOT EXISTS sum_first_all (dev BIGINT NOT NULL, level TEXT NOT NU
 CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
   WHERE win_ms IS NOT NULL;
 CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses BIGINT NOT NULL, hour BIGINT NOT NULL,
-  events BIGINT NOT NULL, PRIMARY KEY (event_name, ses, hour));
+  events BIGINT NOT NULL, prev_hour BIGINT, PRIMARY KEY (event_name, ses, hour));
 CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
 CREATE OR REPLACE FUNCTION sum_events_inserted() RETURNS trigger LANGUAGE plpgsql AS $fn$
 DECLARE
@@ -232,7 +265,7 @@ std::string FirstWinsFromEvents(bool perHour) {
 }  // namespace
 
 const char* PostgresDashboardSummariesVersion() {
-    return "2";
+    return "3";
 }
 
 const char* PostgresDashboardSummaries() {
@@ -258,8 +291,9 @@ INSERT INTO sum_levels SELECT h, dev, event_name, level, n, lag(h) OVER (PARTITI
   ORDER BY h) FROM (SELECT time_in_ms / 3600000 AS h, dev, event_name, coalesce(value, '') AS level, count(*) AS n
   FROM )sql" +
         EV + " WHERE " + IsLevel("") + R"sql( GROUP BY 1, 2, 3, 4) g;
-INSERT INTO sum_adverts SELECT event_name, ses, time_in_ms / 3600000, count(*) FROM )sql" +
-        EV + " WHERE " + IsAdvert("") + R"sql( GROUP BY 1, 2, 3;
+INSERT INTO sum_adverts SELECT event_name, ses, h, n, lag(h) OVER (PARTITION BY event_name, ses ORDER BY h)
+  FROM (SELECT event_name, ses, time_in_ms / 3600000 AS h, count(*) AS n FROM )sql" +
+        EV + " WHERE " + IsAdvert("") + R"sql( GROUP BY 1, 2, 3) g;
 INSERT INTO sum_last SELECT DISTINCT ON (time_in_ms / 3600000, dev) time_in_ms / 3600000, dev, time_in_ms,
   seq, value FROM )sql" +
         EV + " WHERE " + IsAttempt("") + R"sql( ORDER BY time_in_ms / 3600000, dev, time_in_ms DESC, seq DESC;
@@ -291,11 +325,12 @@ std::string PostgresDashboardSql(DashboardQuery query) {
             return "SELECT cfg_id, count(DISTINCT dev), sum(n) FROM " + sessions +
                    " GROUP BY cfg_id ORDER BY cfg_id";
         case DashboardQuery::ADVERTS:
-            // A session seen only in the part hours counts once more.
+            // A session counts in the whole hours at its first hour there (prev_hour, as the level counts);
+            // one seen only in the part hours counts once more.
             return std::string(
                        "SELECT event_name, sum(n), sum(d) FROM (SELECT event_name, sum(events) AS n, "
-                       "count(DISTINCT ses) AS d") +
-                   Hours("sum_adverts") +
+                       "count(*) FILTER (WHERE prev_hour IS NULL OR prev_hour < ") +
+                   LO + ") AS d" + Hours("sum_adverts") +
                    " GROUP BY event_name UNION ALL SELECT event_name, count(*), count(DISTINCT CASE WHEN NOT "
                    "EXISTS (SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.ses = e.ses "
                    "AND s.hour >= " +

@@ -124,9 +124,10 @@ void Play(Store& store) {
         "late", {At("level_attempts_2", "B", t - H, "s0"), At("level_attempts_2", "B", t - 2 * H, "s0"),
                  At("completed_level_2", "B", t + H, "s3"), At("level_attempts_3", "C", t + H, "s3"),
                  At("level_attempts_3", "D", t + H, "s3"), At("impression_interstitial", nullptr, t, "s2")});
-    // A level's events an hour and more before the hours that hold that level for this device already.
+    // A level's and a session's events hours before the hours that hold them already.
     store.StoreBatch(
-        "late", {At("level_attempts_1", "A", t - 2 * H, "s4"), At("level_attempts_2", "B", t - 3 * H, "s4")});
+        "late", {At("level_attempts_1", "A", t - 2 * H, "s4"), At("level_attempts_2", "B", t - 3 * H, "s4"),
+                 At("impression_interstitial", nullptr, t - 2 * H, "s2")});
 }
 
 class DashboardSummaryTest : public ::testing::TestWithParam<StoreKind> {
