@@ -57,10 +57,11 @@ std::string Hours(const std::string& table) {
 // A delivery's rows as the trigger works with them: hour, device and session ids, what kind of event.
 std::string Batch() {
     return "SELECT n.nb_uid, n.event_name, n.value, coalesce(n.value, '') AS level, n.time_in_ms, n.seq, "
-           "n.cfg_id, n.time_in_ms / 3600000 AS h, d.id AS dev, s.id AS ses, " +
+           "n.cfg_id, n.time_in_ms / 3600000 AS h, (SELECT id FROM sum_device_ids WHERE nb_uid = n.nb_uid) "
+           "AS "
+           "dev, (SELECT id FROM sum_session_ids WHERE session_id = n.session_id) AS ses, " +
            IsAttempt("n.") + " AS att, " + IsLevel("n.") + " AS lvl, " + IsAdvert("n.") +
-           " AS adv FROM new_events n JOIN sum_device_ids d ON d.nb_uid = n.nb_uid "
-           "JOIN sum_session_ids s ON s.session_id = n.session_id";
+           " AS adv FROM new_events n";
 }
 
 // Upserts the first-win summary of a delivery's level events (`b`): per key (sum_first: device, level, hour;
@@ -83,9 +84,9 @@ std::string FirstWins(bool perHour, const std::string& x, bool insert) {
                "(array_agg(b.seq ORDER BY b.time_in_ms, b.seq) FILTER (WHERE NOT b.att))[1] AS w_seq, "
                "max(b.time_in_ms) FILTER (WHERE b.att) AS a_ms, "
                "(array_agg(b.seq ORDER BY b.time_in_ms DESC, b.seq DESC) FILTER (WHERE b.att))[1] AS a_seq "
-               "FROM b LEFT JOIN " +
-               table + " o ON o.dev = b.dev AND o.level = b.level" + (perHour ? " AND o.hour = b.h" : "") +
-               " WHERE b.lvl GROUP BY " + key + ", " + kept + "), m" + x +
+               "FROM b LEFT JOIN LATERAL (SELECT * FROM " +
+               table + " o WHERE o.dev = b.dev AND o.level = b.level" + (perHour ? " AND o.hour = b.h" : "") +
+               " LIMIT 1) o ON true WHERE b.lvl GROUP BY " + key + ", " + kept + "), m" + x +
                " AS (SELECT *, w_ms IS NOT NULL AND (win_ms IS NULL OR (w_ms, w_seq) < (win_ms, win_seq)) AS "
                "moved, a_ms IS NOT NULL AND (last_ms IS NULL OR (a_ms, a_seq) > (last_ms, last_seq)) AS "
                "later "
@@ -138,13 +139,10 @@ std::string HourRows(const std::string& table, const std::vector<std::string>& k
                ", hour) DO UPDATE SET events = " + table +
                ".events + excluded.events, prev_hour = excluded.prev_hour";
     return "lk" + x + " AS (" + rows + "), sn" + x + " AS (UPDATE " + table +
-           " r SET prev_hour = GREATEST(r.prev_hour, nx.p) FROM (SELECT nx.*, (SELECT max(j.h) FROM lk" + x +
-           " j WHERE " + same("j", "nx") +
-           " AND j.h < nx.hour) AS p FROM (SELECT DISTINCT k.*, (SELECT min(s.hour) FROM " + table +
-           " s WHERE " + same("s", "k") + " AND s.hour > k.h) AS hour FROM (SELECT " + columns +
-           ", h FROM lk" + x + ") k) nx WHERE nx.hour IS NOT NULL AND NOT EXISTS (SELECT 1 FROM lk" + x +
-           " j WHERE " + same("j", "nx") + " AND j.h = nx.hour)) nx WHERE " + same("r", "nx") +
-           " AND r.hour = nx.hour)";
+           " r SET prev_hour = GREATEST(r.prev_hour, (SELECT max(j.h) FROM lk" + x + " j WHERE " +
+           same("j", "r") + " AND j.h < r.hour)) WHERE r.ctid = ANY (ARRAY(SELECT (SELECT s.ctid FROM " +
+           table + " s WHERE " + same("s", "k") + " AND s.hour > k.h ORDER BY s.hour LIMIT 1) FROM lk" + x +
+           " k)) AND (SELECT 1 FROM lk" + x + " j WHERE " + same("j", "r") + " AND j.h = r.hour) IS NULL)";
 }
 
 // A delivery's summaries in up to three statements, each read after the device's lock: its sessions; its
@@ -215,7 +213,10 @@ CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, fi
 CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses BIGINT NOT NULL, hour BIGINT NOT NULL,
   events BIGINT NOT NULL, prev_hour BIGINT, PRIMARY KEY (event_name, ses, hour));
 CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
-CREATE OR REPLACE FUNCTION sum_events_inserted() RETURNS trigger LANGUAGE plpgsql AS $fn$
+-- Its plans are made once per connection, often while the tables are still empty: every lookup is by key,
+-- as a subquery of the delivery's rows (never a join whose order the planner could get wrong).
+CREATE OR REPLACE FUNCTION sum_events_inserted() RETURNS trigger LANGUAGE plpgsql SET enable_seqscan = off
+AS $fn$
 DECLARE
   levels BOOLEAN;
   adverts BOOLEAN;
@@ -227,10 +228,10 @@ BEGIN
   PERFORM pg_advisory_xact_lock(774412, k) FROM (SELECT DISTINCT hashtext(nb_uid) AS k FROM new_events
     ORDER BY 1) d;
   WITH d AS (INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM new_events n
-    WHERE NOT EXISTS (SELECT 1 FROM sum_device_ids d WHERE d.nb_uid = n.nb_uid) ORDER BY 1
+    WHERE (SELECT 1 FROM sum_device_ids d WHERE d.nb_uid = n.nb_uid) IS NULL ORDER BY 1
     ON CONFLICT (nb_uid) DO NOTHING)
   INSERT INTO sum_session_ids (session_id) SELECT DISTINCT session_id FROM new_events n
-    WHERE NOT EXISTS (SELECT 1 FROM sum_session_ids s WHERE s.session_id = n.session_id) ORDER BY 1
+    WHERE (SELECT 1 FROM sum_session_ids s WHERE s.session_id = n.session_id) IS NULL ORDER BY 1
     ON CONFLICT (session_id) DO NOTHING;
   )sql") + Upserts() +
            R"sql(
