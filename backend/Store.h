@@ -89,7 +89,7 @@ struct PushRegistration {
     int64_t updatedMs = 0;
 };
 
-// The dashboard's aggregates, each one read-only SQL query (the same text on both stores, see Dashboard.cpp)
+// The dashboard's aggregates, each one read-only SQL query (each store's own text, see DashboardSql.cpp)
 // over the events whose time_in_ms lies in [fromMs, toMs).
 enum class DashboardQuery {
     HOURS,           // hour, events, devices, sessions
