@@ -3,10 +3,14 @@
 // the server runs) wait for the file's lock up to the busy time-out.
 #include <sqlite3.h>
 
+#include <array>
 #include <condition_variable>
+#include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -140,7 +144,7 @@ public:
             Exec(DashboardIndexes(false));
             Exec(DashboardSummaries());
             // The version of the summaries' layout; another one (or none) has them made anew.
-            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '3'").Step())
+            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '4'").Step())
                 Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
@@ -155,16 +159,20 @@ public:
             if (sqlite3_exec(checkpointDb_, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr,
                              nullptr) != SQLITE_OK)
                 throw StoreError(fmt::format("cannot read {} for checkpoints", path));
-            if (sqlite3_open_v2(path.c_str(), &readDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK)
-                throw StoreError(fmt::format("cannot open {} for reading", path));
-            sqlite3_busy_timeout(readDb_, 5000);
-            // The aggregates sort and count in temporary trees: keep those and the pages read in memory.
-            sqlite3_exec(readDb_,
-                         "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456",
-                         nullptr, nullptr, nullptr);
+            for (Reader& reader : readers_) {
+                if (sqlite3_open_v2(path.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                    nullptr) != SQLITE_OK)
+                    throw StoreError(fmt::format("cannot open {} for reading", path));
+                sqlite3_busy_timeout(reader.db, 5000);
+                // The aggregates sort and count in temporary trees: keep those in memory, and map the file
+                // (shared by every reader) instead of copying its pages into each one's cache.
+                sqlite3_exec(reader.db,
+                             "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA mmap_size=0",
+                             nullptr, nullptr, nullptr);
+                idleReaders_.push_back(&reader);
+            }
         } catch (...) {
-            sqlite3_close(readDb_);
+            for (Reader& reader : readers_) sqlite3_close(reader.db);
             sqlite3_close(checkpointDb_);
             sqlite3_close(db_);
             throw;
@@ -179,8 +187,10 @@ public:
         checkpointWake_.notify_one();
         checkpointer_.join();
         sqlite3_close(checkpointDb_);
-        for (auto& [query, statement] : readStatements_) sqlite3_finalize(statement);
-        sqlite3_close(readDb_);
+        for (Reader& reader : readers_) {
+            for (auto& [query, statement] : reader.statements) sqlite3_finalize(statement);
+            sqlite3_close(reader.db);
+        }
         for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
         // The last connection to close checkpoints the whole log into the file.
         sqlite3_close(db_);
@@ -446,17 +456,42 @@ public:
     }
 
     std::vector<DashboardRow> Dashboard(DashboardQuery query, int64_t fromMs, int64_t toMs) override {
-        std::lock_guard lock(readMutex_);
-        auto& statement = readStatements_[query];
+        const auto& parts = Parts(query);
+        std::vector<std::future<std::vector<DashboardRow>>> others;
+        for (size_t part = 1; part < parts.size(); ++part)
+            others.push_back(std::async(std::launch::async, [this, query, part, fromMs, toMs] {
+                return DashboardPart(query, part, fromMs, toMs);
+            }));
+        auto rows = DashboardPart(query, 0, fromMs, toMs);
+        for (auto& other : others) {
+            auto more = other.get();
+            rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+        return rows;
+    }
+
+private:
+    const std::vector<std::string>& Parts(DashboardQuery query) {
+        std::lock_guard lock(readersMutex_);
+        auto& parts = parts_[query];
+        if (parts.empty()) parts = DashboardSqlParts(query);
+        return parts;
+    }
+
+    std::vector<DashboardRow> DashboardPart(DashboardQuery query, size_t part, int64_t fromMs, int64_t toMs) {
+        ReaderLease lease(*this);
+        sqlite3* readDb = lease->db;
+        auto& statement = lease->statements[{query, part}];
         if (!statement) {
-            std::string sql = DashboardSql(query, false);
-            if (sqlite3_prepare_v3(readDb_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                                   nullptr) != SQLITE_OK) {
+            const std::string& sql = Parts(query).at(part);
+            if (sqlite3_prepare_v3(readDb, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+                SQLITE_OK) {
                 statement = nullptr;
-                throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(readDb_)));
+                throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(readDb)));
             }
         }
-        Statement select(readDb_, statement);
+        Statement select(readDb, statement);
         if (int at = sqlite3_bind_parameter_index(statement, "$1")) select.Bind(at, fromMs);
         if (int at = sqlite3_bind_parameter_index(statement, "$2")) select.Bind(at, toMs);
         std::vector<DashboardRow> rows;
@@ -469,7 +504,6 @@ public:
         return rows;
     }
 
-private:
     // Rolls back unless committed, so a failure halfway through leaves nothing behind.
     class Transaction {
     public:
@@ -531,15 +565,50 @@ private:
     bool stopping_ = false;
     std::mutex mutex_;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
-    // The dashboard reads on a connection of its own: in WAL mode it never waits for the writer.
-    sqlite3* readDb_ = nullptr;
-    std::mutex readMutex_;
-    std::unordered_map<DashboardQuery, sqlite3_stmt*> readStatements_;
+    // The dashboard reads on connections of its own: in WAL mode they never wait for the writer, and a page's
+    // aggregates run side by side, one reader each.
+    struct Reader {
+        sqlite3* db = nullptr;
+        std::map<std::pair<DashboardQuery, size_t>, sqlite3_stmt*> statements;
+    };
+    class ReaderLease {
+    public:
+        explicit ReaderLease(SqliteStore& store) : store_(store) {
+            std::unique_lock lock(store_.readersMutex_);
+            store_.readerFreed_.wait(lock, [&] { return !store_.idleReaders_.empty(); });
+            reader_ = store_.idleReaders_.back();
+            store_.idleReaders_.pop_back();
+        }
+        ~ReaderLease() {
+            {
+                std::lock_guard lock(store_.readersMutex_);
+                store_.idleReaders_.push_back(reader_);
+            }
+            store_.readerFreed_.notify_one();
+        }
+        ReaderLease(const ReaderLease&) = delete;
+        ReaderLease& operator=(const ReaderLease&) = delete;
+        Reader* operator->() const { return reader_; }
+
+    private:
+        SqliteStore& store_;
+        Reader* reader_ = nullptr;
+    };
+    static constexpr size_t READERS = 4;
+    std::array<Reader, READERS> readers_;
+    std::vector<Reader*> idleReaders_;
+    std::mutex readersMutex_;
+    std::condition_variable readerFreed_;
+    std::unordered_map<DashboardQuery, std::vector<std::string>> parts_;
 };
 
 }  // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path) {
+    // SQLite's allocation statistics take one process-wide lock on every allocation: the dashboard's readers,
+    // running side by side, would queue on it. Too late (and harmless) once SQLite has started.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     return std::make_unique<SqliteStore>(path);
 }
 

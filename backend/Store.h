@@ -152,6 +152,8 @@ public:
 // The SQL text of a dashboard aggregate; $1 and $2 are the range. `postgres` picks the byte-order collation
 // the name prefixes need there (SQLite compares bytes already).
 std::string DashboardSql(DashboardQuery query, bool postgres);
+// SQLite: the aggregate as texts whose rows, put together, are its rows; run side by side.
+std::vector<std::string> DashboardSqlParts(DashboardQuery query);
 // Indexes the aggregates need, created with the tables.
 const char* DashboardIndexes(bool postgres);
 // SQLite: the hourly summaries the aggregates read and the trigger that keeps them with every inserted event
