@@ -3,8 +3,10 @@
 // the server runs) wait for the file's lock up to the busy time-out.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
@@ -138,7 +140,9 @@ public:
         try {
             // WAL: readers never block the writer. synchronous=NORMAL keeps every committed batch across a crash
             // of the process; a power cut may lose the last moments of commits (see the README).
-            Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+            Exec(
+                "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                "PRAGMA journal_size_limit=67108864;");
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
             Exec(DashboardIndexes(false));
@@ -306,31 +310,33 @@ public:
         return std::stoll(select.Text(0));
     }
 
+    // Deliveries arriving together share one transaction (each batch still whole or not at all, by its own
+    // savepoint): a commit writes each page it touched to the log once, and the summaries' pages are the same
+    // for every batch of the moment, so the log grows by far less per event. The first waiting delivery
+    // commits everything queued by then; the others wait for it.
     int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
-        std::lock_guard lock(mutex_);
-        Transaction transaction(*this);
-        Prepare("INSERT INTO batches (nb_uid, received_ms) VALUES (?1, ?2)")
-            .Bind(1, nbUid)
-            .Bind(2, NowMs())
-            .Run();
-        int64_t batch = sqlite3_last_insert_rowid(db_);
-        for (const Event& e : events) {
-            Prepare(
-                "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
-                "app_version) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-                .Bind(1, batch)
-                .Bind(2, nbUid)
-                .Bind(3, e.eventName)
-                .Bind(4, e.value)
-                .Bind(5, e.timeInMs)
-                .Bind(6, e.id)
-                .Bind(7, e.cfgId)
-                .Bind(8, e.appVersion)
-                .Run();
+        PendingBatch mine{nbUid, events, 0, nullptr, false};
+        std::unique_lock queue(queueMutex_);
+        queue_.push_back(&mine);
+        while (!mine.done) {
+            if (committing_) {
+                queueDone_.wait(queue);
+                continue;
+            }
+            committing_ = true;
+            std::vector<PendingBatch*> group;
+            size_t take = std::min(queue_.size(), MAX_GROUP);
+            group.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            queue.unlock();
+            CommitGroup(group);
+            queue.lock();
+            for (PendingBatch* pending : group) pending->done = true;
+            committing_ = false;
+            queueDone_.notify_all();
         }
-        transaction.Commit();
-        return batch;
+        if (mine.error) std::rethrow_exception(mine.error);
+        return mine.batch;
     }
 
     std::vector<StoredEvent> Events() override {
@@ -472,6 +478,62 @@ public:
     }
 
 private:
+    struct PendingBatch {
+        const std::string& nbUid;
+        const std::vector<Event>& events;
+        int64_t batch = 0;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    static constexpr size_t MAX_GROUP = 128;
+
+    void CommitGroup(const std::vector<PendingBatch*>& group) {
+        try {
+            std::lock_guard lock(mutex_);
+            Transaction transaction(*this);
+            for (PendingBatch* pending : group) {
+                Prepare("SAVEPOINT batch").Run();
+                try {
+                    pending->batch = InsertBatch(pending->nbUid, pending->events);
+                    Prepare("RELEASE batch").Run();
+                } catch (const StoreError&) {
+                    pending->error = std::current_exception();
+                    Prepare("ROLLBACK TO batch").Run();
+                    Prepare("RELEASE batch").Run();
+                }
+            }
+            transaction.Commit();
+        } catch (const StoreError&) {
+            for (PendingBatch* pending : group)
+                if (!pending->error) pending->error = std::current_exception();
+        }
+    }
+
+    // The caller holds mutex_ inside a transaction.
+    int64_t InsertBatch(const std::string& nbUid, const std::vector<Event>& events) {
+        Prepare("INSERT INTO batches (nb_uid, received_ms) VALUES (?1, ?2)")
+            .Bind(1, nbUid)
+            .Bind(2, NowMs())
+            .Run();
+        int64_t batch = sqlite3_last_insert_rowid(db_);
+        for (const Event& e : events) {
+            Prepare(
+                "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
+                "app_version) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+                .Bind(1, batch)
+                .Bind(2, nbUid)
+                .Bind(3, e.eventName)
+                .Bind(4, e.value)
+                .Bind(5, e.timeInMs)
+                .Bind(6, e.id)
+                .Bind(7, e.cfgId)
+                .Bind(8, e.appVersion)
+                .Run();
+        }
+        return batch;
+    }
+
     const std::vector<std::string>& Parts(DashboardQuery query) {
         std::lock_guard lock(readersMutex_);
         auto& parts = parts_[query];
@@ -543,17 +605,27 @@ private:
         return Statement(db_, statement);
     }
 
-    // Passive checkpoints never wait for writers; when the log still grows past LOG_LIMIT pages (writes never
-    // paused long enough for a passive one to finish), one truncating checkpoint makes the writers wait briefly.
+    // The log starts again from its beginning only when a checkpoint has copied all of it before the next
+    // commit; with commits arriving all the time a checkpoint beside them never gets there, and the log grows
+    // without end. So: a passive checkpoint beside the writers copies the bulk (and syncs the file), then one
+    // with the writers held copies the few pages committed meanwhile; the next commit starts the log over. A
+    // dashboard reader still on an older snapshot keeps its pages: that round just leaves the log as it is.
+    // A log past LOG_LIMIT pages (other processes writing too) is truncated with the writers held.
     void Checkpoints() {
+        constexpr int HOLD_ABOVE = 256;   // a log this long (1 MB) is worth starting over
         constexpr int LOG_LIMIT = 50000;  // about 200 MB
         std::unique_lock lock(checkpointMutex_);
-        while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stopping_; })) {
+        while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping_; })) {
             int logFrames = 0, copied = 0;
-            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-            if (logFrames > LOG_LIMIT)
-                sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                          nullptr);
+            if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                          &copied) != SQLITE_OK ||
+                logFrames <= HOLD_ABOVE)
+                continue;
+            std::lock_guard writers(mutex_);
+            sqlite3_wal_checkpoint_v2(
+                checkpointDb_, nullptr,
+                logFrames > LOG_LIMIT ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                nullptr);
         }
     }
 
@@ -564,6 +636,11 @@ private:
     std::condition_variable checkpointWake_;
     bool stopping_ = false;
     std::mutex mutex_;
+    // Deliveries waiting for the next group commit.
+    std::mutex queueMutex_;
+    std::condition_variable queueDone_;
+    std::vector<PendingBatch*> queue_;
+    bool committing_ = false;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
     // The dashboard reads on connections of its own: in WAL mode they never wait for the writer, and a page's
     // aggregates run side by side, one reader each.
