@@ -185,12 +185,14 @@ std::string SummaryText(DashboardQuery query) {
             return LevelCounts(LEVEL_NAMES);
         case DashboardQuery::LAST_LEVELS: {
             // A device whose last attempt ever lies in the whole hours counts there (sum_last_all); the few
-            // others (last attempt after them or before them) from the hours and part hours. SQLite's max()
+            // others (last attempt after them, or before them but not before the range) from the hours and part
+            // hours. SQLite's max()
             // takes the other columns from its row; the part hours give one row per device.
             const std::string whole =
                 std::string("time_in_ms >= ") + LO + " * 3600000 AND time_in_ms < " + HI + " * 3600000";
             return "WITH slow AS (SELECT dev FROM sum_last_all WHERE NOT (" + whole +
-                   ")) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM sum_last_all WHERE " +
+                   ") AND time_in_ms >= $1) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM "
+                   "sum_last_all WHERE " +
                    whole +
                    " GROUP BY level UNION ALL SELECT level, count(*) FROM (SELECT dev, max(t), level FROM "
                    "(SELECT s.dev, time_in_ms AS t, level FROM slow s CROSS JOIN sum_last l ON l.dev = s.dev "
@@ -235,7 +237,7 @@ std::string SummaryText(DashboardQuery query) {
                    "= 1 THEN prior END) AS b FROM er GROUP BY dev, level, low), "
                    "slow AS (SELECT dev, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
                    fast +
-                   ")), "
+                   ") AND last_hour >= $1 / 3600000), "
                    "sg AS (SELECT f.dev, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
                    "THEN hour END) AS wh FROM slow CROSS JOIN sum_first f ON f.dev = slow.dev AND f.level = "
                    "slow.level AND f.hour >= " +
@@ -316,8 +318,8 @@ CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, dev INTEGER NOT NUL
 CREATE TABLE IF NOT EXISTS sum_last_all (dev INTEGER PRIMARY KEY, time_in_ms INTEGER NOT NULL,
   seq INTEGER NOT NULL, level TEXT);
 CREATE TABLE IF NOT EXISTS sum_first_all (dev INTEGER NOT NULL, level TEXT NOT NULL, first_hour INTEGER NOT NULL,
-  win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (dev, level)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
+  last_hour INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (dev, level)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms, last_hour)
   WHERE win_ms IS NOT NULL;
 CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses INTEGER NOT NULL, hour INTEGER NOT NULL,
   events INTEGER NOT NULL, PRIMARY KEY (event_name, ses, hour)) WITHOUT ROWID;
@@ -369,14 +371,16 @@ CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
     ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
     WHERE excluded.time_in_ms >= time_in_ms;
   INSERT INTO sum_first_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), coalesce(NEW.value, ''),
-    NEW.time_in_ms / 3600000, NULL, 1
+    NEW.time_in_ms / 3600000, NEW.time_in_ms / 3600000, NULL, 1
     WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
     ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      last_hour = max(last_hour, excluded.last_hour),
       early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
   INSERT INTO sum_first_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), coalesce(NEW.value, ''),
-    NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
+    NEW.time_in_ms / 3600000, NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
     WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
     ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      last_hour = max(last_hour, excluded.last_hour),
       win_ms = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN NEW.time_in_ms ELSE win_ms END,
       early = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN (SELECT count(*) FROM events e
         WHERE e.nb_uid = NEW.nb_uid AND e.time_in_ms <= NEW.time_in_ms
@@ -424,7 +428,7 @@ INSERT INTO sum_adverts SELECT event_name, ses, time_in_ms / 3600000, count(*) F
 INSERT INTO sum_last_all SELECT dev, time_in_ms, seq, value FROM (SELECT dev, time_in_ms, seq, value,
   row_number() OVER (PARTITION BY dev ORDER BY time_in_ms DESC, seq DESC) AS r FROM ev
   WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
-INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
+INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, max(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
   sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
   FROM (SELECT dev, lvl, t, win, sum(win) OVER (PARTITION BY dev, lvl ORDER BY t, seq
     ROWS UNBOUNDED PRECEDING) AS wins
@@ -434,7 +438,7 @@ INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, min(CASE WHEN win =
         OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
   GROUP BY dev, lvl;
 DROP VIEW ev;
-INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '4');
+INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '6');
 )sql";
     return sql.c_str();
 }

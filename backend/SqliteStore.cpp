@@ -142,13 +142,13 @@ public:
             // of the process; a power cut may lose the last moments of commits (see the README).
             Exec(
                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
-                "PRAGMA journal_size_limit=67108864;");
+                "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-131072;");
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
             Exec(DashboardIndexes(false));
             Exec(DashboardSummaries());
             // The version of the summaries' layout; another one (or none) has them made anew.
-            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '4'").Step())
+            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '6'").Step())
                 Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
