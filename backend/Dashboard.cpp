@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -56,6 +57,19 @@ std::optional<int64_t> LevelIndex(const std::string& eventName) {
     return index;
 }
 
+// A page's aggregates, asked for side by side (each store answers from several connections at once), in
+// the order given.
+std::vector<std::vector<DashboardRow>> Together(Store& store, std::initializer_list<DashboardQuery> queries,
+                                                int64_t from, int64_t to) {
+    std::vector<std::future<std::vector<DashboardRow>>> answers;
+    for (DashboardQuery query : queries)
+        answers.push_back(std::async(std::launch::async,
+                                     [&store, query, from, to] { return store.Dashboard(query, from, to); }));
+    std::vector<std::vector<DashboardRow>> rows;
+    for (auto& answer : answers) rows.push_back(answer.get());
+    return rows;
+}
+
 struct LevelRow {
     std::optional<int64_t> index;
     int64_t attempts = 0, attemptDevices = 0, completions = 0, completionDevices = 0, stopped = 0;
@@ -65,7 +79,10 @@ struct LevelRow {
 // Per level name, in play order (the index the game sends; levels without one go last, by name).
 std::vector<std::pair<std::string, LevelRow>> Levels(Store& store, int64_t from, int64_t to) {
     std::map<std::string, LevelRow> levels;
-    for (const auto& row : store.Dashboard(DashboardQuery::LEVEL_COUNTS, from, to)) {
+    auto answers = Together(
+        store, {DashboardQuery::LEVEL_COUNTS, DashboardQuery::FIRST_WIN, DashboardQuery::LAST_LEVELS}, from,
+        to);
+    for (const auto& row : answers[0]) {
         std::string name = Str(row[0]);
         LevelRow& level = levels[Str(row[1])];
         auto index = LevelIndex(name);
@@ -78,10 +95,8 @@ std::vector<std::pair<std::string, LevelRow>> Levels(Store& store, int64_t from,
             level.completionDevices += Int(row[3]);
         }
     }
-    for (const auto& row : store.Dashboard(DashboardQuery::FIRST_WIN, from, to))
-        levels[Str(row[0])].medianAttempts = Real(row[1]);
-    for (const auto& row : store.Dashboard(DashboardQuery::LAST_LEVELS, from, to))
-        levels[Str(row[0])].stopped = Int(row[1]);
+    for (const auto& row : answers[1]) levels[Str(row[0])].medianAttempts = Real(row[1]);
+    for (const auto& row : answers[2]) levels[Str(row[0])].stopped = Int(row[1]);
     std::vector<std::pair<std::string, LevelRow>> ordered(levels.begin(), levels.end());
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
         int64_t ia = a.second.index.value_or(INT64_MAX), ib = b.second.index.value_or(INT64_MAX);
@@ -135,9 +150,10 @@ std::map<std::string, Rating> ReadRatings(const std::string& path, bool& present
 }
 
 Json Overview(Store& store, int64_t from, int64_t to) {
-    auto totals = store.Dashboard(DashboardQuery::TOTALS, from, to);
+    auto answers = Together(store, {DashboardQuery::TOTALS, DashboardQuery::HOURS}, from, to);
+    const auto& totals = answers[0];
     Json hours = Json::array();
-    for (const auto& row : store.Dashboard(DashboardQuery::HOURS, from, to))
+    for (const auto& row : answers[1])
         hours.push_back({{"hourMs", Int(row[0]) * HOUR_MS},
                          {"events", Int(row[1])},
                          {"devices", Int(row[2])},
@@ -209,10 +225,10 @@ Json Adverts(Store& store, int64_t from, int64_t to) {
         {"video_reward_received", "reward given"},
         {"closed_rewarded_video", "rewarded video closed"},
     };
-    int64_t sessions = Int(store.Dashboard(DashboardQuery::TOTALS, from, to).at(0)[2]);
+    auto answers = Together(store, {DashboardQuery::TOTALS, DashboardQuery::ADVERTS}, from, to);
+    int64_t sessions = Int(answers[0].at(0)[2]);
     std::map<std::string, std::pair<int64_t, int64_t>> counts;
-    for (const auto& row : store.Dashboard(DashboardQuery::ADVERTS, from, to))
-        counts[Str(row[0])] = {Int(row[1]), Int(row[2])};
+    for (const auto& row : answers[1]) counts[Str(row[0])] = {Int(row[1]), Int(row[2])};
     Json rows = Json::array();
     for (const auto& [event, label] : KINDS) {
         auto [count, withIt] = counts[event];
@@ -253,15 +269,18 @@ Json Configs(Store& store, int64_t from, int64_t to) {
     auto optInt = [](const std::optional<std::string>& t) {
         return t ? Json(std::stoll(*t)) : Json(nullptr);
     };
-    for (const auto& row : store.Dashboard(DashboardQuery::PUBLICATIONS, from, to))
+    auto answers = Together(
+        store, {DashboardQuery::PUBLICATIONS, DashboardQuery::CONFIG_DEVICES, DashboardQuery::PUSH_PLATFORMS},
+        from, to);
+    for (const auto& row : answers[0])
         publications.push_back({{"cfgId", Str(row[0])},
                                 {"bundleId", row[1] ? Json(*row[1]) : Json(nullptr)},
                                 {"minBuild", optInt(row[2])},
                                 {"maxBuild", optInt(row[3])},
                                 {"publishedMs", Int(row[4])}});
-    for (const auto& row : store.Dashboard(DashboardQuery::CONFIG_DEVICES, from, to))
+    for (const auto& row : answers[1])
         devices.push_back({{"cfgId", Str(row[0])}, {"devices", Int(row[1])}, {"events", Int(row[2])}});
-    for (const auto& row : store.Dashboard(DashboardQuery::PUSH_PLATFORMS, from, to))
+    for (const auto& row : answers[2])
         push.push_back(
             {{"platform", Str(row[0])}, {"registrations", Int(row[1])}, {"newestMs", Int(row[2])}});
     return {{"publications", publications}, {"devicesByConfig", devices}, {"pushByPlatform", push}};

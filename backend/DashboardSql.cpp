@@ -3,6 +3,7 @@
 // after '_') lets the name index find them. {C} becomes PostgreSQL's byte-order collation, which that index is
 // built with; SQLite compares bytes already.
 #include <string>
+#include <vector>
 
 #include "backend/Store.h"
 
@@ -114,6 +115,54 @@ std::string Hours(const std::string& table) {
     return std::string(" FROM ") + table + " WHERE hour >= " + LO + " AND hour < " + HI;
 }
 
+// A condition on event_name kept from choosing the name index: the part hours are found by time.
+std::string ByTime(std::string condition) {
+    for (size_t at = condition.find("event_name"); at != std::string::npos;
+         at = condition.find("event_name", at + 11))
+        condition.insert(at, "+");
+    return condition;
+}
+
+// Attempts and completions per level name, of the level events `names` picks. A device whose events of a
+// level all lie in the whole hours counts from its one row in sum_levels_all; only the others (events before
+// or after them too) read their hours (a level none of them played then shows no row). A device seen only in the part hours counts once more, unless the
+// whole hours hold it too.
+std::string LevelCounts(const std::string& names) {
+    const std::string lo = LO, hi = HI;
+    const std::string hours =
+        "FROM sum_levels h WHERE h.event_name = a.event_name AND h.level = a.level AND "
+        "h.dev = a.dev AND h.hour >= " +
+        lo + " AND h.hour < " + hi;
+    const std::string fast = "a.first_hour >= " + lo + " AND a.last_hour < " + hi;
+    return "SELECT event_name, level, sum(n), sum(d) FROM (SELECT event_name, level, sum(CASE WHEN " + fast +
+           " THEN events ELSE (SELECT coalesce(sum(h.events), 0) " + hours + ") END) AS n, sum(CASE WHEN " +
+           fast + " THEN 1 ELSE EXISTS (SELECT 1 " + hours + ") END) AS d FROM sum_levels_all a WHERE " +
+           names + " AND a.last_hour >= " + lo + " AND a.first_hour < " + hi +
+           " GROUP BY event_name, level UNION ALL SELECT event_name, level, count(*), count(DISTINCT CASE "
+           "WHEN "
+           "NOT EXISTS (SELECT 1 FROM sum_levels s WHERE s.event_name = e.event_name AND s.level = e.level "
+           "AND "
+           "s.dev = e.dev AND s.hour >= " +
+           lo + " AND s.hour < " + hi + ") THEN dev END) FROM (" +
+           Edges(std::string("event_name, coalesce(value, '') AS level, ") + DEV + " AS dev", ByTime(names)) +
+           ") e GROUP BY event_name, level) GROUP BY event_name, level HAVING sum(n) > 0";
+}
+
+// Events and sessions per advert event, of the names in `names` (a parenthesised list).
+std::string Adverts(const std::string& names) {
+    // As the level counts: a session seen only in the part hours counts once more.
+    return std::string(
+               "SELECT event_name, sum(n), sum(d) FROM (SELECT event_name, sum(events) AS n, count(DISTINCT "
+               "ses) "
+               "AS d") +
+           Hours("sum_adverts") + " AND event_name IN " + names +
+           " GROUP BY event_name UNION ALL SELECT event_name, count(*), count(DISTINCT CASE WHEN NOT EXISTS "
+           "(SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.ses = e.ses AND s.hour >= " +
+           LO + " AND s.hour < " + HI + ") THEN ses END) FROM (" +
+           Edges(std::string("event_name, ") + SES + " AS ses", "event_name IN " + names) +
+           ") e GROUP BY event_name) GROUP BY event_name";
+}
+
 std::string SummaryText(DashboardQuery query) {
     const std::string dev = DEV, ses = SES;
     const std::string sessions = "(SELECT hour AS h, dev, ses, cfg_id, events AS n" + Hours("sum_sessions") +
@@ -128,43 +177,25 @@ std::string SummaryText(DashboardQuery query) {
         case DashboardQuery::TOTALS:
             return "SELECT coalesce(sum(n), 0), count(DISTINCT dev), count(DISTINCT ses) FROM " + sessions;
         case DashboardQuery::ADVERTS:
-            // As the level counts: a session seen only in the part hours counts once more.
-            return std::string(
-                       "SELECT event_name, sum(n), sum(d) FROM (SELECT event_name, sum(events) AS n, "
-                       "count(DISTINCT ses) AS d") +
-                   Hours("sum_adverts") +
-                   " GROUP BY event_name UNION ALL SELECT event_name, count(*), count(DISTINCT CASE WHEN NOT "
-                   "EXISTS (SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.ses = e.ses "
-                   "AND s.hour >= " +
-                   LO + " AND s.hour < " + HI + ") THEN ses END) FROM (" +
-                   Edges("event_name, " + ses + " AS ses", std::string("event_name IN ") + ADVERT_NAMES) +
-                   ") e GROUP BY event_name) GROUP BY event_name";
+            return Adverts(ADVERT_NAMES);
         case DashboardQuery::CONFIG_DEVICES:
             return "SELECT cfg_id, count(DISTINCT dev), sum(n) FROM " + sessions +
                    " GROUP BY cfg_id ORDER BY cfg_id";
         case DashboardQuery::LEVEL_COUNTS:
-            // A device seen only in the part hours counts once more, unless the whole hours hold it too.
-            return std::string(
-                       "SELECT event_name, level, sum(n), sum(d) FROM (SELECT event_name, level, "
-                       "sum(events) AS n, count(DISTINCT dev) AS d") +
-                   Hours("sum_levels") +
-                   " GROUP BY event_name, level UNION ALL SELECT event_name, level, count(*), count(DISTINCT "
-                   "CASE WHEN NOT EXISTS (SELECT 1 FROM sum_levels s WHERE s.event_name = e.event_name AND "
-                   "s.level = e.level AND s.dev = e.dev AND s.hour >= " +
-                   LO + " AND s.hour < " + HI + ") THEN dev END) FROM (" +
-                   Edges("event_name, coalesce(value, '') AS level, " + dev + " AS dev", LEVEL_NAMES) +
-                   ") e GROUP BY event_name, level) GROUP BY event_name, level";
+            return LevelCounts(LEVEL_NAMES);
         case DashboardQuery::LAST_LEVELS: {
             // A device whose last attempt ever lies in the whole hours counts there (sum_last_all); the few
-            // others (last attempt after them or before them) from the hours and part hours. SQLite's max()
+            // others (last attempt after them, or before them but not before the range) from the hours and part
+            // hours. SQLite's max()
             // takes the other columns from its row; the part hours give one row per device.
             const std::string whole =
                 std::string("time_in_ms >= ") + LO + " * 3600000 AND time_in_ms < " + HI + " * 3600000";
             return "WITH slow AS (SELECT dev FROM sum_last_all WHERE NOT (" + whole +
-                   ")) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM sum_last_all WHERE " +
+                   ") AND time_in_ms >= $1) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM "
+                   "sum_last_all WHERE " +
                    whole +
                    " GROUP BY level UNION ALL SELECT level, count(*) FROM (SELECT dev, max(t), level FROM "
-                   "(SELECT s.dev, time_in_ms AS t, level FROM slow s JOIN sum_last l ON l.dev = s.dev "
+                   "(SELECT s.dev, time_in_ms AS t, level FROM slow s CROSS JOIN sum_last l ON l.dev = s.dev "
                    "AND l.hour >= " +
                    LO + " AND l.hour < " + HI +
                    " UNION ALL SELECT dev, t, level FROM (SELECT dev, time_in_ms AS t, value AS level, "
@@ -206,9 +237,9 @@ std::string SummaryText(DashboardQuery query) {
                    "= 1 THEN prior END) AS b FROM er GROUP BY dev, level, low), "
                    "slow AS (SELECT dev, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
                    fast +
-                   ")), "
+                   ") AND last_hour >= $1 / 3600000), "
                    "sg AS (SELECT f.dev, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
-                   "THEN hour END) AS wh FROM slow JOIN sum_first f ON f.dev = slow.dev AND f.level = "
+                   "THEN hour END) AS wh FROM slow CROSS JOIN sum_first f ON f.dev = slow.dev AND f.level = "
                    "slow.level AND f.hour >= " +
                    LO + " AND f.hour < " + HI +
                    " GROUP BY f.dev, f.level), "
@@ -253,6 +284,19 @@ std::string DashboardSql(DashboardQuery query, bool postgres, bool fromEvents) {
     return sql;
 }
 
+std::vector<std::string> DashboardSqlParts(DashboardQuery query) {
+    // The level and advert counts read the most rows; their event names lie apart in the summaries' keys.
+    if (query == DashboardQuery::LEVEL_COUNTS)
+        return {LevelCounts("(event_name >= 'level_attempts_' AND event_name < 'level_attempts`')"),
+                LevelCounts("(event_name >= 'completed_level_' AND event_name < 'completed_level`')")};
+    if (query == DashboardQuery::ADVERTS)
+        return {Adverts("('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', "
+                        "'closed_interstitial')"),
+                Adverts("('loaded_rewarded_video', 'impression_rewarded_video', 'clicked_rewarded_video', "
+                        "'closed_rewarded_video', 'video_reward_received')")};
+    return {DashboardSql(query, false)};
+}
+
 const char* DashboardSummaries() {
     // Per hour (time_in_ms / 3600000): each device's sessions with their events; each device's level events
     // by name and level; its last level attempt; and per device and level its attempts, its first win's
@@ -264,6 +308,9 @@ CREATE TABLE IF NOT EXISTS sum_sessions (hour INTEGER NOT NULL, ses INTEGER NOT 
   cfg_id TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, ses, dev, cfg_id)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS sum_levels (hour INTEGER NOT NULL, dev INTEGER NOT NULL, event_name TEXT NOT NULL,
   level TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (event_name, level, dev, hour)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sum_levels_all (dev INTEGER NOT NULL, event_name TEXT NOT NULL, level TEXT NOT NULL,
+  first_hour INTEGER NOT NULL, last_hour INTEGER NOT NULL, events INTEGER NOT NULL,
+  PRIMARY KEY (event_name, level, dev)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS sum_last (hour INTEGER NOT NULL, dev INTEGER NOT NULL, time_in_ms INTEGER NOT NULL,
   seq INTEGER NOT NULL, level TEXT, PRIMARY KEY (dev, hour)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, dev INTEGER NOT NULL, level TEXT NOT NULL,
@@ -272,8 +319,8 @@ CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, dev INTEGER NOT NUL
 CREATE TABLE IF NOT EXISTS sum_last_all (dev INTEGER PRIMARY KEY, time_in_ms INTEGER NOT NULL,
   seq INTEGER NOT NULL, level TEXT);
 CREATE TABLE IF NOT EXISTS sum_first_all (dev INTEGER NOT NULL, level TEXT NOT NULL, first_hour INTEGER NOT NULL,
-  win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (dev, level)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
+  last_hour INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (dev, level)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms, last_hour)
   WHERE win_ms IS NOT NULL;
 CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses INTEGER NOT NULL, hour INTEGER NOT NULL,
   events INTEGER NOT NULL, PRIMARY KEY (event_name, ses, hour)) WITHOUT ROWID;
@@ -290,6 +337,12 @@ CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
     WHERE (NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`')
        OR (NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`')
     ON CONFLICT DO UPDATE SET events = events + 1;
+  INSERT INTO sum_levels_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), NEW.event_name,
+    coalesce(NEW.value, ''), NEW.time_in_ms / 3600000, NEW.time_in_ms / 3600000, 1
+    WHERE (NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`')
+       OR (NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`')
+    ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      last_hour = max(last_hour, excluded.last_hour), events = events + 1;
   INSERT INTO sum_last SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
     NEW.time_in_ms, NEW.seq, NEW.value
     WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
@@ -319,14 +372,16 @@ CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
     ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
     WHERE excluded.time_in_ms >= time_in_ms;
   INSERT INTO sum_first_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), coalesce(NEW.value, ''),
-    NEW.time_in_ms / 3600000, NULL, 1
+    NEW.time_in_ms / 3600000, NEW.time_in_ms / 3600000, NULL, 1
     WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
     ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      last_hour = max(last_hour, excluded.last_hour),
       early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
   INSERT INTO sum_first_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), coalesce(NEW.value, ''),
-    NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
+    NEW.time_in_ms / 3600000, NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
     WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
     ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
+      last_hour = max(last_hour, excluded.last_hour),
       win_ms = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN NEW.time_in_ms ELSE win_ms END,
       early = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN (SELECT count(*) FROM events e
         WHERE e.nb_uid = NEW.nb_uid AND e.time_in_ms <= NEW.time_in_ms
@@ -342,7 +397,7 @@ const char* DashboardBackfill() {
 DROP TRIGGER IF EXISTS events_summaries; DROP TABLE IF EXISTS sum_sessions; DROP TABLE IF EXISTS sum_levels;
 DROP TABLE IF EXISTS sum_last; DROP TABLE IF EXISTS sum_first; DROP TABLE IF EXISTS sum_last_all;
 DROP TABLE IF EXISTS sum_first_all; DROP TABLE IF EXISTS sum_adverts; DROP TABLE IF EXISTS sum_device_ids;
-DROP TABLE IF EXISTS sum_session_ids;
+DROP TABLE IF EXISTS sum_session_ids; DROP TABLE IF EXISTS sum_levels_all;
 )sql") + DashboardSummaries() + R"sql(
 INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM events;
 INSERT INTO sum_session_ids (session_id) SELECT DISTINCT session_id FROM events;
@@ -354,6 +409,8 @@ INSERT INTO sum_levels SELECT time_in_ms / 3600000, dev, event_name, coalesce(va
   WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
      OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')
   GROUP BY 1, 2, 3, 4;
+INSERT INTO sum_levels_all SELECT dev, event_name, level, min(hour), max(hour), sum(events) FROM sum_levels
+  GROUP BY event_name, level, dev;
 INSERT INTO sum_last SELECT h, dev, time_in_ms, seq, value FROM (SELECT time_in_ms / 3600000 AS h, dev,
   time_in_ms, seq, value, row_number() OVER (PARTITION BY time_in_ms / 3600000, dev
   ORDER BY time_in_ms DESC, seq DESC) AS r FROM ev
@@ -372,7 +429,7 @@ INSERT INTO sum_adverts SELECT event_name, ses, time_in_ms / 3600000, count(*) F
 INSERT INTO sum_last_all SELECT dev, time_in_ms, seq, value FROM (SELECT dev, time_in_ms, seq, value,
   row_number() OVER (PARTITION BY dev ORDER BY time_in_ms DESC, seq DESC) AS r FROM ev
   WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
-INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
+INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, max(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
   sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
   FROM (SELECT dev, lvl, t, win, sum(win) OVER (PARTITION BY dev, lvl ORDER BY t, seq
     ROWS UNBOUNDED PRECEDING) AS wins
@@ -382,7 +439,7 @@ INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, min(CASE WHEN win =
         OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
   GROUP BY dev, lvl;
 DROP VIEW ev;
-INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '3');
+INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '6');
 )sql";
     return sql.c_str();
 }

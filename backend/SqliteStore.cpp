@@ -3,10 +3,16 @@
 // the server runs) wait for the file's lock up to the busy time-out.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <exception>
+#include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -134,13 +140,15 @@ public:
         try {
             // WAL: readers never block the writer. synchronous=NORMAL keeps every committed batch across a crash
             // of the process; a power cut may lose the last moments of commits (see the README).
-            Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+            Exec(
+                "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-131072;");
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
             Exec(DashboardIndexes(false));
             Exec(DashboardSummaries());
             // The version of the summaries' layout; another one (or none) has them made anew.
-            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '3'").Step())
+            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '6'").Step())
                 Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
@@ -155,16 +163,20 @@ public:
             if (sqlite3_exec(checkpointDb_, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr,
                              nullptr) != SQLITE_OK)
                 throw StoreError(fmt::format("cannot read {} for checkpoints", path));
-            if (sqlite3_open_v2(path.c_str(), &readDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK)
-                throw StoreError(fmt::format("cannot open {} for reading", path));
-            sqlite3_busy_timeout(readDb_, 5000);
-            // The aggregates sort and count in temporary trees: keep those and the pages read in memory.
-            sqlite3_exec(readDb_,
-                         "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456",
-                         nullptr, nullptr, nullptr);
+            for (Reader& reader : readers_) {
+                if (sqlite3_open_v2(path.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                    nullptr) != SQLITE_OK)
+                    throw StoreError(fmt::format("cannot open {} for reading", path));
+                sqlite3_busy_timeout(reader.db, 5000);
+                // The aggregates sort and count in temporary trees: keep those in memory, and map the file
+                // (shared by every reader) instead of copying its pages into each one's cache.
+                sqlite3_exec(reader.db,
+                             "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA mmap_size=0",
+                             nullptr, nullptr, nullptr);
+                idleReaders_.push_back(&reader);
+            }
         } catch (...) {
-            sqlite3_close(readDb_);
+            for (Reader& reader : readers_) sqlite3_close(reader.db);
             sqlite3_close(checkpointDb_);
             sqlite3_close(db_);
             throw;
@@ -179,8 +191,10 @@ public:
         checkpointWake_.notify_one();
         checkpointer_.join();
         sqlite3_close(checkpointDb_);
-        for (auto& [query, statement] : readStatements_) sqlite3_finalize(statement);
-        sqlite3_close(readDb_);
+        for (Reader& reader : readers_) {
+            for (auto& [query, statement] : reader.statements) sqlite3_finalize(statement);
+            sqlite3_close(reader.db);
+        }
         for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
         // The last connection to close checkpoints the whole log into the file.
         sqlite3_close(db_);
@@ -296,31 +310,33 @@ public:
         return std::stoll(select.Text(0));
     }
 
+    // Deliveries arriving together share one transaction (each batch still whole or not at all, by its own
+    // savepoint): a commit writes each page it touched to the log once, and the summaries' pages are the same
+    // for every batch of the moment, so the log grows by far less per event. The first waiting delivery
+    // commits everything queued by then; the others wait for it.
     int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
-        std::lock_guard lock(mutex_);
-        Transaction transaction(*this);
-        Prepare("INSERT INTO batches (nb_uid, received_ms) VALUES (?1, ?2)")
-            .Bind(1, nbUid)
-            .Bind(2, NowMs())
-            .Run();
-        int64_t batch = sqlite3_last_insert_rowid(db_);
-        for (const Event& e : events) {
-            Prepare(
-                "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
-                "app_version) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-                .Bind(1, batch)
-                .Bind(2, nbUid)
-                .Bind(3, e.eventName)
-                .Bind(4, e.value)
-                .Bind(5, e.timeInMs)
-                .Bind(6, e.id)
-                .Bind(7, e.cfgId)
-                .Bind(8, e.appVersion)
-                .Run();
+        PendingBatch mine{nbUid, events, 0, nullptr, false};
+        std::unique_lock queue(queueMutex_);
+        queue_.push_back(&mine);
+        while (!mine.done) {
+            if (committing_) {
+                queueDone_.wait(queue);
+                continue;
+            }
+            committing_ = true;
+            std::vector<PendingBatch*> group;
+            size_t take = std::min(queue_.size(), MAX_GROUP);
+            group.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            queue.unlock();
+            CommitGroup(group);
+            queue.lock();
+            for (PendingBatch* pending : group) pending->done = true;
+            committing_ = false;
+            queueDone_.notify_all();
         }
-        transaction.Commit();
-        return batch;
+        if (mine.error) std::rethrow_exception(mine.error);
+        return mine.batch;
     }
 
     std::vector<StoredEvent> Events() override {
@@ -446,17 +462,98 @@ public:
     }
 
     std::vector<DashboardRow> Dashboard(DashboardQuery query, int64_t fromMs, int64_t toMs) override {
-        std::lock_guard lock(readMutex_);
-        auto& statement = readStatements_[query];
+        const auto& parts = Parts(query);
+        std::vector<std::future<std::vector<DashboardRow>>> others;
+        for (size_t part = 1; part < parts.size(); ++part)
+            others.push_back(std::async(std::launch::async, [this, query, part, fromMs, toMs] {
+                return DashboardPart(query, part, fromMs, toMs);
+            }));
+        auto rows = DashboardPart(query, 0, fromMs, toMs);
+        for (auto& other : others) {
+            auto more = other.get();
+            rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+        return rows;
+    }
+
+private:
+    struct PendingBatch {
+        const std::string& nbUid;
+        const std::vector<Event>& events;
+        int64_t batch = 0;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    static constexpr size_t MAX_GROUP = 128;
+
+    void CommitGroup(const std::vector<PendingBatch*>& group) {
+        try {
+            std::lock_guard lock(mutex_);
+            Transaction transaction(*this);
+            for (PendingBatch* pending : group) {
+                Prepare("SAVEPOINT batch").Run();
+                try {
+                    pending->batch = InsertBatch(pending->nbUid, pending->events);
+                    Prepare("RELEASE batch").Run();
+                } catch (const StoreError&) {
+                    pending->error = std::current_exception();
+                    Prepare("ROLLBACK TO batch").Run();
+                    Prepare("RELEASE batch").Run();
+                }
+            }
+            transaction.Commit();
+        } catch (const StoreError&) {
+            for (PendingBatch* pending : group)
+                if (!pending->error) pending->error = std::current_exception();
+        }
+    }
+
+    // The caller holds mutex_ inside a transaction.
+    int64_t InsertBatch(const std::string& nbUid, const std::vector<Event>& events) {
+        Prepare("INSERT INTO batches (nb_uid, received_ms) VALUES (?1, ?2)")
+            .Bind(1, nbUid)
+            .Bind(2, NowMs())
+            .Run();
+        int64_t batch = sqlite3_last_insert_rowid(db_);
+        for (const Event& e : events) {
+            Prepare(
+                "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
+                "app_version) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+                .Bind(1, batch)
+                .Bind(2, nbUid)
+                .Bind(3, e.eventName)
+                .Bind(4, e.value)
+                .Bind(5, e.timeInMs)
+                .Bind(6, e.id)
+                .Bind(7, e.cfgId)
+                .Bind(8, e.appVersion)
+                .Run();
+        }
+        return batch;
+    }
+
+    const std::vector<std::string>& Parts(DashboardQuery query) {
+        std::lock_guard lock(readersMutex_);
+        auto& parts = parts_[query];
+        if (parts.empty()) parts = DashboardSqlParts(query);
+        return parts;
+    }
+
+    std::vector<DashboardRow> DashboardPart(DashboardQuery query, size_t part, int64_t fromMs, int64_t toMs) {
+        ReaderLease lease(*this);
+        sqlite3* readDb = lease->db;
+        auto& statement = lease->statements[{query, part}];
         if (!statement) {
-            std::string sql = DashboardSql(query, false);
-            if (sqlite3_prepare_v3(readDb_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                                   nullptr) != SQLITE_OK) {
+            const std::string& sql = Parts(query).at(part);
+            if (sqlite3_prepare_v3(readDb, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+                SQLITE_OK) {
                 statement = nullptr;
-                throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(readDb_)));
+                throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(readDb)));
             }
         }
-        Statement select(readDb_, statement);
+        Statement select(readDb, statement);
         if (int at = sqlite3_bind_parameter_index(statement, "$1")) select.Bind(at, fromMs);
         if (int at = sqlite3_bind_parameter_index(statement, "$2")) select.Bind(at, toMs);
         std::vector<DashboardRow> rows;
@@ -469,7 +566,6 @@ public:
         return rows;
     }
 
-private:
     // Rolls back unless committed, so a failure halfway through leaves nothing behind.
     class Transaction {
     public:
@@ -509,17 +605,27 @@ private:
         return Statement(db_, statement);
     }
 
-    // Passive checkpoints never wait for writers; when the log still grows past LOG_LIMIT pages (writes never
-    // paused long enough for a passive one to finish), one truncating checkpoint makes the writers wait briefly.
+    // The log starts again from its beginning only when a checkpoint has copied all of it before the next
+    // commit; with commits arriving all the time a checkpoint beside them never gets there, and the log grows
+    // without end. So: a passive checkpoint beside the writers copies the bulk (and syncs the file), then one
+    // with the writers held copies the few pages committed meanwhile; the next commit starts the log over. A
+    // dashboard reader still on an older snapshot keeps its pages: that round just leaves the log as it is.
+    // A log past LOG_LIMIT pages (other processes writing too) is truncated with the writers held.
     void Checkpoints() {
+        constexpr int HOLD_ABOVE = 256;   // a log this long (1 MB) is worth starting over
         constexpr int LOG_LIMIT = 50000;  // about 200 MB
         std::unique_lock lock(checkpointMutex_);
-        while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stopping_; })) {
+        while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping_; })) {
             int logFrames = 0, copied = 0;
-            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-            if (logFrames > LOG_LIMIT)
-                sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                          nullptr);
+            if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                          &copied) != SQLITE_OK ||
+                logFrames <= HOLD_ABOVE)
+                continue;
+            std::lock_guard writers(mutex_);
+            sqlite3_wal_checkpoint_v2(
+                checkpointDb_, nullptr,
+                logFrames > LOG_LIMIT ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                nullptr);
         }
     }
 
@@ -530,16 +636,56 @@ private:
     std::condition_variable checkpointWake_;
     bool stopping_ = false;
     std::mutex mutex_;
+    // Deliveries waiting for the next group commit.
+    std::mutex queueMutex_;
+    std::condition_variable queueDone_;
+    std::vector<PendingBatch*> queue_;
+    bool committing_ = false;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
-    // The dashboard reads on a connection of its own: in WAL mode it never waits for the writer.
-    sqlite3* readDb_ = nullptr;
-    std::mutex readMutex_;
-    std::unordered_map<DashboardQuery, sqlite3_stmt*> readStatements_;
+    // The dashboard reads on connections of its own: in WAL mode they never wait for the writer, and a page's
+    // aggregates run side by side, one reader each.
+    struct Reader {
+        sqlite3* db = nullptr;
+        std::map<std::pair<DashboardQuery, size_t>, sqlite3_stmt*> statements;
+    };
+    class ReaderLease {
+    public:
+        explicit ReaderLease(SqliteStore& store) : store_(store) {
+            std::unique_lock lock(store_.readersMutex_);
+            store_.readerFreed_.wait(lock, [&] { return !store_.idleReaders_.empty(); });
+            reader_ = store_.idleReaders_.back();
+            store_.idleReaders_.pop_back();
+        }
+        ~ReaderLease() {
+            {
+                std::lock_guard lock(store_.readersMutex_);
+                store_.idleReaders_.push_back(reader_);
+            }
+            store_.readerFreed_.notify_one();
+        }
+        ReaderLease(const ReaderLease&) = delete;
+        ReaderLease& operator=(const ReaderLease&) = delete;
+        Reader* operator->() const { return reader_; }
+
+    private:
+        SqliteStore& store_;
+        Reader* reader_ = nullptr;
+    };
+    static constexpr size_t READERS = 4;
+    std::array<Reader, READERS> readers_;
+    std::vector<Reader*> idleReaders_;
+    std::mutex readersMutex_;
+    std::condition_variable readerFreed_;
+    std::unordered_map<DashboardQuery, std::vector<std::string>> parts_;
 };
 
 }  // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path) {
+    // SQLite's allocation statistics take one process-wide lock on every allocation: the dashboard's readers,
+    // running side by side, would queue on it. Too late (and harmless) once SQLite has started.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     return std::make_unique<SqliteStore>(path);
 }
 

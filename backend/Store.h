@@ -153,6 +153,8 @@ public:
 // the name prefixes need there (SQLite compares bytes already). The stores answer from their summaries;
 // `fromEvents` gives the same aggregate counted from the events themselves.
 std::string DashboardSql(DashboardQuery query, bool postgres, bool fromEvents = false);
+// SQLite: the aggregate as texts whose rows, put together, are its rows; run side by side.
+std::vector<std::string> DashboardSqlParts(DashboardQuery query);
 // Indexes the aggregates need, created with the tables.
 const char* DashboardIndexes(bool postgres);
 // SQLite: the hourly summaries the aggregates read and the trigger that keeps them with every inserted event

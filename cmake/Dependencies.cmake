@@ -18,7 +18,7 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # The backend and the loopback server of the HTTP tests (sanitizer builds too).
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(SQLite3 REQUIRED)
 if(NOT ZP_TESTS_ONLY)
   find_package(benchmark REQUIRED)
-  find_package(SQLite3 REQUIRED)
 endif()
