@@ -65,7 +65,8 @@ std::string Batch() {
 }
 
 // Upserts the first-win summary of a delivery's level events (`b`): per key (sum_first: device, level, hour;
-// sum_first_all: device, level) the attempts, the earliest win, the attempts before it and the latest attempt.
+// sum_first_all: device, level) the attempts, the earliest win, the attempts before it and the latest attempt;
+// sum_first_all also the last hour of any of its level events (a range after it has none of them).
 // A win earlier than the one kept takes every attempt when none is later than it (play in order); else its
 // attempts are counted anew from the stored events (the device's lock makes that count whole). Without a new
 // win the delivery's attempts before the kept one are added. Two parts of one WITH: the delivery's groups
@@ -76,9 +77,10 @@ std::string FirstWins(bool perHour, const std::string& x, bool insert) {
         const std::string key = perHour ? "b.h, b.dev, b.nb_uid, b.level" : "b.dev, b.nb_uid, b.level";
         const std::string kept =
             std::string("o.attempts, o.win_ms, o.win_seq, o.early, o.last_ms, o.last_seq") +
-            (perHour ? "" : ", o.first_hour");
+            (perHour ? "" : ", o.first_hour, o.last_hour");
         return "g" + x + " AS (SELECT " + key + ", " + kept +
-               ", min(b.h) AS h0, count(*) FILTER (WHERE b.att) AS n, count(*) FILTER (WHERE b.att AND "
+               ", min(b.h) AS h0, max(b.h) AS h1, count(*) FILTER (WHERE b.att) AS n, count(*) FILTER (WHERE "
+               "b.att AND "
                "(o.win_ms IS NULL OR (b.time_in_ms, b.seq) < (o.win_ms, o.win_seq))) AS before_kept, "
                "min(b.time_in_ms) FILTER (WHERE NOT b.att) AS w_ms, "
                "(array_agg(b.seq ORDER BY b.time_in_ms, b.seq) FILTER (WHERE NOT b.att))[1] AS w_seq, "
@@ -105,9 +107,10 @@ std::string FirstWins(bool perHour, const std::string& x, bool insert) {
            since + " AND e.time_in_ms <= m.w_ms AND (e.time_in_ms, e.seq) < (m.w_ms, m.w_seq) AND " +
            IsAttempt("e.") +
            " AND coalesce(e.value, '') = m.level) END, "
-           "CASE WHEN later THEN a_ms ELSE last_ms END, CASE WHEN later THEN a_seq ELSE last_seq END FROM m" +
-           x + " m ON CONFLICT (" + (perHour ? "dev, level, hour" : "dev, level") + ") DO UPDATE SET " +
-           (perHour ? "" : "first_hour = excluded.first_hour, ") +
+           "CASE WHEN later THEN a_ms ELSE last_ms END, CASE WHEN later THEN a_seq ELSE last_seq END" +
+           (perHour ? "" : ", GREATEST(last_hour, h1)") + " FROM m" + x + " m ON CONFLICT (" +
+           (perHour ? "dev, level, hour" : "dev, level") + ") DO UPDATE SET " +
+           (perHour ? "" : "first_hour = excluded.first_hour, last_hour = excluded.last_hour, ") +
            "attempts = excluded.attempts, win_ms = excluded.win_ms, win_seq = excluded.win_seq, "
            "early = excluded.early, last_ms = excluded.last_ms, last_seq = excluded.last_seq";
 }
@@ -207,8 +210,8 @@ CREATE TABLE IF NOT EXISTS sum_last_all (dev BIGINT PRIMARY KEY, time_in_ms BIGI
   level TEXT);
 CREATE TABLE IF NOT EXISTS sum_first_all (dev BIGINT NOT NULL, level TEXT NOT NULL, first_hour BIGINT NOT NULL,
   attempts BIGINT NOT NULL, win_ms BIGINT, win_seq BIGINT, early BIGINT NOT NULL, last_ms BIGINT,
-  last_seq BIGINT, PRIMARY KEY (dev, level));
-CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms)
+  last_seq BIGINT, last_hour BIGINT NOT NULL, PRIMARY KEY (dev, level));
+CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms, last_hour)
   WHERE win_ms IS NOT NULL;
 CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses BIGINT NOT NULL, hour BIGINT NOT NULL,
   events BIGINT NOT NULL, prev_hour BIGINT, PRIMARY KEY (event_name, ses, hour));
@@ -254,9 +257,9 @@ std::string FirstWinsFromEvents(bool perHour) {
            ", sum(1 - win), min(CASE WHEN win = 1 THEN t END), "
            "(array_agg(seq ORDER BY t, seq) FILTER (WHERE win = 1))[1], "
            "sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END), max(CASE WHEN win = 0 THEN t END), "
-           "(array_agg(seq ORDER BY t DESC, seq DESC) FILTER (WHERE win = 0))[1] "
-           "FROM (SELECT h, dev, lvl, t, seq, win, sum(win) OVER (PARTITION BY " +
-           by +
+           "(array_agg(seq ORDER BY t DESC, seq DESC) FILTER (WHERE win = 0))[1]" +
+           (perHour ? "" : ", max(t) / 3600000") +
+           " FROM (SELECT h, dev, lvl, t, seq, win, sum(win) OVER (PARTITION BY " + by +
            " ORDER BY t, seq ROWS UNBOUNDED PRECEDING) AS wins FROM (SELECT time_in_ms / 3600000 AS h, dev, "
            "coalesce(value, '') AS lvl, time_in_ms AS t, seq, CASE WHEN " +
            IsCompletion("") + " THEN 1 ELSE 0 END AS win FROM " + EV + " WHERE " + IsLevel("") +
@@ -266,7 +269,7 @@ std::string FirstWinsFromEvents(bool perHour) {
 }  // namespace
 
 const char* PostgresDashboardSummariesVersion() {
-    return "3";
+    return "4";
 }
 
 const char* PostgresDashboardSummaries() {
@@ -403,7 +406,7 @@ std::string PostgresDashboardSql(DashboardQuery query) {
                    "= 1 THEN prior END) AS b FROM er GROUP BY dev, level, low), "
                    "slow AS (SELECT dev, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
                    fast +
-                   ")), "
+                   ") AND last_hour >= $1 / 3600000), "
                    "sg AS (SELECT f.dev, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
                    "THEN hour END) AS wh FROM slow JOIN sum_first f ON f.dev = slow.dev AND f.level = "
                    "slow.level AND f.hour >= " +
