@@ -534,12 +534,7 @@ private:
         return batch;
     }
 
-    const std::vector<std::string>& Parts(DashboardQuery query) {
-        std::lock_guard lock(readersMutex_);
-        auto& parts = parts_[query];
-        if (parts.empty()) parts = DashboardSqlParts(query);
-        return parts;
-    }
+    const std::vector<std::string>& Parts(DashboardQuery query) const { return parts_.at(query); }
 
     std::vector<DashboardRow> DashboardPart(DashboardQuery query, size_t part, int64_t fromMs, int64_t toMs) {
         ReaderLease lease(*this);
@@ -676,7 +671,13 @@ private:
     std::vector<Reader*> idleReaders_;
     std::mutex readersMutex_;
     std::condition_variable readerFreed_;
-    std::unordered_map<DashboardQuery, std::vector<std::string>> parts_;
+    // Every aggregate's SQL texts, made at open (read by any reader without a lock).
+    const std::unordered_map<DashboardQuery, std::vector<std::string>> parts_ = [] {
+        std::unordered_map<DashboardQuery, std::vector<std::string>> parts;
+        for (int q = 0; q <= static_cast<int>(DashboardQuery::PUSH_PLATFORMS); ++q)
+            parts[static_cast<DashboardQuery>(q)] = DashboardSqlParts(static_cast<DashboardQuery>(q));
+        return parts;
+    }();
 };
 
 }  // namespace

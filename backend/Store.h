@@ -101,7 +101,7 @@ enum class DashboardQuery {
     CROSS_PROMO,     // campaign id, event name, events
     CONFIG_DEVICES,  // cfgId, devices, events
     PUBLICATIONS,    // cfgId, bundle, min build, max build, published ms (newest first, any time)
-    PUSH_PLATFORMS,  // platform, registrations, newest update ms (any time)
+    PUSH_PLATFORMS,  // platform, registrations, newest update ms (any time); the last one (stores list them up to it)
 };
 using DashboardRow = std::vector<std::optional<std::string>>;
 
