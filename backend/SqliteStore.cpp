@@ -168,8 +168,7 @@ public:
                                     nullptr) != SQLITE_OK)
                     throw StoreError(fmt::format("cannot open {} for reading", path));
                 sqlite3_busy_timeout(reader.db, 5000);
-                // The aggregates sort and count in temporary trees: keep those in memory, and map the file
-                // (shared by every reader) instead of copying its pages into each one's cache.
+                // The aggregates sort and count in temporary trees: keep those and the pages read in memory.
                 sqlite3_exec(reader.db,
                              "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA mmap_size=0",
                              nullptr, nullptr, nullptr);
