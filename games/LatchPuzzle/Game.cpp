@@ -146,15 +146,19 @@ bool Game::EveryPinOut() const {
     return true;
 }
 
-Progress Game::Report() const {
-    Progress r;
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r;
     r.decided = HasEnd();
     r.won = HasWon();
-    r.released = state != STATE::PLAYING;
-    r.closest = closest_;
-    for (GameItem* item : gameItems)
-        if (auto* p = dynamic_cast<Pin*>(item); p && !p->isDone) ++r.pinsLeft;
+    r.progress = r.won || state == STATE::WIN ? 10.0f : closest_ >= 0 ? 5.0f - closest_ : 0.0f;
     return r;
+}
+
+int Game::PinsLeft() const {
+    int left = 0;
+    for (GameItem* item : gameItems)
+        if (auto* p = dynamic_cast<Pin*>(item); p && !p->isDone) ++left;
+    return left;
 }
 
 }  // namespace LatchPuzzleGame

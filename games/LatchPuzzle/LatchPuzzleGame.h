@@ -38,15 +38,6 @@ class Zombie;
 
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {};
 
-// What the game tells tools and tests about a run, without them reading its fields.
-struct Progress {
-    bool decided = false;  // the outcome has been reported
-    bool won = false;
-    bool released = false;  // the zombie is loose: pins no longer respond
-    float closest = -1;     // the zombie's least distance to its human so far; -1 before any zombie is seen
-    int pinsLeft = 0;       // pins that can still be pulled
-};
-
 class Game : public ::BaseGame::Game<Game, GameItem> {
 public:
     enum class STATE : int32_t { PLAYING = 0, ACTION = 1, WIN = 2, LOSE = 3 };
@@ -70,7 +61,10 @@ public:
 
     void SetState(STATE s);
     bool IsPlaying() const { return state == STATE::PLAYING; }
-    Progress Report() const;
+    // Progress: a win is 10; until then 5 less the zombie's least distance to its human so far (0 with none).
+    ::BaseGame::PlayReport Report() const override;
+    // Pins that can still be pulled.
+    int PinsLeft() const;
 
 private:
     void CheckLevelData() const;

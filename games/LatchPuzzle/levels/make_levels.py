@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the LatchPuzzle level scenes (assets/Scenes/LatchPuzzle_<N>.json) from the table in levels.py.
 
-Units: world metres on the plane z = 0, the ground floor at y = 0, the window showing x in -3.375..3.375 and
-y in about -2.3..12.3 on a 540x1170 window (the camera's size 6 fitted to 9:16, centred on y = 5). Everything
+Units: world metres on the plane z = 0, the ground floor at y = 0, the window showing x in -2.81..2.81 and
+y in about -1.5..10.7 on a 540x1170 window (the camera's size 5 fitted to 9:16, centred on y = 4.6): 96 pixels a
+metre; the HUD covers the top above y = 9 and the banner the bottom below y = -0.3. Everything
 that stands or falls is a 2D body; blocks are static ground, pins kinematic bars on the "Ground" layer that
 fly out when pulled; the pin's actions name other entries of the level. Run it again after editing the table;
 then run the level solver (tools/level-solver LatchPuzzle_<N>) to rewrite the scripts and the figures."""
@@ -19,6 +20,8 @@ SCENES = os.path.join(ROOT, 'assets', 'Scenes')
 
 LOOKS = ['Prefabs/Characters/HumanA', 'Prefabs/Characters/HumanB', 'Prefabs/Characters/HumanC',
          'Prefabs/Characters/HumanD']
+CAMERA_Y = 4.6
+CAMERA_SIZE = 5
 PIN_THICKNESS = 0.2
 ZOMBIE_SIZE = (0.55, 1.25)
 COLORS = {'block': '#5b6b7c', 'pin': '#d9a93a', 'knob': '#e8553f', 'crate': '#b07a3c', 'ball': '#4f8fd6',
@@ -217,20 +220,20 @@ def level(name, spec):
         for which in ('start', 'middle', 'end'):
             _marker_ids[(p['name'], which)] = ids()
     out = [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5, -10],
-         "components": [{"type": "Camera", "orthographic": True, "orthographicSize": 6,
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, CAMERA_Y, -10],
+         "components": [{"type": "Camera", "orthographic": True, "orthographicSize": CAMERA_SIZE,
                          "backgroundColor": "#16202c"},
                         {"type": "UI.CameraScale"},
                         {"type": "PointerRaycaster", "eventMask": ["TouchZone"], "hitTriggers": True,
                          "include3D": False, "includeWorldCanvases": False}]},
         {"name": "Sun", "rotation": [35, 20, 0], "components": [{"type": "Light", "intensity": 1.0}]},
-        {"name": "Backdrop", "position": [0, 5, 1.5], "scale": [9, 18, 0.2],
+        {"name": "Backdrop", "position": [0, CAMERA_Y, 1.5], "scale": [8, 16, 0.2],
          "components": [{"type": "MeshFilter", "mesh": "Cube"},
                         {"type": "MeshRenderer", "materials": [mat(COLORS['wall'])]}]},
-        {"name": "Game", "components": [{"type": "LatchPuzzleGame.Game", "boundsMin": [-4.5, -3.5],
-                                         "boundsMax": [4.5, 14]},
+        {"name": "Game", "components": [{"type": "LatchPuzzleGame.Game", "boundsMin": [-3.6, -3],
+                                         "boundsMax": [3.6, 13]},
                                         {"type": "LatchPuzzleGame.LevelInfo"}]},
-        block({'name': 'Floor', 'rect': (0, -0.5, 7.2, 1.0), 'color': COLORS['floor']}),
+        block({'name': 'Floor', 'rect': (0, -0.6, 6.2, 1.2), 'color': COLORS['floor']}),
     ]
     for b in spec.get('blocks', []):
         out.append(block(b))
