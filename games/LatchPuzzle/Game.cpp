@@ -115,7 +115,7 @@ void Game::WatchForStall(float dt) {
             return;
         }
     }
-    const bool moved = AnythingMoved(dt);
+    const bool moved = AnythingMoved();
     if (state != STATE::ACTION && !EveryPinOut()) {
         stillTicker = 0;
         return;
@@ -127,16 +127,16 @@ void Game::WatchForStall(float dt) {
     }
 }
 
-bool Game::AnythingMoved(float dt) {
-    const float least = STILL_SPEED * dt;
+bool Game::AnythingMoved() {
+    // Measured from where things stood when movement was last seen, so jitter against a wall is no movement
+    // and the answer does not depend on the frame rate.
     bool moved = false;
-    for (size_t i = 0; i < watched_.size(); ++i) {
-        const Entity* e = watched_[i].Get();
-        if (!e) continue;
-        const Vector3 p = e->transform().position();
-        if (glm::length(p - lastPositions_[i]) > least) moved = true;
-        lastPositions_[i] = p;
-    }
+    for (size_t i = 0; i < watched_.size() && !moved; ++i)
+        if (const Entity* e = watched_[i].Get())
+            moved = glm::length(e->transform().position() - lastPositions_[i]) > STILL_DISTANCE;
+    if (moved)
+        for (size_t i = 0; i < watched_.size(); ++i)
+            if (const Entity* e = watched_[i].Get()) lastPositions_[i] = e->transform().position();
     return moved;
 }
 

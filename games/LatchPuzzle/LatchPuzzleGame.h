@@ -44,8 +44,8 @@ public:
 
     static constexpr float WAITING_TIMER = 1.0f;
     static constexpr float STILL_TIMER = 3.0f;
-    // Slower than this (world units per second) counts as standing still.
-    static constexpr float STILL_SPEED = 0.01f;
+    // Nothing has moved while everything stays within this distance (world units) of where it was.
+    static constexpr float STILL_DISTANCE = 0.05f;
 
     // The level's playing field; a zombie outside it is lost.
     engine::Vector2 boundsMin{-6, -12};
@@ -69,11 +69,11 @@ public:
 private:
     void CheckLevelData() const;
     void WatchForStall(float dt);
-    bool AnythingMoved(float dt);
+    bool AnythingMoved();
     bool EveryPinOut() const;
 
     std::vector<engine::Ref<engine::Entity>> watched_;
-    std::vector<engine::Vector3> lastPositions_;
+    std::vector<engine::Vector3> lastPositions_;  // where each stood when movement was last seen
     float closest_ = -1;
 };
 
