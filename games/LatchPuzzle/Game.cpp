@@ -5,6 +5,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Query.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "games/LatchPuzzle/Gunner.h"
 #include "games/LatchPuzzle/Human.h"
@@ -151,6 +152,8 @@ bool Game::EveryPinOut() const {
     r.decided = HasEnd();
     r.won = HasWon();
     r.progress = r.won || state == STATE::WIN ? 10.0f : closest_ >= 0 ? 5.0f - closest_ : 0.0f;
+    // While a pin can still be pulled, now is a moment to act.
+    if (IsPlaying() && PinsLeft() > 0) r.nextMoment = Time::time;
     return r;
 }
 

@@ -62,6 +62,7 @@ public:
     void SetState(STATE s);
     bool IsPlaying() const { return state == STATE::PLAYING; }
     // Progress: a win is 10; until then 5 less the zombie's least distance to its human so far (0 with none).
+    // The next moment is now while a pin can still be pulled, else none.
     ::BaseGame::PlayReport Report() const override;
     // Pins that can still be pulled.
     int PinsLeft() const;

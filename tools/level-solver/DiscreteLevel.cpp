@@ -200,6 +200,34 @@ DiscreteReport SolveDiscreteLevel(const std::string& level, const DiscreteRun& r
             std::printf("%s: game check: win script %s\n", level.c_str(), ok ? "wins" : "FAILS");
             if (!ok) rep.solved = false;
         }
+        if (model->WritesLosingScript()) {
+            const auto choices = model->Choices();
+            std::vector<std::vector<Action>> singles;
+            for (const Action& c : choices) singles.push_back({c});
+            const auto judged = judge(singles);
+            std::vector<Action> losing;
+            for (size_t i = 0; i < judged.size() && losing.empty(); ++i)
+                if (judged[i].result == Result::Lost) losing = singles[i];
+            std::string lose = "# " + level + " stays unwon: " +
+                               (losing.empty() ? std::string("no input") : model->Describe(losing.front())) +
+                               ".\n";
+            lose +=
+                "# Written by tools/level-solver; edit the level, not this file, and run the solver again.\n";
+            lose += BeginLines(BinaryBegunAt(run.game, level));
+            std::vector<Action> plan;
+            if (!losing.empty()) plan.push_back(losing.front());
+            for (auto& l : model->ToScript(plan, start)) lose += l + "\n";
+            std::snprintf(quit, sizeof quit, "%.3f quit\n",
+                          model->EndOf(plan, start) + model->JudgeDelay() + 8.0);
+            lose += quit;
+            const fs::path loseScript = fs::path(run.root) / "tests" / "levels" / (level + ".lose.script");
+            WriteAtomically(loseScript, lose);
+            if (run.verify) {
+                const bool won = WinsInGame(run, level, loseScript.string());
+                std::printf("%s: game check: lose script %s\n", level.c_str(), won ? "WINS" : "stays unwon");
+                if (won) rep.solved = false;
+            }
+        }
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -25,6 +25,9 @@ public:
     // Actions that count as the player's moves for "fewest actions" (a stroke, not a wait).
     virtual bool Counts(const Action& action) const = 0;
     virtual std::string Describe(const Action& action) const = 0;
+    // Whether the solver writes the level's losing script too: the first single action judged lost, or no
+    // input when none loses (the level then idles unwon).
+    virtual bool WritesLosingScript() const { return false; }
     // What the level was judged to be at the last frame Observe saw: Running when neither won nor lost yet.
     Result seen = Result::Running;
 
