@@ -65,9 +65,6 @@ void Game::CheckLevelData() const {
             if (!z->human) Log::Error("LatchPuzzle: zombie " + z->entity().name() + " has no human");
         } else if (auto* g = dynamic_cast<Gunner*>(item)) {
             if (!g->zombie) Log::Error("LatchPuzzle: gunner " + g->entity().name() + " has no zombie");
-        } else if (auto* p = dynamic_cast<Pin*>(item)) {
-            if (p->doneAction.ListenerCount() == 0)
-                Log::Warning("LatchPuzzle: pin " + p->entity().name() + " has no doneAction");
         }
     }
     if (zombies == 0) Log::Error("LatchPuzzle: the level has no zombie");
@@ -131,10 +128,19 @@ void Game::WatchForStall(float dt) {
 bool Game::AnythingMoved() {
     // Measured from where things stood when movement was last seen, so jitter against a wall is no movement
     // and the answer does not depend on the frame rate.
+    // A zombie's patrol is no progress: it counts only while it falls or chases.
     bool moved = false;
-    for (size_t i = 0; i < watched_.size() && !moved; ++i)
-        if (const Entity* e = watched_[i].Get())
-            moved = glm::length(e->transform().position() - lastPositions_[i]) > STILL_DISTANCE;
+    for (size_t i = 0; i < watched_.size(); ++i) {
+        const Entity* e = watched_[i].Get();
+        if (!e) continue;
+        const Vector3 p = e->transform().position();
+        if (const Zombie* z = e->GetComponent<Zombie>();
+            z && z->state != LatchPuzzleGame::STATE::ACTION && z->state != LatchPuzzleGame::STATE::FLOATING) {
+            lastPositions_[i] = p;
+            continue;
+        }
+        if (glm::length(p - lastPositions_[i]) > STILL_DISTANCE) moved = true;
+    }
     if (moved)
         for (size_t i = 0; i < watched_.size(); ++i)
             if (const Entity* e = watched_[i].Get()) lastPositions_[i] = e->transform().position();

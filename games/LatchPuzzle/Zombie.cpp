@@ -1,5 +1,7 @@
 #include "games/LatchPuzzle/Zombie.h"
 
+#include <cmath>
+
 #include "audio/SoundIDs.h"
 #include "audio/SoundSystem.h"
 #include "engine/animation/Animator.h"
@@ -159,8 +161,10 @@ void Zombie::SetState(STATE s) {
                 const Entity* d = h->display.Get();
                 towards = (d ? d->transform().position() : h->transform().position()) - At();
             }
-            const float length = glm::length(towards);
-            chaseDirection = length > 1e-6f ? towards / length * CHASE_SPEED : Vector3{0, 0, 0};
+            // Along the ground: in a side view a rise in the chase would lift the zombie off its feet.
+            chaseDirection = std::abs(towards.x) > 1e-6f
+                                 ? Vector3{towards.x > 0 ? CHASE_SPEED : -CHASE_SPEED, 0, 0}
+                                 : Vector3{0, 0, 0};
             if (a) a->SetTrigger("walk");
             FaceAlongX(display.Get(), At(), At() + towards);
             break;

@@ -2,8 +2,8 @@
 // The zombie: it stands, or patrols its path, until something sets it loose. Its own entity carries its 2D
 // body (it falls, lands and is carried by what it stands on); `display` is the drawn model inside it, turned to
 // face where it goes. Set loose (TriggerAction), it waits TIMER seconds after it lands (or, standing still
-// since the start, after it is set loose), then runs straight at where its human stood and bites within
-// BITE_DISTANCE. A zombie that patrolled to a stop does not chase until it falls and lands.
+// since the start, after it is set loose), then runs along the ground towards where its human stood, and on
+// past it, and bites once within BITE_DISTANCE. A zombie that patrolled to a stop does not chase until it falls and lands.
 #include "engine/core/Event.h"
 #include "engine/physics/CollisionListener.h"
 #include "games/LatchPuzzle/LatchPuzzleGame.h"

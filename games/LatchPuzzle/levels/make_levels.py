@@ -84,6 +84,7 @@ def pin(p, ids, names):
     return {"name": p['name'], "layer": "Ground", "position": [x, y, 0],
             "components": [
                 {"type": "Rigidbody2D", "bodyType": "Kinematic"},
+                # Frictionless: the fly-out must not drag along what rests on the bar.
                 {"type": "BoxCollider2D", "size": size, "friction": 0},
                 {"type": "LatchPuzzleGame.Pin", "id": pid, "startPin": {"ref": ids_of(p, 'start')},
                  "middlePin": {"ref": ids_of(p, 'middle')}, "endPin": {"ref": ids_of(p, 'end')},
@@ -119,6 +120,15 @@ def path_entity(name, points, speed, pid, wait):
                          for i, q in enumerate(points[1:], 1)]}
 
 
+def ladder(name, x, y0, y1):
+    """Rails and rungs to show where a patrol climbs; nothing collides with them."""
+    h = y1 - y0
+    parts = [cube((0.08, h, 0.08), COLORS['pin'], (dx, h / 2, 0.35)) for dx in (-0.25, 0.25)]
+    n = int(h / 0.35)
+    parts += [cube((0.5, 0.06, 0.06), COLORS['pin'], (0, 0.2 + i * 0.35, 0.35)) for i in range(n)]
+    return {"name": name, "position": [x, y0, 0], "children": parts}
+
+
 def facing(direction):
     return 110 if direction > 0 else -110
 
@@ -146,7 +156,7 @@ def zombie(z, names, ids, out):
                                    "components": [{"type": "Animator", "id": anim, "override": True},
                                                   {"type": "Gameplay.ZombieAnimationCatcher", "id": catcher,
                                                    "override": True}]}]},
-                    {"prefab": "Prefabs/Effects/Infect", "name": "AttackFX", "position": [0.45 * z.get('face', 1), 1.0, -0.3],
+                    {"prefab": "Prefabs/Effects/Infect", "name": "AttackFX", "active": False, "position": [0.45 * z.get('face', 1), 1.0, -0.3],
                      "components": [{"type": "ParticleSystem", "id": fx, "override": True, "playOnAwake": False}]}]})
 
 
@@ -180,12 +190,15 @@ def gunner(g, names, ids, out):
                      "children": [{"prefab": "Prefabs/Characters/Gunner", "name": "Model",
                                    "components": [{"type": "Animator", "id": anim, "override": True}],
                                    "overrides": [{"path": "Hips/Torso/ArmR/Gun/Muzzle", "id": muzzle}]}]}]})
-    out.append({"prefab": "Prefabs/Effects/ZombieHit", "name": g['name'] + "HitFX", "position": [x, y + 1, -0.5],
+    out.append({"prefab": "Prefabs/Effects/ZombieHit", "name": g['name'] + "HitFX", "active": False, "position": [x, y + 1, -0.5],
                 "components": [{"type": "ParticleSystem", "id": hit, "override": True, "playOnAwake": False}]})
 
 
 def crate(c, names):
     x, y = c['at']
+    if c.get('frozen'):
+        # A hair above its pin: made dynamic as the pin flies out, it must not be kicked by the bar's end.
+        y += 0.05
     s = c.get('size', 0.8)
     body = {"type": "Rigidbody2D", "id": names[c['name']], "mass": c.get('mass', 2)}
     if c.get('frozen'):
@@ -233,8 +246,11 @@ def level(name, spec):
         {"name": "Game", "components": [{"type": "LatchPuzzleGame.Game", "boundsMin": [-3.6, -3],
                                          "boundsMax": [3.6, 13]},
                                         {"type": "LatchPuzzleGame.LevelInfo"}]},
-        block({'name': 'Floor', 'rect': (0, -0.6, 6.2, 1.2), 'color': COLORS['floor']}),
     ]
+    for i, rect in enumerate(spec.get('floor', [(0, -0.6, 6.2, 1.2)])):
+        out.append(block({'name': 'Floor%d' % i if i else 'Floor', 'rect': rect, 'color': COLORS['floor']}))
+    for i, (x, y0, y1) in enumerate(spec.get('ladders', [])):
+        out.append(ladder('Ladder%d' % i, x, y0, y1))
     for b in spec.get('blocks', []):
         out.append(block(b))
     for p in spec.get('pins', []):
