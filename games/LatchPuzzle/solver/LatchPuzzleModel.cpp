@@ -84,7 +84,8 @@ public:
     }
     std::string LosingText(const std::string& level) const override {
         for (const auto& p : pins_)
-            if (p.freesGunner) return "Loses " + level + ": " + p.name + " frees the gunner, who shoots the zombie.";
+            if (p.freesGunner)
+                return "Loses " + level + ": " + p.name + " frees the gunner, who shoots the zombie.";
         return "Pulls nothing in " + level + ": the zombie stays put and the level stays unwon.";
     }
     std::string Describe(const Action& a) const override {
