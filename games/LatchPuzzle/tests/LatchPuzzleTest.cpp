@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Log.h"
 #include "engine/core/Query.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -180,6 +181,7 @@ TEST_F(LatchPuzzle, OnceTheZombieIsLoosePinsIgnoreTapsAndDrags) {
 }
 
 TEST_F(LatchPuzzle, TheZombieFallsLandsWaitsAQuarterSecondThenChases) {
+    LogCapture log;
     Tap(0, PinOnScreen());
     EXPECT_LT(Until([&] { return zombie->state == STATE::FLOATING; }), 0.5f);
     Until([&] { return zombie->state == STATE::IDLE; });
@@ -187,6 +189,7 @@ TEST_F(LatchPuzzle, TheZombieFallsLandsWaitsAQuarterSecondThenChases) {
     EXPECT_LT(zombie->transform().position().y, 0.1f);  // on the floor
     const float wait = Until([&] { return zombie->state == STATE::ACTION; });
     EXPECT_NEAR(wait, Zombie::TIMER, kFrame * 1.01f);
+    EXPECT_TRUE(log.Contains("haptic pulse ImpactLight"));  // the landing
     EXPECT_GT(zombie->chaseDirection.x, 0);
     EXPECT_NEAR(glm::length(zombie->chaseDirection), Zombie::CHASE_SPEED, 1e-4f);
 }
@@ -235,12 +238,35 @@ TEST_F(LatchPuzzle, TheBiteComesWithinThreeQuartersOfAUnitAndTheWinASecondAfterI
     EXPECT_GE(seenBefore, Zombie::BITE_DISTANCE);
     EXPECT_LT(seen, Zombie::BITE_DISTANCE);
     // The bite lands with the attack animation's hit; then the human turns and the win follows after 1 s.
+    LogCapture log;
     Until([&] { return game->state == Game::STATE::WIN; }, 2);
+    EXPECT_TRUE(log.Contains("haptic pulse ImpactMedium"));
     ASSERT_EQ(game->state, Game::STATE::WIN);
     EXPECT_EQ(human->state, STATE::DEAD);
     EXPECT_FALSE(game->HasEnd());
     EXPECT_NEAR(Until([&] { return game->HasEnd(); }, 2), Game::WAITING_TIMER, kFrame * 1.01f);
     EXPECT_TRUE(game->HasWon());
+}
+
+// Timers count game seconds, not frames: a window at another refresh rate plays the level as the solver does.
+TEST_F(LatchPuzzle, TheLevelPlaysTheSameAtAnyFrameRate) {
+    auto play = [this](float dt) {
+        SetUp();
+        Tap(0, PinOnScreen());
+        float t = 0;
+        while (!game->HasEnd() && t < 10) {
+            Frames(1, dt);
+            t += dt;
+        }
+        EXPECT_TRUE(game->HasWon());
+        TearDown();
+        return t;
+    };
+    const float at60 = play(kFrame);
+    for (float dt : {1.0f / 30, 1.0f / 144}) {
+        SCOPED_TRACE(dt);
+        EXPECT_NEAR(play(dt), at60, 0.1f);
+    }
 }
 
 TEST_F(LatchPuzzle, AGunnersShotAfterTheBiteTurnsTheWinIntoALossASecondAfterTheShot) {
