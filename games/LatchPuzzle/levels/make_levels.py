@@ -221,15 +221,15 @@ def ball(b, names):
                            body, {"type": "CircleCollider2D", "radius": 0.5, "friction": 0.3}]}
 
 
-def level(name, spec):
+def level(name, entry):
     ids = Ids()
     names = {}
     for kind in ('pins', 'humans', 'gunners', 'crates', 'balls'):
-        for e in spec.get(kind, []):
+        for e in entry.get(kind, []):
             names[e['name']] = ids()
-    names[spec['zombie'].get('name', 'Zombie')] = ids()
+    names[entry['zombie'].get('name', 'Zombie')] = ids()
     _marker_ids.clear()
-    for p in spec.get('pins', []):
+    for p in entry.get('pins', []):
         for which in ('start', 'middle', 'end'):
             _marker_ids[(p['name'], which)] = ids()
     out = [
@@ -247,25 +247,25 @@ def level(name, spec):
                                          "boundsMax": [3.6, 13]},
                                         {"type": "LatchPuzzleGame.LevelInfo"}]},
     ]
-    for i, rect in enumerate(spec.get('floor', [(0, -0.6, 6.2, 1.2)])):
+    for i, rect in enumerate(entry.get('floor', [(0, -0.6, 6.2, 1.2)])):
         out.append(block({'name': 'Floor%d' % i if i else 'Floor', 'rect': rect, 'color': COLORS['floor']}))
-    for i, (x, y0, y1) in enumerate(spec.get('ladders', [])):
+    for i, (x, y0, y1) in enumerate(entry.get('ladders', [])):
         out.append(ladder('Ladder%d' % i, x, y0, y1))
-    for b in spec.get('blocks', []):
+    for b in entry.get('blocks', []):
         out.append(block(b))
-    for p in spec.get('pins', []):
+    for p in entry.get('pins', []):
         out.append(pin(p, ids, names))
-    zombie(spec['zombie'], names, ids, out)
-    for hu in spec.get('humans', []):
+    zombie(entry['zombie'], names, ids, out)
+    for hu in entry.get('humans', []):
         human(hu, names, ids, out)
-    for g in spec.get('gunners', []):
+    for g in entry.get('gunners', []):
         gunner(g, names, ids, out)
-    for c in spec.get('crates', []):
+    for c in entry.get('crates', []):
         out.append(crate(c, names))
-    for b in spec.get('balls', []):
+    for b in entry.get('balls', []):
         out.append(ball(b, names))
     return {"//": "LatchPuzzle level %s, written by games/LatchPuzzle/levels/make_levels.py: %s" %
-                  (name, spec['idea']), "entities": out}
+                  (name, entry['idea']), "entities": out}
 
 
 def main():
