@@ -89,24 +89,38 @@ std::vector<std::string> WinningPulls(const std::string& level) {
     return names;
 }
 
-// The level alone, its scene loaded and begun: at rest for two seconds, then its winning pulls, a second
-// apart, and the frames until the outcome is reported.
-void FrameCost(const std::string& level) {
-    World::Reset();
-    if (!World::Get().scenes().LoadSceneNow(level)) {
-        std::printf("no scene %s\n", level.c_str());
-        return;
+// The level alone (its scene loaded and begun), or through the whole level flow (the view stack and the game
+// view over it): at rest for two seconds, then its winning pulls, a second apart, and the frames until the
+// outcome is reported.
+void FrameCost(const std::string& level, bool inFlow) {
+    const std::string dir =
+        (fs::temp_directory_path() / ("zp-bench-latch-flow-" + std::to_string(getpid()))).string();
+    LatchPuzzleGame::Game* game = nullptr;
+    if (inFlow) {
+        LevelSolver::Runner runner(level, dir, 1);
+        auto model = LevelSolver::MakeModel("LatchPuzzleGame.Game");
+        const LevelSolver::LevelInfo info = runner.Probe(model.get());
+        runner.Snapshot(*model, info.firstAction + 0.5);
+        game = FindObjectOfType<LatchPuzzleGame::Game>();
+    } else {
+        World::Reset();
+        if (!World::Get().scenes().LoadSceneNow(level)) {
+            std::printf("no scene %s\n", level.c_str());
+            return;
+        }
+        World::Get().Step(kFrame);
+        game = FindObjectOfType<LatchPuzzleGame::Game>();
+        if (game) game->BeginGame(false);
     }
-    World::Get().Step(kFrame);
-    auto* game = FindObjectOfType<LatchPuzzleGame::Game>();
     if (!game) return;
-    game->BeginGame(false);
     std::vector<LatchPuzzleGame::Pin*> pins;
     for (const std::string& name : WinningPulls(level))
         for (auto* item : game->gameItems)
             if (auto* p = dynamic_cast<LatchPuzzleGame::Pin*>(item); p && p->entity().name() == name)
                 pins.push_back(p);
-    std::printf("%s: %zu items, %zu pulls to win\n", level.c_str(), game->gameItems.size(), pins.size());
+    std::printf("%s, %s: %zu items, %zu pulls to win\n", level.c_str(),
+                inFlow ? "with the game view over it" : "the level alone", game->gameItems.size(),
+                pins.size());
     std::set<uint64_t> before = EntityIds();
     Costs rest, play;
     for (int i = 0; i < 120; ++i) Step(rest, before);
@@ -118,6 +132,8 @@ void FrameCost(const std::string& level) {
     rest.Report("at rest");
     play.Report(game->HasWon() ? "playing out to the win" : "playing out (not won)");
     World::Reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 void SolverSpeed(const std::string& level, int tries) {
@@ -150,7 +166,7 @@ void SolverSpeed(const std::string& level, int tries) {
 
 int main(int argc, char** argv) {
     std::string level = "LatchPuzzle_10";
-    int tries = 60;
+    int tries = 200;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--tries" && i + 1 < argc)
@@ -161,7 +177,8 @@ int main(int argc, char** argv) {
     Backends::headless = true;
     Log::SetStdoutEnabled(false);
     World::Get().scenes().LoadBuildListFile(FileSystem::Join(Application::dataPath(), "Scenes/build.json"));
-    FrameCost(level);
+    FrameCost(level, false);
+    FrameCost(level, true);
     SolverSpeed(level, tries);
     return 0;
 }
