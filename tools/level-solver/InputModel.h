@@ -71,7 +71,8 @@ public:
     // --- Inputs ---
     // Continuous: the dimensions of one action (empty for a discrete model).
     virtual std::vector<ParamRange> ActionParams() const { return {}; }
-    // Discrete: the actions a player can pick from at each step (empty for a continuous model).
+    // Discrete: the actions a player can pick from at each step (empty for a continuous model). They may depend
+    // on what Prepare read (how many pins or portals); the solver asks only after it.
     virtual std::vector<Action> Choices() const { return {}; }
     bool Discrete() const { return !Choices().empty(); }
     // At most this many actions are searched.
