@@ -35,6 +35,7 @@ LEFT_GUNNER = dict(GUNNER, at=(-2.45, 2.55), face=1)
 LEVELS = {
     'LatchPuzzle_1': dict(
         idea='one pin under the zombie: tap it, and the zombie drops to the human',
+        hint='ZombiePin',
         blocks=SHELF, pins=[ZOMBIE_PIN], zombie=ZOMBIE,
         humans=[dict(name='Human', at=(1.9, 0), face=-1)],
     ),

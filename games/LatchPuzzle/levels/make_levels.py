@@ -221,6 +221,12 @@ def ball(b, names):
                            body, {"type": "CircleCollider2D", "radius": 0.5, "friction": 0.3}]}
 
 
+def window_point(x, y):
+    """A world point in pixels of the 540 x 1170 window, y down (the camera's fitted size spans 1170 pixels)."""
+    per_metre = 1170 / (2 * CAMERA_SIZE * (9 / 16) / (540 / 1170))
+    return round(270 + x * per_metre, 1), round(585 - (y - CAMERA_Y) * per_metre, 1)
+
+
 def level(name, entry):
     ids = Ids()
     names = {}
@@ -264,6 +270,12 @@ def level(name, entry):
         out.append(crate(c, names))
     for b in entry.get('balls', []):
         out.append(ball(b, names))
+    if 'hint' in entry:
+        # The first level shows a hand tapping its pin until the player's first touch.
+        x, y = next(p['at'] for p in entry['pins'] if p['name'] == entry['hint'])
+        out.append({"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+                    "components": [{"type": "UI.GestureHint", "override": True, "kind": "TAP",
+                                    "path": [list(window_point(x, y))]}]})
     return {"//": "LatchPuzzle level %s, written by games/LatchPuzzle/levels/make_levels.py: %s" %
                   (name, entry['idea']), "entities": out}
 
