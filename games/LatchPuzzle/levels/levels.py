@@ -96,4 +96,13 @@ LEVELS = {
         floor=[(-0.1, -0.6, 6.0, 1.2)], blocks=SHELF + [BALCONY, LEFT_LEDGE], ladders=[LADDER],
         pins=[LEFT_CAGE, ZOMBIE_PIN, WALL_PIN], zombie=ZOMBIE, humans=[PATROL], gunners=[LEFT_GUNNER],
     ),
+    'LatchPuzzle_11': dict(
+        idea='a ball held on a slope: freed, it rolls down and drops into the pit; a caged gunner, a harmless pin',
+        floor=[(-1.25, -0.6, 3.7, 1.2), (2.3, -0.6, 1.6, 1.2), (1.05, -1.1, 0.9, 0.4)],
+        blocks=SHELF + [LEFT_LEDGE, {'name': 'Slope', 'rect': (2.05, 2.55, 1.9, 0.25), 'angle': 14}],
+        pins=[dict(DECOY_PIN, at=(-2.2, 1.3)), LEFT_CAGE, ZOMBIE_PIN,
+              dict(name='BallPin', at=(1.72, 3.25), length=1.2, pull='up', actions=[('Ball', 'SetBodyType', 0)])],
+        zombie=ZOMBIE, humans=[dict(name='Human', at=(2.5, 0), face=-1)], gunners=[LEFT_GUNNER],
+        crates=[dict(DECOY_CRATE, at=(-2.2, 1.76))], balls=[dict(name='Ball', at=(2.15, 3.17), radius=0.44, frozen=True)],
+    ),
 }

@@ -50,6 +50,7 @@ def cube(scale, color, position=(0, 0, 0)):
 def block(b):
     x, y, w, h = b['rect']
     return {"name": b.get('name', 'Block'), "layer": "Ground", "position": [x, y, 0], "scale": [w, h, 0.6],
+            "rotation": [0, 0, b.get('angle', 0)],
             "components": [{"type": "MeshFilter", "mesh": "Cube"},
                            {"type": "MeshRenderer", "materials": [mat(b.get('color', COLORS['block']))]},
                            {"type": "BoxCollider2D"}]}
