@@ -1,5 +1,7 @@
 #include "games/LatchPuzzle/Pin.h"
 
+#include <cmath>
+
 #include "audio/SoundIDs.h"
 #include "audio/SoundSystem.h"
 #include "engine/core/Entity.h"
