@@ -100,6 +100,8 @@ void Zombie::TriggerDead() {
 }
 
 void Zombie::OnAttackHitEvent() {
+    // Shot while its attack was under way: the bite does not land.
+    if (state == STATE::DEAD) return;
     if (ParticleSystem* fx = attackFX.Get()) {
         fx->entity().SetActive(true);
         fx->Play();

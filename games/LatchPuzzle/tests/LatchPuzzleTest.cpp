@@ -269,23 +269,39 @@ TEST_F(LatchPuzzle, TheLevelPlaysTheSameAtAnyFrameRate) {
     }
 }
 
-TEST_F(LatchPuzzle, AGunnersShotAfterTheBiteTurnsTheWinIntoALossASecondAfterTheShot) {
-    Entity* post = Entity::Create("Gunner");
-    post->transform().SetPosition({2.6f, 0, 0});
-    auto* gunner = post->AddComponent<Gunner>();
-    gunner->zombie = zombie;
-    game->AddObject(gunner);
-    Tap(0, PinOnScreen());
-    Until([&] { return game->state == Game::STATE::WIN; });
-    ASSERT_EQ(game->state, Game::STATE::WIN);
-    Frames(30);
-    gunner->TriggerAction();
-    EXPECT_EQ(zombie->state, STATE::DEAD);
-    EXPECT_EQ(game->state, Game::STATE::LOSE);
-    Frames(50);
-    EXPECT_FALSE(game->HasEnd());  // 1.3 s after the bite, 0.8 s after the shot
-    EXPECT_NEAR(Until([&] { return game->HasEnd(); }, 2), Game::WAITING_TIMER - 50 * kFrame, kFrame * 1.01f);
-    EXPECT_TRUE(game->HasLost());
+TEST_F(LatchPuzzle, AGunnersLateShotTurnsTheWinIntoALossASecondAfterTheShot) {
+    struct Case {
+        const char* why;
+        bool afterTheBite;  // else between the attack's start and its bite
+        float shotAfter;    // seconds after that moment
+    };
+    const Case cases[] = {
+        {"half a second after the bite lands", true, 0.5f},
+        {"as the attack starts", false, 0},
+        {"a moment before the attack's bite lands: it does not", false, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        Entity* post = Entity::Create("Gunner");
+        post->transform().SetPosition({2.6f, 0, 0});
+        auto* gunner = post->AddComponent<Gunner>();
+        gunner->zombie = zombie;
+        game->AddObject(gunner);
+        Tap(0, PinOnScreen());
+        if (c.afterTheBite)
+            Until([&] { return game->state == Game::STATE::WIN; });
+        else
+            Until([&] { return zombie->state == STATE::WIN; });
+        Frames(static_cast<int>(c.shotAfter * 60));
+        gunner->TriggerAction();
+        EXPECT_EQ(zombie->state, STATE::DEAD);
+        EXPECT_EQ(game->state, Game::STATE::LOSE);
+        EXPECT_NEAR(Until([&] { return game->HasEnd(); }, 3), Game::WAITING_TIMER, kFrame * 1.01f);
+        EXPECT_TRUE(game->HasLost());
+        EXPECT_EQ(human->state, c.afterTheBite ? STATE::DEAD : STATE::IDLE);
+        TearDown();
+    }
 }
 
 TEST_F(LatchPuzzle, AStalledLevelIsLost) {
