@@ -1,0 +1,194 @@
+#include "games/BulletDodge/BulletDodgeGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/PointerEventData.h"
+
+using BulletDodgeGame::Game;
+
+ZP_COMPONENT(BulletDodgeGame::Game, "BulletDodgeGame.Game") {
+    type.Base<BaseGame::BaseGame>();
+    type.Field("zombie", &Game::zombie);
+    type.Field("solidersParent", &Game::solidersParent);
+    type.Field("bulletTemplate", &Game::bulletTemplate);
+    type.Method("OnPointerDown", &Game::OnPointerDown);
+    type.Method("OnDrag", &Game::OnDrag);
+    type.Method("OnPointerUp", &Game::OnPointerUp);
+}
+
+ZP_COMPONENT(BulletDodgeGame::GameItem, "BulletDodgeGame.GameItem") {
+    type.Base<BaseGame::BaseGameItem>();
+}
+
+namespace BulletDodgeGame {
+
+using namespace engine;
+
+void FaceFlat(Entity& entity, Vector3 target) {
+    const Vector3 from = entity.transform().position();
+    if (std::abs(target.x - from.x) + std::abs(target.z - from.z) < 1e-5f) return;
+    entity.transform().LookAt({target.x, from.y, target.z});
+}
+
+void Game::BeginGame(bool isRefresh) {
+    ::BaseGame::Game<Game, GameItem>::BeginGame(isRefresh);
+    pending_ = 0;
+    PrepareGame();
+    Log::Info("[BulletDodge] begins with " + std::to_string(soliders.size()) + " soldiers at " +
+              std::to_string(Time::time) + " s");
+}
+
+void Game::EndGame(bool isRefresh) {
+    ::BaseGame::Game<Game, GameItem>::EndGame(isRefresh);
+}
+
+void Game::UpdateGame(float dt) {
+    pending_ += dt;
+    for (int steps = 0; pending_ + 1e-6f >= STEP; ++steps) {
+        // A frame far too long (a stall) is not caught up on: the rest is dropped.
+        if (steps == MAX_STEPS || HasEnd()) {
+            pending_ = 0;
+            break;
+        }
+        pending_ = std::max(0.0f, pending_ - STEP);
+        ::BaseGame::Game<Game, GameItem>::UpdateGame(STEP);
+    }
+}
+
+void Game::PrepareGame() {
+    isPlaying = false;
+    isTouchDown = false;
+    if (Entity* templ = bulletTemplate.Get()) {
+        if (!bulletPool) bulletPool.emplace(templ, 2, &entity());
+    } else {
+        Log::Error("[BulletDodge] the level has no bullet template (Game.bulletTemplate)");
+    }
+    soliders.clear();
+    Zombie* z = zombie.Get();
+    if (!z) Log::Error("[BulletDodge] the level has no zombie (Game.zombie)");
+    if (Entity* parent = solidersParent.Get()) {
+        for (Solider* s : parent->GetComponentsInChildren<Solider>()) soliders.push_back(s);
+        if (z) z->SetTargetPosition(parent->transform().position());
+    } else {
+        Log::Error("[BulletDodge] the level has no soldiers (Game.solidersParent)");
+    }
+    if (z) z->PrepareGame(static_cast<int>(soliders.size()));
+    for (Solider* s : soliders) {
+        s->SetTargetZombie(z);
+        s->PrepareGame();
+    }
+}
+
+void Game::StartGame() {
+    if (Zombie* z = zombie.Get()) z->StartGame();
+    for (Solider* s : soliders) s->StartGame();
+    isPlaying = true;
+    Log::Info("[BulletDodge] play starts at " + std::to_string(Time::time) + " s");
+}
+
+void Game::HitZombie() {
+    isPlaying = false;
+    if (Zombie* z = zombie.Get()) z->SetState(Zombie::STATE::DEAD);
+    for (Solider* s : soliders) s->TriggerWin();
+    Log::Info("[BulletDodge] the zombie is hit at " + std::to_string(Time::time) + " s");
+}
+
+void Game::OnZombieSpitting() {
+    isPlaying = false;
+    for (Solider* s : soliders) s->Stop();
+}
+
+void Game::OnSoliderHitPuke() {
+    for (Solider* s : soliders) s->TriggerDead();
+}
+
+void Game::SpawnBullet(Vector3 spawnPosition, Vector3 direction, float bulletSpeed, BULLET_TYPE bulletType) {
+    if (!bulletPool) return;
+    Entity* e = bulletPool->Get();
+    Bullet* bullet = e ? e->GetComponent<Bullet>() : nullptr;
+    if (!bullet) {
+        Log::Error("[BulletDodge] the bullet template has no Bullet");
+        if (e) bulletPool->Deactive(e);
+        return;
+    }
+    bullet->SetInfo(spawnPosition, direction, bulletSpeed, zombie.Get(), bulletType);
+    e->SetActive(true);
+    AddObject(bullet);
+}
+
+void Game::UnspawnBullet(Bullet* bullet) {
+    if (!bullet) return;
+    bullet->EndGame();
+    if (bulletPool) bulletPool->Deactive(&bullet->entity());
+}
+
+std::vector<Vector3> Game::GetSolidersPosition() const {
+    std::vector<Vector3> out;
+    out.reserve(soliders.size());
+    for (const Solider* s : soliders) out.push_back(s->BodyPosition());
+    return out;
+}
+
+bool Game::FirstFinger(const PointerEventData& data) {
+    return data.pointerId <= 0;
+}
+
+void Game::OnPointerDown(const PointerEventData& data) {
+    if (!isPlaying || !FirstFinger(data)) return;
+    isTouchDown = true;
+    lastPos = data.pointerPressRaycast.worldPosition;
+}
+
+void Game::OnDrag(const PointerEventData& data) {
+    if (!isPlaying || !FirstFinger(data)) return;
+    // Off the touch zone there is no world point to steer by.
+    if (!data.pointerCurrentRaycast.isValid()) return;
+    const Vector3 at = data.pointerCurrentRaycast.worldPosition;
+    if (!isTouchDown) {
+        // A finger pressed during the camera's flight steers from its next move.
+        isTouchDown = true;
+        lastPos = at;
+        return;
+    }
+    if (Zombie* z = zombie.Get()) z->Move(at.x - lastPos.x);
+    lastPos = at;
+}
+
+void Game::OnPointerUp(const PointerEventData& data) {
+    if (!isPlaying || !FirstFinger(data)) return;
+    isTouchDown = false;
+}
+
+DodgeReport Game::Report() const {
+    DodgeReport r;
+    r.decided = HasEnd();
+    r.won = HasWon();
+    r.steering = isPlaying && !HasEnd();
+    const Zombie* z = zombie.Get();
+    if (z) {
+        r.zombieX = z->BodyLocalPosition().x;
+        using S = Zombie::STATE;
+        const bool spat = z->state == S::ATTACKING || z->state == S::PUKE_MOVING || z->state == S::WIN;
+        r.progress =
+            spat ? 1.0f
+                 : std::clamp(z->distance > 0 ? z->BodyLocalPosition().z / z->distance : 1.0f, 0.0f, 1.0f);
+    }
+    if (r.steering) {
+        double next = -1;
+        for (const Solider* s : soliders) {
+            if (!s->_start) continue;
+            const double at = Time::time + std::max(0.0f, s->shootTimer - s->ticker);
+            if (next < 0 || at < next) next = at;
+        }
+        r.nextMoment = next;
+    }
+    return r;
+}
+
+}  // namespace BulletDodgeGame
