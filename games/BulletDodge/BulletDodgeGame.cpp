@@ -165,21 +165,16 @@ void Game::OnPointerUp(const PointerEventData& data) {
     isTouchDown = false;
 }
 
-DodgeReport Game::Report() const {
-    DodgeReport r;
-    r.decided = HasEnd();
-    r.won = HasWon();
-    r.steering = isPlaying && !HasEnd();
-    const Zombie* z = zombie.Get();
-    if (z) {
-        r.zombieX = z->BodyLocalPosition().x;
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r = ::BaseGame::Game<Game, GameItem>::Report();
+    if (const Zombie* z = zombie.Get()) {
         using S = Zombie::STATE;
         const bool spat = z->state == S::ATTACKING || z->state == S::PUKE_MOVING || z->state == S::WIN;
         r.progress =
             spat ? 1.0f
                  : std::clamp(z->distance > 0 ? z->BodyLocalPosition().z / z->distance : 1.0f, 0.0f, 1.0f);
     }
-    if (r.steering) {
+    if (Steering()) {
         double next = -1;
         for (const Solider* s : soliders) {
             if (!s->_start) continue;

@@ -40,16 +40,6 @@ class Zombie;
 class Solider;
 class Bullet;
 
-// What the game shows of a run to tools and tests (read-only).
-struct DodgeReport {
-    bool decided = false;
-    bool won = false;
-    float progress = 0;      // share of the walk done (1 once the zombie spits)
-    double nextMoment = -1;  // game time of the next shot, -1 when nobody shoots
-    bool steering = false;   // drags move the zombie now
-    float zombieX = 0;       // the body's sideways offset
-};
-
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {};
 
 class Game : public ::BaseGame::Game<Game, GameItem> {
@@ -88,7 +78,10 @@ public:
     void OnDrag(const engine::PointerEventData& data);
     void OnPointerUp(const engine::PointerEventData& data);
 
-    DodgeReport Report() const;
+    // Progress is the share of the walk done (1 once the zombie spits); the next moment is the next shot.
+    ::BaseGame::PlayReport Report() const override;
+    // Read-only facts for tools: drags move the zombie now; the body's sideways offset.
+    bool Steering() const { return isPlaying && !HasEnd(); }
 
 private:
     static bool FirstFinger(const engine::PointerEventData& data);
