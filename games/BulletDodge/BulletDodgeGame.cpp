@@ -165,14 +165,41 @@ void Game::OnPointerUp(const PointerEventData& data) {
     isTouchDown = false;
 }
 
+float Game::Threat() const {
+    const Zombie* z = zombie.Get();
+    if (!z) return 0;
+    const Vector3 body = z->BodyPosition();
+    float threat = 0;
+    for (const GameItem* item : gameItems) {
+        const auto* b = dynamic_cast<const Bullet*>(item);
+        if (!b || b->isFinish || !b->isForward || b->direction.z >= 0) continue;
+        // Where the shot crosses the body's line, against the room it needs to miss.
+        const Vector3 at = b->transform().position();
+        const float crossX = at.x + b->direction.x * (body.z - at.z) / b->direction.z;
+        const float room =
+            std::fabs(crossX - body.x) - (z->hitRange + b->bulletOffsets[b->bulletIndex == 1 ? 1 : 0]);
+        threat = std::max(threat, std::clamp(1.0f - room / 2.0f, 0.0f, 1.0f));
+    }
+    return threat;
+}
+
 ::BaseGame::PlayReport Game::Report() const {
     ::BaseGame::PlayReport r = ::BaseGame::Game<Game, GameItem>::Report();
     if (const Zombie* z = zombie.Get()) {
         using S = Zombie::STATE;
+        // The outcome is settled before the game declares it: at the hit (the death animation follows), or
+        // once the zombie spits (nothing can hit it any more and the pukes cannot miss).
         const bool spat = z->state == S::ATTACKING || z->state == S::PUKE_MOVING || z->state == S::WIN;
-        r.progress =
-            spat ? 1.0f
-                 : std::clamp(z->distance > 0 ? z->BodyLocalPosition().z / z->distance : 1.0f, 0.0f, 1.0f);
+        if (!r.decided && (spat || z->state == S::DEAD)) {
+            r.decided = true;
+            r.won = spat;
+        }
+        const float walked =
+            std::clamp(z->distance > 0 ? z->BodyLocalPosition().z / z->distance : 1.0f, 0.0f, 1.0f);
+        // A zombie in a line of fire counts a hair less than one walking free: less than one step of the walk,
+        // so the walk still comes first and a later moment always counts more than an earlier one.
+        const float stepOfWalk = z->distance > 0 ? z->speed * STEP / z->distance : 0.0f;
+        r.progress = spat ? 1.0f : walked - 0.9f * stepOfWalk * Threat();
     }
     if (Steering()) {
         double next = -1;

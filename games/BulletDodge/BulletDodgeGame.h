@@ -78,10 +78,13 @@ public:
     void OnDrag(const engine::PointerEventData& data);
     void OnPointerUp(const engine::PointerEventData& data);
 
-    // Progress is the share of the walk done (1 once the zombie spits); the next moment is the next shot.
+    // Progress is the share of the walk done (1 once the zombie spits); the next moment is the next shot. The
+    // run counts as decided (and won or not) from the hit or the spit on, before the death animations end.
     ::BaseGame::PlayReport Report() const override;
     // Read-only facts for tools: drags move the zombie now; the body's sideways offset.
     bool Steering() const { return isPlaying && !HasEnd(); }
+    // 0 when no shot in flight is headed at the zombie's line; 1 when one is (or misses by less than 0).
+    float Threat() const;
 
 private:
     static bool FirstFinger(const engine::PointerEventData& data);

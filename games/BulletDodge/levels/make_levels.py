@@ -20,20 +20,20 @@ LANE = 3.0
 
 # soldiers: (x, z beyond the spitting line, shootTimer, bulletSpeed, "BULLET" | "FIRE_BALL")
 LEVELS = [
-    {"what": "one soldier, slow bullets: learn to step aside",
-     "distance": 8.0, "speed": 0.8, "gap": 7.0,
-     "soldiers": [(0.0, 0.0, 2.0, 6.0, "BULLET")]},
+    {"what": "one soldier and slow bullets, to learn to step aside",
+     "distance": 6.0, "speed": 0.8, "gap": 7.0,
+     "soldiers": [(0.0, 0.0, 2.5, 5.0, "BULLET")]},
     {"what": "one soldier, quicker shots",
      "distance": 10.0, "speed": 0.8, "gap": 7.0,
-     "soldiers": [(0.0, 0.0, 1.5, 9.0, "BULLET")]},
+     "soldiers": [(0.0, 0.0, 2.0, 7.0, "BULLET")]},
     {"what": "two soldiers apart",
      "distance": 10.0, "speed": 0.8, "gap": 7.0,
      "soldiers": [(-2.0, 0.0, 1.8, 9.0, "BULLET"), (2.0, 0.0, 2.1, 9.0, "BULLET")]},
-    {"what": "a fire ball: wide and slow",
+    {"what": "a fire ball, wide and slow",
      "distance": 10.0, "speed": 0.8, "gap": 7.0,
      "soldiers": [(-1.8, 0.0, 2.0, 11.0, "BULLET"), (1.8, 0.5, 1.7, 7.0, "FIRE_BALL")]},
     {"what": "three soldiers, lines of fire that cross",
-     "distance": 11.0, "speed": 0.8, "gap": 7.0,
+     "distance": 12.0, "speed": 0.8, "gap": 7.0,
      "soldiers": [(-3.0, 0.0, 1.6, 11.0, "BULLET"), (0.0, 0.5, 1.9, 11.0, "BULLET"),
                   (3.0, 0.0, 1.75, 11.0, "BULLET")]},
     {"what": "three soldiers and a fire ball, faster bullets",
@@ -46,8 +46,8 @@ LEVELS = [
                   (1.1, 0.5, 1.4, 14.0, "BULLET"), (3.3, 0.0, 1.6, 14.0, "BULLET")]},
     {"what": "a shorter walk under denser fire, two fire balls",
      "distance": 8.0, "speed": 0.7, "gap": 6.0,
-     "soldiers": [(-3.3, 0.0, 1.2, 15.0, "BULLET"), (-1.1, 0.5, 1.6, 9.0, "FIRE_BALL"),
-                  (1.1, 0.5, 1.5, 9.0, "FIRE_BALL"), (3.3, 0.0, 1.1, 15.0, "BULLET")]},
+     "soldiers": [(-3.3, 0.0, 1.5, 14.0, "BULLET"), (-1.1, 0.5, 1.9, 8.0, "FIRE_BALL"),
+                  (1.1, 0.5, 1.8, 8.0, "FIRE_BALL"), (3.3, 0.0, 1.4, 14.0, "BULLET")]},
 ]
 
 GAME = 1
@@ -58,6 +58,19 @@ BODY_ID = 11
 PUKE_ID = 12
 ZOMBIE_FX_ID = 13
 SOLDIERS_ID = 20
+
+
+def describe(level):
+    """The level in a few words, with its figures: for the README's difficulty table."""
+    soldiers = level["soldiers"]
+    timers = sorted(s[2] for s in soldiers)
+    speeds = sorted(s[3] for s in soldiers)
+    balls = sum(1 for s in soldiers if s[4] == "FIRE_BALL")
+    span = lambda v: ("%g" % v[0]) if v[0] == v[-1] else ("%g-%g" % (v[0], v[-1]))
+    return ("drag sideways: %s (%d soldier%s%s, a shot every %s s each at %s units/s, %.1f s of walking)"
+            % (level["what"], len(soldiers), "" if len(soldiers) == 1 else "s",
+               ", %d fire ball%s" % (balls, "" if balls == 1 else "s") if balls else "", span(timers), span(speeds),
+               level["distance"] / level["speed"]))
 
 
 def soldier(i, s):

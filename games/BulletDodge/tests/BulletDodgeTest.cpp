@@ -195,7 +195,7 @@ TEST_F(BulletDodge, ABulletPassingWhileTheZombieSpitsCannotHitAndGoesTwoUnitsBeh
     Frames(1);
     ASSERT_EQ(zombie->state, S::ATTACKING);
     const Vector3 body = zombie->BodyPosition();
-    game->SpawnBullet(body + Vector3{0, 1, 3}, {0, 0, -1}, 20.0f, BULLET_TYPE::FIRE_BALL);
+    game->SpawnBullet(body + Vector3{0, 1, 3.1f}, {0, 0, -1}, 20.0f, BULLET_TYPE::FIRE_BALL);
     Bullet* bullet = Flying(game).front();
     float lastZ = bullet->transform().position().z;
     for (int i = 0; i < 60 && !bullet->isFinish; ++i) {
