@@ -37,24 +37,26 @@ std::vector<Action> BulletDodgeModel::Choices() const {
     return out;
 }
 
-double BulletDodgeModel::EndOf(const std::vector<Action>& actions, double start) const {
-    return start + STEP * static_cast<double>(actions.size()) + 0.05;
-}
-
 std::string BulletDodgeModel::Describe(const Action& action) const {
     if (action[0] == 0.0f) return "stay";
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", std::fabs(action[0]), action[0] > 0 ? "right" : "left");
+    std::snprintf(text, sizeof text, "%.0f %s", std::fabs(action[0]), action[0] > 0 ? "right" : "left");
     return text;
 }
 
-bool BulletDodgeModel::CanAct(BaseGame::BaseGame& game) const {
-    auto* g = dynamic_cast<BulletDodgeGame::Game*>(&game);
-    return g && g->Steering();
+std::string BulletDodgeModel::WinningText(const std::string& level, int fewest,
+                                          const std::string& plan) const {
+    return "Wins " + level + " with one long drag, sideways every half second (" + std::to_string(fewest) +
+           " moves): " + plan + ".";
 }
 
-void BulletDodgeModel::Prepare(BaseGame::BaseGame& game) {
-    auto* g = dynamic_cast<BulletDodgeGame::Game*>(&game);
+std::string BulletDodgeModel::LosingText(const std::string& level) const {
+    return "Stands still in " + level +
+           ": the first shot that reaches the zombie hits it, and it stays unwon.";
+}
+
+void BulletDodgeModel::Prepare(const BaseGame::BaseGame& game) {
+    auto* g = dynamic_cast<const BulletDodgeGame::Game*>(&game);
     engine::Camera* camera = engine::Camera::main();
     const BulletDodgeGame::Zombie* zombie = g ? g->zombie.Get() : nullptr;
     if (!zombie || !camera) return;
@@ -70,48 +72,29 @@ void BulletDodgeModel::Prepare(BaseGame::BaseGame& game) {
     if (worldPerPixel > 0) pixelsPerZombieUnit_ = 1.0f / (worldPerPixel * zombie->MoveSpeed);
 }
 
-std::vector<float> BulletDodgeModel::Targets(const std::vector<Action>& actions) const {
-    std::vector<float> out;
-    out.reserve(actions.size());
+float BulletDodgeModel::Next(float x, float offset) const {
     const float limit = std::max(0.0f, lane_ - kLaneMargin);
-    float x = 0;
-    for (const Action& a : actions) {
-        x = std::clamp(x + a[0], -limit, limit);
-        out.push_back(x);
-    }
-    return out;
+    return std::clamp(x + offset, -limit, limit);
 }
 
-std::vector<std::string> BulletDodgeModel::ToScript(const std::vector<Action>& actions, double start) const {
-    std::vector<std::string> lines;
-    if (actions.empty()) return lines;
+double BulletDodgeModel::Lines(const Action& action, int index, double at,
+                               std::vector<std::string>& out) const {
     char buf[80];
-    auto line = [&](double at, const char* what, float x) {
-        std::snprintf(buf, sizeof buf, "%.3f %s %.1f %.1f", at, what, x, fingerY_);
-        lines.emplace_back(buf);
+    auto line = [&](double t, const char* what, float x) {
+        std::snprintf(buf, sizeof buf, "%.3f %s %.1f %.1f", t, what, x, fingerY_);
+        out.emplace_back(buf);
     };
-    const std::vector<float> targets = Targets(actions);
-    float from = 0;
-    line(start, "down", FingerX(0));
-    for (size_t i = 0; i < targets.size(); ++i) {
-        const double t = start + STEP * static_cast<double>(i);
-        if (targets[i] != from)
-            for (int k = 1; k <= MOVES_PER_STEP; ++k)
-                line(t + STEP * k / (MOVES_PER_STEP + 1), "move",
-                     FingerX(from + (targets[i] - from) * static_cast<float>(k) / MOVES_PER_STEP));
-        from = targets[i];
+    if (index == 0) {
+        x_ = 0;
+        line(at, "down", FingerX(0));
     }
-    line(EndOf(actions, start), "up", FingerX(from));
-    return lines;
-}
-
-Outcome BulletDodgeModel::Observe(BaseGame::BaseGame& game, double) {
-    const BaseGame::PlayReport r = game.Report();
-    Outcome o;
-    o.progress = r.progress;
-    if (r.decided) o.result = r.won ? Result::Won : Result::Lost;
-    seen = o.result;
-    return o;
+    const float from = x_;
+    x_ = Next(from, action[0]);
+    if (x_ != from)
+        for (int k = 1; k <= MOVES_PER_STEP; ++k)
+            line(at + STEP * k / (MOVES_PER_STEP + 1), "move",
+                 FingerX(from + (x_ - from) * static_cast<float>(k) / MOVES_PER_STEP));
+    return at + STEP;
 }
 
 namespace {

@@ -64,18 +64,20 @@ TEST_F(BulletDodgeModelTest, APathsScriptSteersTheZombieToThePathsPlaces) {
     LevelInfo info;
     BulletDodgeModel* m = Ready(runner, info);
     ASSERT_NE(m, nullptr);
-    const double start = info.firstAction + 0.3;
     // Right to the lane's edge and beyond (kept inside), then back across the centre.
     const auto path = Path({2, 2, 0, -1, -2});
-    const std::vector<float> places = m->Targets(path);
-    const double end = m->EndOf(path, start);
-    runner.RunLines(*m, m->ToScript(path, start), end, end + 0.1);
+    float place = 0, widest = 0;
+    for (const Action& a : path) {
+        place = m->Next(place, a[0]);
+        widest = std::max(widest, place);
+    }
+    const TryResult r = runner.Run(*m, path, FirstActionTime(info));
+    EXPECT_EQ(r.result, Result::Running);  // nothing hit it on the way
     auto* game = engine::FindObjectOfType<BulletDodgeGame::Game>();
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(game->Steering());  // nothing hit it on the way
-    EXPECT_NEAR(game->zombie->BodyLocalPosition().x, places.back(), 0.02f);
-    EXPECT_LT(*std::max_element(places.begin(), places.end()), game->zombie->moveLimitRange);
-    EXPECT_GT(*std::max_element(places.begin(), places.end()), game->zombie->moveLimitRange - 0.1f);
+    EXPECT_NEAR(game->zombie->BodyLocalPosition().x, place, 0.02f);
+    EXPECT_LT(widest, game->zombie->moveLimitRange);
+    EXPECT_GT(widest, game->zombie->moveLimitRange - 0.1f);
 }
 
 TEST_F(BulletDodgeModelTest, TheFingerStaysInTheWindowOnAnyPath) {
@@ -83,33 +85,40 @@ TEST_F(BulletDodgeModelTest, TheFingerStaysInTheWindowOnAnyPath) {
     LevelInfo info;
     BulletDodgeModel* m = Ready(runner, info);
     ASSERT_NE(m, nullptr);
-    std::vector<Action> path(30, Action{1.0f});
-    path.insert(path.end(), 60, Action{-1.0f});
-    for (const std::string& line : m->ToScript(path, 4.0)) {
+    std::vector<Action> path(15, Action{2.0f});
+    path.insert(path.end(), 25, Action{-2.0f});
+    std::vector<std::string> lines;
+    double at = 4.0;
+    for (size_t i = 0; i < path.size(); ++i) at = m->Lines(path[i], static_cast<int>(i), at, lines);
+    float left = 540, right = 0;
+    for (const std::string& line : lines) {
         std::istringstream in(line);
-        double at;
+        double t;
         std::string what;
         float x, y;
-        in >> at >> what >> x >> y;
+        in >> t >> what >> x >> y;
         EXPECT_GE(x, 0.0f) << line;
         EXPECT_LE(x, 540.0f) << line;
+        left = std::min(left, x);
+        right = std::max(right, x);
     }
+    // Both edges of the lane were reached.
+    EXPECT_LT(left, 270.0f - 0.9f * (270.0f - m->FingerX(-2.9f)));
+    EXPECT_GT(right, 270.0f + 0.9f * (m->FingerX(2.9f) - 270.0f));
 }
 
-TEST_F(BulletDodgeModelTest, StandingStillIsShotAndALongWalkAliveIsStillRunning) {
+TEST_F(BulletDodgeModelTest, StandingStillIsShotAndAStepAsideIsStillRunning) {
     Runner runner("BulletDodge_1", dir, 1);
     LevelInfo info;
     BulletDodgeModel* m = Ready(runner, info);
     ASSERT_NE(m, nullptr);
-    TryResult still = runner.RunLines(*m, {}, info.firstAction, info.firstAction + 30);
+    const double start = FirstActionTime(info);
+    const TryResult still = runner.RunLines(*m, m->LosingLines(start), start + 30);
     EXPECT_EQ(still.result, Result::Lost);
     EXPECT_GT(still.progress, 0.0f);  // it walked a while first
     EXPECT_LT(still.progress, 1.0f);
-    // One step aside, judged before the first shot arrives.
-    const auto step = Path({1});
-    const double start = info.firstAction + 0.3;
-    runner.RunLines(*m, m->ToScript(step, start), start, m->EndOf(step, start) + m->JudgeDelay());
-    EXPECT_EQ(m->seen, Result::Running);
+    // One step aside, judged long before the first shot arrives.
+    EXPECT_EQ(runner.Run(*m, Path({1}), start).result, Result::Running);
 }
 
 }  // namespace
