@@ -1,16 +1,13 @@
 #!/usr/bin/env python3
-"""Solves the BulletDodge levels and writes what comes of it:
-
-- tests/levels/BulletDodge_<N>.script: the dodge path the level solver found (it checks it with the game binary);
-- tests/levels/BulletDodge_<N>.lose.script: standing still, which the first shot that reaches the zombie ends;
-- games/BulletDodge/levels/difficulty.json and README-rows.md: the solver's figures per level.
+"""Solves the BulletDodge levels with the level solver, which writes tests/levels/BulletDodge_<N>.script (the
+dodge path it found) and .lose.script (standing still), both checked with the game binary; then keeps the
+solver's figures per level in games/BulletDodge/levels/difficulty.json and README-rows.md.
 
 The shared difficulty table (assets/Data/level_difficulty.json) is left as it was. Usage:
     python3 games/BulletDodge/levels/make_scripts.py build/tools/level-solver/level-solver [LEVEL...]
 """
 import json
 import os
-import re
 import subprocess
 import sys
 
@@ -29,28 +26,6 @@ def write(path, text):
     with open(path + ".tmp", "w", encoding="utf-8") as out:
         out.write(text)
     os.replace(path + ".tmp", path)
-
-
-def reword(level):
-    """The solver words its scripts for drawing games; this one is a drag."""
-    path = os.path.join(SCRIPTS, level + ".script")
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    m = re.match(r"# Wins (\S+) with (\d+) strokes: (.*)\.$", lines[0])
-    if m:
-        lines[0] = ("# Wins %s with one long drag, sideways every half second (%s moves): %s."
-                    % (m.group(1), m.group(2), m.group(3)))
-    write(path, "\n".join(lines))
-    begin = next(l for l in lines if l.endswith(" begin"))
-    return begin
-
-
-def lose_script(level, begin):
-    text = ("# Stands still in %s: the first shot that reaches the zombie hits it, and the level stays unwon.\n"
-            "# Written by games/BulletDodge/levels/make_scripts.py.\n"
-            "# Waits for the level's game to begin (after the splash, when there is one).\n"
-            "%s\n40.000 quit\n" % (level, begin))
-    write(os.path.join(SCRIPTS, level + ".lose.script"), text)
 
 
 def main():
@@ -77,8 +52,6 @@ def main():
     order = ["BulletDodge_%d" % n for n in range(1, len(make_levels.LEVELS) + 1)]
     own["levels"] = [entries[name] for name in order if name in entries]
     write(OWN, json.dumps(own, indent=1, ensure_ascii=False) + "\n")
-    for level in solved:
-        lose_script(level, reword(level))
     rows = ["| level | game | what the player does | fewest actions | random wins | winning share |",
             "|---|---|---|---|---|---|"]
     for n, level in enumerate(make_levels.LEVELS, start=1):
