@@ -80,7 +80,7 @@ def soldier(i, s):
                             "bulletSpeed": bullet_speed, "bulletType": kind}]}
 
 
-def scene(n, level):
+def scene(n, level, hit_range=None):
     distance = level["distance"]
     line_z = distance + level["gap"]
     walk = distance / level["speed"]
@@ -121,7 +121,8 @@ def scene(n, level):
             {"name": "Zombie", "id": ZOMBIE_ID, "components": [
                 {"type": "BulletDodgeGame.Zombie", "mainCamera": {"ref": CAMERA_ID}, "animator": {"ref": BODY_ID},
                  "animCatcher": {"ref": BODY_ID}, "display": {"ref": BODY_ID}, "puke": {"ref": PUKE_ID},
-                 "deadFX": {"ref": ZOMBIE_FX_ID}, "distance": distance, "speed": level["speed"], "moveLimitRange": LANE}],
+                 "deadFX": {"ref": ZOMBIE_FX_ID}, "distance": distance, "speed": level["speed"], "moveLimitRange": LANE,
+                 **({"hitRange": hit_range} if hit_range is not None else {})}],
              "children": [
                  {"name": "Display", "id": BODY_ID, "prefab": "Prefabs/Characters/Zombie", "scale": [1.5, 1.5, 1.5],
                   "children": [
@@ -136,12 +137,13 @@ def scene(n, level):
     }
 
 
-def main():
+def main(hit_range=None):
+    """hit_range: a wider hit radius than the game's, for solving with room to spare (make_scripts.py)."""
     for n, level in enumerate(LEVELS, start=1):
         path = os.path.join(SCENES, "BulletDodge_%d.json" % n)
         tmp = path + ".tmp"
         with open(tmp, "w", encoding="utf-8") as out:
-            json.dump(scene(n, level), out, indent=1)
+            json.dump(scene(n, level, hit_range), out, indent=1)
             out.write("\n")
         os.replace(tmp, path)
     build = os.path.join(SCENES, "build.json")

@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""Solves the BulletDodge levels with the level solver, which writes tests/levels/BulletDodge_<N>.script (the
-dodge path it found) and .lose.script (standing still), both checked with the game binary; then keeps the
-solver's figures per level in games/BulletDodge/levels/difficulty.json and README-rows.md.
+"""Solves the BulletDodge levels with the level solver and keeps what comes of it.
+
+1. The levels are written with the zombie a little wider than it is (ROOMS[0] units more hit radius) and
+   solved: the solver writes tests/levels/BulletDodge_<N>.script (the dodge path it found, so every shot misses
+   by that much at least: a person's hand and a slow window's frames have room to spare) and .lose.script
+   (standing still), both checked with the game binary. A level it cannot solve so is tried with less room.
+2. The levels are written as they ship and solved again without writing, for their published figures, kept
+   in games/BulletDodge/levels/difficulty.json and README-rows.md.
 
 The shared difficulty table (assets/Data/level_difficulty.json) is left as it was. Usage:
     python3 games/BulletDodge/levels/make_scripts.py build/tools/level-solver/level-solver [LEVEL...]
+        [--figures-only]  (step 2 alone: the scripts stay)
 """
 import json
 import os
@@ -16,10 +22,12 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, HERE)
 import make_levels  # noqa: E402
 
+ROOMS = [0.25, 0.15, 0.05, 0.0]
+GAME_HIT_RANGE = 0.5  # the zombie's hit radius in the game's code (the levels keep it)
 SHARED = os.path.join(ROOT, "assets", "Data", "level_difficulty.json")
-SCRIPTS = os.path.join(ROOT, "tests", "levels")
 OWN = os.path.join(HERE, "difficulty.json")
 ROWS = os.path.join(HERE, "README-rows.md")
+ALL = ["BulletDodge_%d" % n for n in range(1, len(make_levels.LEVELS) + 1)]
 
 
 def write(path, text):
@@ -28,40 +36,71 @@ def write(path, text):
     os.replace(path + ".tmp", path)
 
 
+def solve(solver, levels, *extra):
+    run = subprocess.run([solver, *levels, "--workers", "5", *extra], capture_output=True, text=True)
+    print(run.stdout, end="")
+    print(run.stderr, end="", file=sys.stderr)
+    return run
+
+
+def figures(stdout):
+    """The solver's table rows: level -> (fewest actions, random wins, tries)."""
+    out = {}
+    for line in stdout.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        # An unsolved level's row has no fewest actions.
+        if len(cells) >= 6 and cells[0] in ALL and cells[1] == "BulletDodgeGame.Game" and cells[2] != "0":
+            out[cells[0]] = (int(cells[2]), float(cells[3]), int(cells[5]))
+    return out
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     solver = sys.argv[1]
-    levels = sys.argv[2:] or ["BulletDodge_%d" % n for n in range(1, len(make_levels.LEVELS) + 1)]
+    figures_only = "--figures-only" in sys.argv
+    levels = [a for a in sys.argv[2:] if not a.startswith("--")] or ALL
     with open(SHARED, encoding="utf-8") as f:
         shared_before = f.read()
+    left = list(levels)
+    room_of = {}
     try:
-        run = subprocess.run([solver, *levels, "--workers", "5"], capture_output=True, text=True)
-        print(run.stdout, end="")
-        print(run.stderr, end="", file=sys.stderr)
-        with open(SHARED, encoding="utf-8") as f:
-            solved = {e["level"]: e for e in json.load(f)["levels"] if e["level"] in levels}
+        for room in ([] if figures_only else ROOMS):
+            make_levels.main(hit_range=GAME_HIT_RANGE + room)
+            run = solve(solver, left)
+            done = [l for l in left if "%s: game check: win script wins, lose script stays unwon" % l in run.stdout]
+            room_of.update({l: room for l in done})
+            left = [l for l in left if l not in done]
+            if not left:
+                break
     finally:
         write(SHARED, shared_before)
+        make_levels.main()
+    shipped = solve(solver, levels, "--dry-run")
+    found = figures(shipped.stdout)
+
     own = {"levels": []}
     if os.path.exists(OWN):
         with open(OWN, encoding="utf-8") as f:
             own = json.load(f)
     entries = {e["level"]: e for e in own["levels"]}
-    entries.update(solved)
-    order = ["BulletDodge_%d" % n for n in range(1, len(make_levels.LEVELS) + 1)]
-    own["levels"] = [entries[name] for name in order if name in entries]
+    for level, (fewest, share, tries) in found.items():
+        entries[level] = {"level": level, "game": "BulletDodgeGame.Game", "fewestActions": fewest,
+                          "randomWinShare": share, "tries": tries}
+    own["levels"] = [entries[name] for name in ALL if name in entries]
     write(OWN, json.dumps(own, indent=1, ensure_ascii=False) + "\n")
     rows = ["| level | game | what the player does | fewest actions | random wins | winning share |",
             "|---|---|---|---|---|---|"]
     for n, level in enumerate(make_levels.LEVELS, start=1):
         e = entries.get("BulletDodge_%d" % n)
-        if not e:
-            continue
-        rows.append("| BulletDodge_%d | BulletDodge | %s | %d | %.3f | – (too many paths) |"
-                    % (n, make_levels.describe(level), e["fewestActions"], e["randomWinShare"]))
+        if e:
+            rows.append("| BulletDodge_%d | BulletDodge | %s | %d | %.3f | – (too many paths) |"
+                        % (n, make_levels.describe(level), e["fewestActions"], e["randomWinShare"]))
     write(ROWS, "\n".join(rows) + "\n")
-    if run.returncode != 0:
+    for level in [] if figures_only else levels:
+        print("%s: %s" % (level, "scripted with %.2f units to spare" % room_of[level] if level in room_of
+                          else "NOT scripted"))
+    if (left and not figures_only) or shipped.returncode != 0:
         sys.exit("the solver failed on some level (see above)")
 
 

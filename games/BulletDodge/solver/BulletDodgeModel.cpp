@@ -92,7 +92,7 @@ double BulletDodgeModel::Lines(const Action& action, int index, double at,
     x_ = Next(from, action[0]);
     if (x_ != from)
         for (int k = 1; k <= MOVES_PER_STEP; ++k)
-            line(at + STEP * k / (MOVES_PER_STEP + 1), "move",
+            line(at + STEP * (k - 0.5) / MOVES_PER_STEP, "move",
                  FingerX(from + (x_ - from) * static_cast<float>(k) / MOVES_PER_STEP));
     return at + STEP;
 }

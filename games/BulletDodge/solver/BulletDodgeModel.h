@@ -14,8 +14,8 @@ namespace LevelSolver {
 class BulletDodgeModel final : public InputModel {
 public:
     static constexpr double STEP = 0.5;
-    // Script lines per step: the finger's move is spread over the step.
-    static constexpr int MOVES_PER_STEP = 5;
+    // Script lines per step: the finger moves a little every frame (mid-frame), as a hand does.
+    static constexpr int MOVES_PER_STEP = 30;
     static constexpr float OFFSETS[] = {0.0f, 1.0f, -1.0f, 2.0f, -2.0f};
 
     std::vector<Action> Choices() const override;
