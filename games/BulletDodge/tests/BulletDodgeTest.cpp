@@ -6,8 +6,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Entity.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Query.h"
 #include "engine/core/World.h"
@@ -369,6 +371,49 @@ TEST_F(BulletDodge, ALevelWithoutItsPartsSaysWhatIsMissingAndDoesNotCrash) {
     EXPECT_TRUE(log.Contains("no soldiers (Game.solidersParent)"));
     EXPECT_TRUE(log.Contains("no bullet template (Game.bulletTemplate)"));
     EXPECT_FALSE(game->HasEnd());
+}
+
+struct BadDataCase {
+    const char* name;
+    const char* entity;  // the scene's root entity changed
+    const char* change;  // JSON merged into its first component
+    const char* place;   // what the load error names
+};
+
+// A level that a typo broke says where, and the game still begins safely.
+TEST_F(BulletDodge, BadLevelDataIsALoadErrorNamingItsPlace) {
+    const BadDataCase cases[] = {
+        {"an unknown bullet type", "Soldiers", R"({"bulletType": "LASER"})",
+         "Soldier1/BulletDodgeGame.Solider.bulletType"},
+        {"a timer that is not a number", "Soldiers", R"({"shootTimer": "fast"})",
+         "Soldier1/BulletDodgeGame.Solider.shootTimer"},
+        {"a bullet template that does not exist", "Game",
+         R"({"bulletTemplate": {"prefab": "Prefabs/BulletDodge/NoSuchBullet"}})",
+         "Prefabs/BulletDodge/NoSuchBullet"},
+        {"a zombie reference to nothing", "Game", R"({"zombie": {"ref": 999}})", "999"},
+    };
+    const auto text = FileSystem::ReadText(std::string(ZP_SOURCE_DIR) + "/assets/Scenes/BulletDodge_1.json");
+    ASSERT_TRUE(text);
+    for (const BadDataCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        World::Reset();
+        UITest::SetUp();
+        auto scene = nlohmann::json::parse(*text);
+        for (auto& e : scene["entities"]) {
+            if (e["name"] != c.entity) continue;
+            nlohmann::json& target = e.contains("children") ? e["children"][0] : e;
+            if (target.contains("components") && !target["components"].empty())
+                target["components"][0].merge_patch(nlohmann::json::parse(c.change));
+        }
+        LogCapture log;
+        World::Get().scenes().LoadSceneFromText("BulletDodge_1", scene.dump(), LoadSceneMode::Additive);
+        EXPECT_TRUE(log.Contains(c.place));
+        if (Game* game = FindObjectOfType<Game>()) {
+            game->BeginGame(false);
+            Frames(30);
+            EXPECT_FALSE(game->HasWon());
+        }
+    }
 }
 
 }  // namespace
