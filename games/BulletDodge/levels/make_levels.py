@@ -50,6 +50,11 @@ LEVELS = [
                   (1.1, 0.5, 1.8, 8.0, "FIRE_BALL"), (3.3, 0.0, 1.4, 14.0, "BULLET")]},
 ]
 
+# The first level shows a hand dragging sideways under the zombie until the first touch.
+HINT = {"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+        "components": [{"type": "UI.GestureHint", "override": True, "kind": "DRAG",
+                        "path": [[190, 990], [350, 990]]}]}
+
 GAME = 1
 CAMERA_ID = 2
 TOUCH_ID = 3
@@ -133,7 +138,7 @@ def scene(n, level, hit_range=None):
                        "components": [{"type": "ParticleSystem", "override": True, "playOnAwake": False}]}]}]},
             {"name": "Soldiers", "id": SOLDIERS_ID, "position": [0, 0, line_z],
              "children": [soldier(i, s) for i, s in enumerate(level["soldiers"])]},
-        ],
+        ] + ([HINT] if n == 1 else []),
     }
 
 
