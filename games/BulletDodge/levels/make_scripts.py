@@ -96,6 +96,13 @@ def main():
         if e:
             rows.append("| BulletDodge_%d | BulletDodge | %s | %d | %.3f | – (too many paths) |"
                         % (n, make_levels.describe(level), e["fewestActions"], e["randomWinShare"]))
+    rows += ["",
+             "BulletDodge's figures: an action is half a second of the one long drag, a sideways step of the zombie "
+             "(stay, or 1 or 2 units left or right, at most a few hundred pixels a second); fewest actions counts "
+             "the steps that move in the path the solver found (breadth-first with a beam); random wins is the "
+             "share of 1,000 paths of as many half seconds, each step drawn at random from the five; the winning "
+             "share is not published (far too many paths). The scripts are solved with the zombie %.2f units "
+             "wider than it is (less on the hardest levels), so every shot misses them by that much." % ROOMS[0]]
     write(ROWS, "\n".join(rows) + "\n")
     for level in [] if figures_only else levels:
         print("%s: %s" % (level, "scripted with %.2f units to spare" % room_of[level] if level in room_of

@@ -317,6 +317,11 @@ TEST_F(BulletDodge, ThreeSoldiersGetThreePukesAtOnceEachLandingAtItsSoldier) {
     for (int i = 0; i < 120 && zombie->state != S::PUKE_MOVING; ++i) Frames(1);
     ASSERT_EQ(zombie->state, S::PUKE_MOVING);
     ASSERT_EQ(zombie->pukes.size(), 3u);
+    // The spit has decided the level: a drag now changes nothing.
+    const float spatAt = BodyX(game);
+    game->OnPointerDown(Pointer(game, 0, 0));
+    game->OnDrag(Pointer(game, 0, -4));
+    EXPECT_EQ(BodyX(game), spatAt);
     const Vector3 launch = zombie->startPos;
     const Vector3 body = zombie->BodyPosition();
     const std::vector<Vector3> soldiers = game->GetSolidersPosition();
