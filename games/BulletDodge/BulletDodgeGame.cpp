@@ -73,21 +73,21 @@ void Game::PrepareGame() {
     Zombie* z = zombie.Get();
     if (!z) Log::Error("[BulletDodge] the level has no zombie (Game.zombie)");
     if (Entity* parent = solidersParent.Get()) {
-        for (Solider* s : parent->GetComponentsInChildren<Solider>()) soliders.push_back(s);
+        for (Solider* s : parent->GetComponentsInChildren<Solider>()) soliders.emplace_back(s);
         if (z) z->SetTargetPosition(parent->transform().position());
     } else {
         Log::Error("[BulletDodge] the level has no soldiers (Game.solidersParent)");
     }
     if (z) z->PrepareGame(static_cast<int>(soliders.size()));
-    for (Solider* s : soliders) {
-        s->SetTargetZombie(z);
-        s->PrepareGame();
-    }
+    EachSolider([z](Solider& s) {
+        s.SetTargetZombie(z);
+        s.PrepareGame();
+    });
 }
 
 void Game::StartGame() {
     if (Zombie* z = zombie.Get()) z->StartGame();
-    for (Solider* s : soliders) s->StartGame();
+    EachSolider([](Solider& s) { s.StartGame(); });
     isPlaying = true;
     Log::Info("[BulletDodge] play starts at " + std::to_string(Time::time) + " s");
 }
@@ -95,17 +95,17 @@ void Game::StartGame() {
 void Game::HitZombie() {
     isPlaying = false;
     if (Zombie* z = zombie.Get()) z->SetState(Zombie::STATE::DEAD);
-    for (Solider* s : soliders) s->TriggerWin();
+    EachSolider([](Solider& s) { s.TriggerWin(); });
     Log::Info("[BulletDodge] the zombie is hit at " + std::to_string(Time::time) + " s");
 }
 
 void Game::OnZombieSpitting() {
     isPlaying = false;
-    for (Solider* s : soliders) s->Stop();
+    EachSolider([](Solider& s) { s.Stop(); });
 }
 
 void Game::OnSoliderHitPuke() {
-    for (Solider* s : soliders) s->TriggerDead();
+    EachSolider([](Solider& s) { s.TriggerDead(); });
 }
 
 void Game::SpawnBullet(Vector3 spawnPosition, Vector3 direction, float bulletSpeed, BULLET_TYPE bulletType) {
@@ -131,7 +131,7 @@ void Game::UnspawnBullet(Bullet* bullet) {
 std::vector<Vector3> Game::GetSolidersPosition() const {
     std::vector<Vector3> out;
     out.reserve(soliders.size());
-    for (const Solider* s : soliders) out.push_back(s->BodyPosition());
+    EachSolider([&out](Solider& s) { out.push_back(s.BodyPosition()); });
     return out;
 }
 
@@ -203,11 +203,11 @@ float Game::Threat() const {
     }
     if (Steering()) {
         double next = -1;
-        for (const Solider* s : soliders) {
-            if (!s->_start) continue;
-            const double at = Time::time + std::max(0.0f, s->shootTimer - s->ticker);
+        EachSolider([&next](Solider& s) {
+            if (!s._start) return;
+            const double at = Time::time + std::max(0.0f, s.shootTimer - s.ticker);
             if (next < 0 || at < next) next = at;
-        }
+        });
         r.nextMoment = next;
     }
     return r;

@@ -57,7 +57,7 @@ public:
     engine::Vector3 lastPos{0, 0, 0};
     std::optional<ObjectPool> bulletPool;
     bool isPlaying = false;
-    std::vector<Solider*> soliders;
+    std::vector<engine::Ref<Solider>> soliders;
 
     void BeginGame(bool isRefresh = false) override;
     void EndGame(bool isRefresh = false) override;
@@ -88,6 +88,12 @@ public:
 
 private:
     static bool FirstFinger(const engine::PointerEventData& data);
+    // Calls `act` on every soldier still there.
+    template <class F>
+    void EachSolider(F&& act) const {
+        for (const auto& ref : soliders)
+            if (Solider* s = ref.Get()) act(*s);
+    }
     float pending_ = 0;  // game time not yet stepped
 };
 

@@ -62,7 +62,7 @@ protected:
         zombie.moveLimitRange = fresh->moveLimitRange;
     }
     static void HoldFire(Game* game) {
-        for (Solider* s : game->soliders) s->shootTimer = 1e6f;
+        for (auto& s : game->soliders) s->shootTimer = 1e6f;
     }
     static PointerEventData Pointer(Game* game, int id, float worldX) {
         PointerEventData data;
@@ -125,7 +125,7 @@ TEST_F(BulletDodge, WithTheDefaultsTheWalkLasts27AndAHalfSecondsAtOneShotASecond
         Zombie* zombie = game->zombie.Get();
         UseDefaults(*zombie);
         zombie->hitRange = 0;  // nothing hits: the walk runs to its end
-        for (Solider* s : game->soliders) s->shootTimer = 1.0f;
+        for (auto& s : game->soliders) s->shootTimer = 1.0f;
         double t = 0, chasingAt = -1, attackingAt = -1;
         int shots = 0;
         std::vector<float> tickers(game->soliders.size(), 0);
@@ -295,7 +295,7 @@ TEST_F(BulletDodge, AStillZombieIsShotAndTheLossComesAtTheEndOfItsDeath) {
     while (game->zombie->state != S::DEAD && frames++ < 600) Frames(1);
     ASSERT_EQ(game->zombie->state, S::DEAD);
     EXPECT_FALSE(game->isPlaying);
-    for (Solider* s : game->soliders) EXPECT_FALSE(s->_start);
+    for (auto& s : game->soliders) EXPECT_FALSE(s->_start);
     EXPECT_FALSE(game->HasEnd());  // the zombie is still falling
     // Drags after the hit change nothing.
     game->OnPointerDown(Pointer(game, 0, 0));
@@ -353,7 +353,7 @@ TEST_F(BulletDodge, EachMomentHasItsHapticPulse) {
     ASSERT_NE(game, nullptr);
     UntilChasing(game);
     Zombie* zombie = game->zombie.Get();
-    Solider* soldier = game->soliders.front();
+    Solider* soldier = game->soliders.front().Get();
     soldier->ticker = soldier->shootTimer - kStep / 2;
     device->haptics.clear();
     Frames(1);
