@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "audio/SoundSystem.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Backends.h"
 #include "engine/core/Entity.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefabs.h"
 #include "engine/core/Query.h"
 #include "engine/core/World.h"
 #include "engine/device/NullDeviceServices.h"
@@ -376,6 +380,79 @@ TEST_F(BulletDodge, ALevelWithoutItsPartsSaysWhatIsMissingAndDoesNotCrash) {
     EXPECT_TRUE(log.Contains("no soldiers (Game.solidersParent)"));
     EXPECT_TRUE(log.Contains("no bullet template (Game.bulletTemplate)"));
     EXPECT_FALSE(game->HasEnd());
+}
+
+// The game's sound system, started, and which of its clips sound now.
+class BulletDodgeSound : public BulletDodge {
+protected:
+    void SetUp() override {
+        BulletDodge::SetUp();
+        Backends::headless = true;
+        Entity* templ = Prefabs::Load("Audio/Prefabs/SoundSystem");
+        ASSERT_NE(templ, nullptr);
+        sound = Entity::Instantiate(*templ)->GetComponent<SoundSystem>();
+        Frames(1);
+        ASSERT_TRUE(sound);
+    }
+    void Hush() {
+        for (auto& source : sound->sfxPool)
+            if (source) source->Stop();
+    }
+    // Whether a clip of the group [from, to] sounds now.
+    bool Sounds(SoundIDs from, SoundIDs to) {
+        for (auto& source : sound->sfxPool) {
+            if (!source || !source->isPlaying()) continue;
+            for (int id = static_cast<int>(from); id <= static_cast<int>(to); ++id)
+                if (source->clip && source->clip == sound->clips[static_cast<size_t>(id)]) return true;
+        }
+        return false;
+    }
+    Ref<SoundSystem> sound;
+};
+
+TEST_F(BulletDodgeSound, EachMomentPlaysItsGroup) {
+    Game* game = Open();
+    ASSERT_NE(game, nullptr);
+    Zombie* zombie = game->zombie.Get();
+    for (int i = 0; i < 400 && zombie->state != S::CHASING; ++i) {
+        Hush();
+        Frames(1);
+    }
+    EXPECT_TRUE(Sounds(SoundIDs::SFX_NEUTRAL_1, SoundIDs::SFX_NEUTRAL_3)) << "the walk begins";
+    Solider* soldier = game->soliders.front().Get();
+    soldier->ticker = soldier->shootTimer - kStep / 2;
+    Hush();
+    Frames(1);
+    EXPECT_TRUE(Sounds(SoundIDs::SFX_GUNSHOT_1, SoundIDs::SFX_GUNSHOT_2)) << "a shot";
+    HoldFire(game);
+    zombie->display->transform().localPosition.z = zombie->distance - 0.001f;
+    Hush();
+    Frames(1);
+    EXPECT_TRUE(Sounds(SoundIDs::SFX_PUKE_1, SoundIDs::SFX_PUKE_2)) << "the spit";
+    for (int i = 0; i < 120 && zombie->state != S::PUKE_MOVING; ++i) {
+        Hush();
+        Frames(1);
+    }
+    EXPECT_TRUE(Sounds(SoundIDs::SFX_IMPACT_SQUISHY_1, SoundIDs::SFX_IMPACT_SQUISHY_3)) << "the pukes leave";
+    for (int i = 0; i < 120 && zombie->state != S::WIN; ++i) {
+        Hush();
+        Frames(1);
+    }
+    EXPECT_TRUE(Sounds(SoundIDs::SFX_IMPACT_SQUISHY_1, SoundIDs::SFX_IMPACT_SQUISHY_3)) << "a puke lands";
+    EXPECT_TRUE(Sounds(SoundIDs::SFX_HUMAN_PAIN_1, SoundIDs::SFX_HUMAN_PAIN_3)) << "the soldier cries out";
+}
+
+TEST_F(BulletDodgeSound, AHitSoundsHardAndHisses) {
+    Game* game = Open();
+    ASSERT_NE(game, nullptr);
+    UntilChasing(game);
+    for (int i = 0; i < 600 && game->zombie->state != S::DEAD; ++i) {
+        Hush();
+        Frames(1);
+    }
+    ASSERT_EQ(game->zombie->state, S::DEAD);
+    EXPECT_TRUE(Sounds(SoundIDs::SFX_IMPACT_HARD_1, SoundIDs::SFX_IMPACT_HARD_3));
+    EXPECT_TRUE(Sounds(SoundIDs::SFX_HISS, SoundIDs::SFX_HISS));
 }
 
 struct BadDataCase {
