@@ -18,6 +18,7 @@
 #include "engine/core/Query.h"
 #include "engine/core/World.h"
 #include "engine/device/NullDeviceServices.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/ui/PointerEventData.h"
 #include "games/BulletDodge/BulletDodgeGame.h"
 #include "tests/support/UIFixture.h"
@@ -298,6 +299,8 @@ TEST_F(BulletDodge, AStillZombieIsShotAndTheLossComesAtTheEndOfItsDeath) {
     int frames = 0;
     while (game->zombie->state != S::DEAD && frames++ < 600) Frames(1);
     ASSERT_EQ(game->zombie->state, S::DEAD);
+    ASSERT_TRUE(game->zombie->deadFX);
+    EXPECT_TRUE(game->zombie->deadFX->isPlaying());
     EXPECT_FALSE(game->isPlaying);
     for (auto& s : game->soliders) EXPECT_FALSE(s->_start);
     EXPECT_FALSE(game->HasEnd());  // the zombie is still falling
@@ -352,7 +355,7 @@ TEST_F(BulletDodge, ThreeSoldiersGetThreePukesAtOnceEachLandingAtItsSoldier) {
     EXPECT_TRUE(game->HasWon());
 }
 
-TEST_F(BulletDodge, EachMomentHasItsHapticPulse) {
+TEST_F(BulletDodge, EachMomentHasItsHapticPulseAndEffect) {
     Game* game = Open();
     ASSERT_NE(game, nullptr);
     UntilChasing(game);
@@ -362,8 +365,13 @@ TEST_F(BulletDodge, EachMomentHasItsHapticPulse) {
     device->haptics.clear();
     Frames(1);
     EXPECT_EQ(device->haptics, std::vector<HapticPulse>{HapticPulse::ImpactMedium});  // the shot
+    ASSERT_TRUE(soldier->gunShotFX);
+    EXPECT_TRUE(soldier->gunShotFX->isPlaying());
     zombie->display->transform().localPosition.z = zombie->distance - 0.001f;
     device->haptics.clear();
+    ASSERT_TRUE(soldier->deadFX);
+    for (int i = 0; i < 200 && zombie->state != S::WIN; ++i) Frames(1);
+    EXPECT_TRUE(soldier->deadFX->isPlaying());  // the puke has landed
     for (int i = 0; i < 200 && !game->HasEnd(); ++i) Frames(1);
     ASSERT_TRUE(game->HasWon());
     // The pukes leave, then the soldier falls.
