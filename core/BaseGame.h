@@ -34,6 +34,8 @@ public:
     bool HasEnd() const { return static_cast<uint32_t>(runState) < 2; }
     bool HasWon() const { return runState == RunState::WIN; }
     bool HasLost() const { return runState == RunState::LOSE; }
+    // Players' input reaches a game only while it runs: not before it begins, not once it is won or lost.
+    bool TakesInput() const { return runState == RunState::RUNNING; }
     // Only a running game ends; the first result stays.
     void SetWin();
     void SetLose();

@@ -363,7 +363,7 @@ bool Game::TouchPoint(const engine::PointerEventData& eventData, bool atPress, e
 }
 
 void Game::OnPointerDown(const engine::PointerEventData& eventData) {
-    if (state != STATE::PLAYING) return;
+    if (state != STATE::PLAYING || !TakesInput()) return;
     engine::Vector3 local;
     if (!TouchPoint(eventData, true, local)) return;
     isTouchdown = true;
@@ -380,6 +380,10 @@ void Game::OnDrag(const engine::PointerEventData& eventData) {
 void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
     if (!isTouchdown) return;
     isTouchdown = false;
+    if (!TakesInput()) {
+        if (trailObject) trailObject->Stop();
+        return;
+    }
     const std::string name = isGestureDataLoaded ? GestureReader::Read(Recognizer, points) : std::string();
     engine::Log::Info("[GlyphStrike] stroke of " + std::to_string(points.size()) + " points reads \"" + name +
                       "\"");
