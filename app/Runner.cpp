@@ -23,6 +23,9 @@ namespace {
 
 using namespace engine;
 
+// How often a suspended window looks for its restore.
+constexpr int SUSPENDED_POLL_MS = 50;
+
 bool DisplayAvailable() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && std::string(driver) == "offscreen") return true;  // real GL without a display
@@ -48,6 +51,7 @@ int RunGame(const Options& options) {
     Backends::headless = options.headlessForced || !DisplayAvailable();
     if (!options.headlessForced && Backends::headless) Log::Info("No display found: running headless");
     Backends::offline = options.offline;
+    Backends::fullScreen = options.fullScreen;
     Nubrisk::GameInfo::SetBackendOverride(options.backend);
     Random::InitState(options.seed);
     if (!options.dataDir.empty())
@@ -110,6 +114,13 @@ int RunGame(const Options& options) {
             now = std::chrono::steady_clock::now();
             step = static_cast<float>(std::min(0.1, std::chrono::duration<double>(now - last).count()));
             last = now;
+        }
+        if (AppLifecycle::suspended()) {
+            // Minimised or hidden: the world only hears its window, and the process sleeps between looks.
+            World::Get().Step(step);
+            std::this_thread::sleep_for(std::chrono::milliseconds(SUSPENDED_POLL_MS));
+            last = std::chrono::steady_clock::now();
+            continue;
         }
         script.RunUntil(Time::time + step, step);
         World::Get().Step(step);
