@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/PlayReport.h"
 #include "engine/core/Component.h"
 
 namespace BaseGame {
@@ -36,6 +37,8 @@ public:
     bool HasLost() const { return runState == RunState::LOSE; }
     // Players' input reaches a game only while it runs: not before it begins, not once it is won or lost.
     bool TakesInput() const { return runState == RunState::RUNNING; }
+    // How the level is going, for the level solver and tests; a game adds its progress and moments.
+    virtual PlayReport Report() const;
     // Only a running game ends; the first result stays.
     void SetWin();
     void SetLose();
