@@ -28,6 +28,10 @@ public:
     virtual void Cleanup();
 
     float GetDeltaTime() const { return deltaTime; }
+    // True while a full-screen advert covers the level: the running game and its items stand still (the app
+    // itself runs on: banner, tracking, sessions). Set by the ad mediation; unset, the level always runs.
+    static inline std::function<bool()> levelTimeHeld;
+    static bool LevelTimeHeld() { return levelTimeHeld && levelTimeHeld(); }
     void SetDialogAction(std::function<void(const std::string&)> action) {
         dialogTriggerAction = std::move(action);
     }
