@@ -17,6 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/device/DeviceServices.h"
+#include "engine/net/HttpClient.h"
 #include "sdk/GameInfo.h"
 
 namespace {
@@ -123,6 +124,9 @@ int RunGame(const Options& options) {
             continue;
         }
         script.RunUntil(Time::time + step, step);
+        // Headless game time outruns the wall clock: a frame waits for the answers in flight, so each arrives
+        // at the same game moment in every run, as it would on a device, only sooner.
+        if (Backends::headless) HttpClient::Get().WaitForInFlight();
         World::Get().Step(step);
         ++frame;
         for (auto it = shots.begin(); it != shots.end();) {
