@@ -6,12 +6,19 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Application.h"
 #include "engine/core/Entity.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefabs.h"
+#include "engine/core/Query.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "localisation/AutoLoadLocalizationUI.h"
+#include "localisation/Localization.h"
 #include "tests/support/UIFixture.h"
 #include "tests/ui/ViewStackFixture.h"
 #include "ui/UIManager.h"
@@ -99,6 +106,47 @@ TEST_F(ShippedViewsTest, EveryViewPathPushesOntoItsLayerAndPopsAway) {
         EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
         EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
     }
+}
+
+// A label that wraps inside its button ("BỎ QUA" in the skip button) reads as two words stacked: every
+// localised button label of the shipped views fits its button on one line, in every shipped language.
+TEST_F(ShippedViewsTest, EveryButtonLabelFitsOnOneLineInEveryLanguage) {
+    const std::pair<const char*, UILayer> views[] = {
+        {"UI/Views/GameView", UILayer::FOREGROUND},    {"UI/Views/ResultView", UILayer::FOREGROUND},
+        {"UI/Views/SettingView", UILayer::FOREGROUND}, {"UI/Views/RateView", UILayer::OVERLAY},
+        {"UI/Views/UpdateView", UILayer::FOREGROUND},
+    };
+    int labels = 0;
+    for (auto [path, layer] : views) {
+        SCOPED_TRACE(path);
+        manager->PushView(path, layer);
+        ASSERT_TRUE(RunUntilReady());
+        for (const char* language : {"EN", "VI"}) {
+            SCOPED_TRACE(language);
+            auto file = engine::FileSystem::ReadText(
+                engine::FileSystem::Join(engine::Application::streamingAssetsPath(),
+                                         std::string("Localizations/") + language + ".txt"));
+            ASSERT_TRUE(file);
+            ASSERT_TRUE(Localization::ApplyFile(language, *file));
+            for (auto* label : engine::FindObjectsOfType<AutoLoadLocalizationUI>()) {
+                auto* text = label->entity().GetComponent<engine::Text>();
+                auto* button = label->entity().GetComponentInParent<engine::Button>();
+                if (!text || !button) continue;
+                ++labels;
+                text->text = Localization::GetTextWithID(label->String_ID);
+                const engine::HorizontalWrapMode wrap = text->horizontalOverflow;
+                text->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+                const float width = text->preferredWidth();
+                text->horizontalOverflow = wrap;
+                const float room = text->entity().GetComponent<engine::RectTransform>()->rect().width;
+                EXPECT_LE(width, room)
+                    << label->String_ID << " \"" << text->text << "\" in " << button->entity().name();
+            }
+        }
+        manager->PopView(layer);
+        ASSERT_TRUE(RunUntilReady());
+    }
+    EXPECT_GT(labels, 10);
 }
 
 TEST_F(ShippedViewsTest, SplashThenGameViewThenBothPoppedLeavesWhatWasThereBefore) {
