@@ -4,7 +4,9 @@
 
 #include "RenderFixture.h"
 #include "engine/core/Input.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Screen.h"
+#include "engine/core/World.h"
 #include "engine/platform/Window.h"
 
 using namespace engine;
@@ -94,6 +96,26 @@ TEST_F(RenderTest, AWideWindowKeepsThePhoneFrameWithBarsAndTheMouseLandsWhereItI
         Frames(1);
         EXPECT_EQ(Input::mousePosition(), (Vector3{100, 100, 0}));
     }
+}
+
+TEST_F(RenderTest, TheSizeThePlayerGaveTheWindowIsKeptForTheNextRunButNotOneSetByCode) {
+    Preferences::DeleteKey("window_size");
+    Frames(1);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    Screen::SetResolution(600, 1300, false);  // the developer console's set_res: not the player's choice
+    Frames(2);
+    World::Reset();
+    EXPECT_FALSE(Preferences::HasKey("window_size"));
+
+    Frames(1);
+    window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 480, 1000);  // the player drags the window's edge
+    Frames(2);
+    World::Reset();
+    EXPECT_EQ(Preferences::GetString("window_size"), "480x1000");
+    Preferences::DeleteKey("window_size");
 }
 
 TEST_F(RenderTest, HeadlessRunsOpenNoWindowAndCaptureNothing) {
