@@ -368,7 +368,7 @@ void Game::OnFXDonePlaying(engine::Entity* fx) {
 }
 
 void Game::OnPointerDown(const engine::PointerEventData& eventData) {
-    if (state != STATE::PLAYING || !TakesInput()) return;
+    if (state != STATE::PLAYING) return;
     stroke.Begin(TouchZone.Get(), eventData, trailObject.Get());
 }
 
@@ -378,10 +378,7 @@ void Game::OnDrag(const engine::PointerEventData& eventData) {
 
 void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
     if (!stroke.down) return;
-    // A stroke held over the end of the level is not read.
-    const std::optional<std::string> name =
-        stroke.End(trailObject.Get(), isGestureDataLoaded && TakesInput());
-    if (!TakesInput()) return;
+    const std::optional<std::string> name = stroke.End(trailObject.Get(), isGestureDataLoaded);
     if (!name) {
         engine::Log::Info("[GlyphStrike] stroke of " + std::to_string(stroke.points.size()) +
                           " points is too small to be a digit");
