@@ -91,7 +91,8 @@ public:
     // --- Reading the game ---
     // True once the player can act. Default: the game runs and reports a moment worth acting at.
     virtual bool CanAct(const BaseGame::BaseGame& game) const;
-    // Reads read-only facts of the running level (the camera, the number of choices); called once per process.
+    // Reads read-only facts of the running level (the camera, the number of choices) when the player first can
+    // act, before any try.
     virtual void Prepare(const BaseGame::BaseGame& game) { (void)game; }
     // A fresh try begins.
     virtual void Restart() {}
