@@ -24,6 +24,7 @@
 #include "gameplay/ParticleSystemLifeCheck.h"
 #include "gestures/GestureReader.h"
 #include "gestures/RecognizerData.h"
+#include "gestures/StrokeFeedback.h"
 #include "gestures/TouchZoneStroke.h"
 #include "sdk/UtilsGeometry.h"
 #include "sdk/UtilsSerialization.h"
@@ -51,6 +52,7 @@ ZP_COMPONENT(GlyphStrikeGame::Game, "GlyphStrikeGame.Game") {
     type.Field("trailObject", &Game::trailObject);
     type.Field("FXTemplate", &Game::FXTemplate);
     type.Field("WeaponTemplate", &Game::WeaponTemplate);
+    type.Field("strokeFeedback", &Game::strokeFeedback);
     type.Field("numSpawn", &Game::numSpawn);
     type.Field("spawnTime", &Game::spawnTime);
     type.Field("Radius", &Game::Radius);
@@ -283,16 +285,17 @@ engine::Vector3 Game::GetRandomPosition() {
     return entity().transform().position() + Radius * engine::Vector3(std::cos(a), 0.0f, std::sin(a));
 }
 
-void Game::ProcessGesture(const std::string& gestureName) {
+bool Game::ProcessGesture(const std::string& gestureName) {
     const int value = GestureValue(gestureName);
     auto it = std::find_if(activeItems.begin(), activeItems.end(), [value](Solider* soldier) {
         return soldier->state == Solider::STATE::CHASING && static_cast<int>(soldier->Gesture()) == value;
     });
-    if (it == activeItems.end()) return;
+    if (it == activeItems.end()) return false;
     Solider* target = *it;
     SpawnWeapon(target);
     target->LockOn();
     activeItems.erase(it);
+    return true;
 }
 
 void Game::SpawnWeapon(Solider* target) {
@@ -367,14 +370,14 @@ void Game::OnPointerDown(const engine::PointerEventData& eventData) {
     engine::Vector3 local;
     if (!TouchPoint(eventData, true, local)) return;
     isTouchdown = true;
-    TouchZoneStroke::Begin(points, trailObject.Get(), local);
+    TouchZoneStroke::Begin(points, trailObject.Get(), local, strokeFeedback.Get());
 }
 
 void Game::OnDrag(const engine::PointerEventData& eventData) {
     if (!isTouchdown) return;
     engine::Vector3 local;
     if (!TouchPoint(eventData, false, local)) return;
-    TouchZoneStroke::Extend(points, trailObject.Get(), local);
+    TouchZoneStroke::Extend(points, trailObject.Get(), local, strokeFeedback.Get());
 }
 
 void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
@@ -383,6 +386,15 @@ void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
     const std::string name = isGestureDataLoaded ? GestureReader::Read(Recognizer, points) : std::string();
     engine::Log::Info("[GlyphStrike] stroke of " + std::to_string(points.size()) + " points reads \"" + name +
                       "\"");
-    ProcessGesture(name);
+    const bool thrown = ProcessGesture(name);
+    if (StrokeFeedback* feedback = strokeFeedback.Get()) {
+        // What the throw went by: the name as a digit (an empty name counts as 0).
+        if (thrown)
+            feedback->Show(StrokeFeedback::OUTCOME::USED, std::to_string(GestureValue(name)));
+        else
+            feedback->Show(
+                name.empty() ? StrokeFeedback::OUTCOME::NOT_UNDERSTOOD : StrokeFeedback::OUTCOME::UNUSED,
+                name);
+    }
     if (trailObject) trailObject->Stop();
 }

@@ -16,12 +16,14 @@
 #include "engine/render/AssetFields.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
 #include "gameplay/AnimationCatchers.h"
 #include "gameplay/ParticleSystemLifeCheck.h"
 #include "gestures/GestureReader.h"
 #include "gestures/RecognizerData.h"
+#include "gestures/StrokeFeedback.h"
 #include "gestures/TouchZoneStroke.h"
 #include "sdk/UtilsSerialization.h"
 #include "ui/ProgressBarCircular.h"
@@ -40,6 +42,7 @@ ZP_COMPONENT(PortalGlyphGame::Game, "PortalGlyphGame.Game") {
     type.Field("gestureSprites", &Game::gestureSprites);
     type.Field("TouchZone", &Game::TouchZone);
     type.Field("PortalsParent", &Game::PortalsParent);
+    type.Field("strokeFeedback", &Game::strokeFeedback);
     type.Field("zombieSpeed", &Game::zombieSpeed);
     type.Method("OnPointerDown", &Game::OnPointerDown);
     type.Method("OnDrag", &Game::OnDrag);
@@ -54,6 +57,10 @@ ZP_COMPONENT(PortalGlyphGame::Portal, "PortalGlyphGame.Portal") {
     type.Base<PortalGlyphGame::GameItem>();
     type.Field("progressBar", &Portal::progressBar);
     type.Field("gestureSR", &Portal::gestureSR);
+    type.Field("signGroup", &Portal::signGroup);
+    type.Field("pad", &Portal::pad);
+    type.Field("rechargingAlpha", &Portal::rechargingAlpha);
+    type.Field("rechargingPadScale", &Portal::rechargingPadScale);
 }
 
 ZP_COMPONENT(PortalGlyphGame::Solider, "PortalGlyphGame.Solider") {
@@ -172,14 +179,15 @@ void Game::OnDataLoaded(const RecognizerData& data) {
     isGestureDataLoaded = true;
 }
 
-void Game::ProcessGesture(const std::string& gestureName) {
+bool Game::ProcessGesture(const std::string& gestureName) {
     const int i = GestureValue(gestureName);
-    if (i < 0 || i >= static_cast<int>(portals.size()) || !portals[static_cast<size_t>(i)]->IsReady()) return;
-    if (!zombiePool) return;
+    if (i < 0 || i >= static_cast<int>(portals.size()) || !portals[static_cast<size_t>(i)]->IsReady())
+        return false;
+    if (!zombiePool) return false;
     Portal* portal = portals[static_cast<size_t>(i)];
     engine::Entity* entity = zombiePool->Get();
     Zombie* zombie = entity ? entity->GetComponent<Zombie>() : nullptr;
-    if (!zombie) return;
+    if (!zombie) return false;
     const engine::Vector3 target =
         solider ? solider->entity().transform().position() : engine::Vector3(0, 0, 0);
     zombie->SetInfo(portal->entity().transform().position(), target, zombieSpeed, 1.0f);
@@ -190,6 +198,7 @@ void Game::ProcessGesture(const std::string& gestureName) {
     if (Solider* s = solider.Get(); s && !s->_start) s->StartGame();
     Haptic(engine::HapticPulse::ImpactLight);
     engine::Log::Info("[PortalGlyph] zombie out of portal " + std::to_string(i));
+    return true;
 }
 
 void Game::HitTarget() {
@@ -233,14 +242,14 @@ void Game::OnPointerDown(const engine::PointerEventData& eventData) {
     engine::Vector3 local;
     if (!TouchPoint(eventData, true, local)) return;
     isTouchdown = true;
-    TouchZoneStroke::Begin(points, trailObject.Get(), local);
+    TouchZoneStroke::Begin(points, trailObject.Get(), local, strokeFeedback.Get());
 }
 
 void Game::OnDrag(const engine::PointerEventData& eventData) {
     if (!isTouchdown) return;
     engine::Vector3 local;
     if (!TouchPoint(eventData, false, local)) return;
-    TouchZoneStroke::Extend(points, trailObject.Get(), local);
+    TouchZoneStroke::Extend(points, trailObject.Get(), local, strokeFeedback.Get());
 }
 
 void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
@@ -249,8 +258,21 @@ void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
     const std::string name = isGestureDataLoaded ? GestureReader::Read(Recognizer, points) : std::string();
     engine::Log::Info("[PortalGlyph] stroke of " + std::to_string(points.size()) + " points reads \"" + name +
                       "\"");
-    ProcessGesture(name);
+    const bool sent = ProcessGesture(name);
+    if (StrokeFeedback* feedback = strokeFeedback.Get()) {
+        // What the portal went by: the name as a digit (an empty name counts as 0).
+        if (sent)
+            feedback->Show(StrokeFeedback::OUTCOME::USED, std::to_string(GestureValue(name)));
+        else
+            feedback->Show(
+                name.empty() ? StrokeFeedback::OUTCOME::NOT_UNDERSTOOD : StrokeFeedback::OUTCOME::UNUSED,
+                name);
+    }
     if (trailObject) trailObject->Stop();
+}
+
+void Portal::Awake() {
+    if (pad) padScale_ = pad->transform().localScale;
 }
 
 void Portal::BeginGame() {
@@ -258,6 +280,7 @@ void Portal::BeginGame() {
     _isReady = true;
     ticker = COUNT_DOWN_TIMER;
     if (progressBar) progressBar->SetProgress(1.0f);
+    ShowCharge(1.0f);
 }
 
 void Portal::UpdateGame(float dt) {
@@ -268,12 +291,24 @@ void Portal::UpdateGame(float dt) {
         _isReady = true;
     }
     if (progressBar) progressBar->SetProgress(ticker / COUNT_DOWN_TIMER);
+    ShowCharge(_isReady ? 1.0f : ticker / COUNT_DOWN_TIMER);
 }
 
 void Portal::TriggerCountDown() {
     _isReady = false;
     ticker = 0.0f;
     if (progressBar) progressBar->SetProgress(0.0f);
+    ShowCharge(0.0f);
+}
+
+void Portal::ShowCharge(float charge) {
+    // Dim and small the whole time it cannot send; back at once when ready.
+    const bool ready = charge >= 1.0f;
+    if (signGroup) signGroup->alpha = ready ? 1.0f : rechargingAlpha;
+    if (pad) {
+        const float s = ready ? 1.0f : rechargingPadScale + (1.0f - rechargingPadScale) * 0.8f * charge;
+        pad->transform().localScale = {padScale_.x * s, padScale_.y, padScale_.z * s};
+    }
 }
 
 void Solider::Awake() {

@@ -55,7 +55,8 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
                           {"event": "drag", "target": {"ref": 2}, "method": "OnDrag"},
                           {"event": "up", "target": {"ref": 2}, "method": "OnPointerUp"}]}],
                   "children": [
-                      {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]}]}]},
+                      {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]},
+                      {"name": "StrokeFeedback", "id": 42, "prefab": "Prefabs/Effects/StrokeFeedback"}]}]},
             {"name": "Sun", "rotation": [55, 25, 0], "components": [{"type": "Light", "intensity": 1.0}]},
             {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0.5], "scale": [30, 1, 30],
              "components": [{"type": "MeshFilter", "mesh": "Cube"},
@@ -66,6 +67,7 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
                  "zombieTemplate": {"prefab": "Prefabs/PortalGlyph/Zombie"}, "solider": {"ref": 3},
                  "FXTemplate": {"prefab": "Prefabs/PortalGlyph/ShotFX"}, "trailObject": {"ref": 41},
                  "gestureSprites": [str(d) for d in range(len(angles))], "TouchZone": {"ref": 40},
+                 "strokeFeedback": {"ref": 42},
                  "PortalsParent": {"ref": 4}, "zombieSpeed": zombie_speed}]},
             {"name": "Soldier", "id": 3, "prefab": "Prefabs/Characters/Soldier", "rotation": [0, 180, 0],
              "components": [{"type": "PortalGlyphGame.Solider", "shootTimer": shoot_timer}]},

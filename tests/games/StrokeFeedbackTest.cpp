@@ -1,0 +1,238 @@
+// What the drawing games show of a stroke, played through real pointer events on their level scenes: the
+// whole stroke while it is drawn, then the digit read (bright when it did something, greyed when it did
+// nothing) or the "not understood" cue, with the miss sound whenever the stroke did nothing.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/SoundSystem.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Backends.h"
+#include "engine/core/Prefabs.h"
+#include "engine/core/Query.h"
+#include "engine/core/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+#include "games/GlyphStrike/GlyphStrikeGame.h"
+#include "games/PortalGlyph/PortalGlyphGame.h"
+#include "gestures/GestureReader.h"
+#include "gestures/StrokeFeedback.h"
+#include "localisation/Localization.h"
+#include "tests/support/UIFixture.h"
+
+using namespace engine;
+using Outcome = StrokeFeedback::OUTCOME;
+
+namespace {
+
+// The first typed stroke of `digit` (tests/data/digits_drawn.txt), fitted into a box 260 px tall in the
+// lower half of the 540x1170 window, in screen points (y up).
+std::vector<Vector2> TypedStroke(int digit) {
+    std::ifstream strokes("tests/data/digits_drawn.txt");
+    std::ifstream labels("tests/data/digits_drawn_labels.txt");
+    std::string line, label;
+    while (std::getline(strokes, line) && std::getline(labels, label)) {
+        if (label != std::to_string(digit)) continue;
+        std::vector<Vector2> points = GestureReader::ParseWindowStroke(line);
+        Vector2 low(1e9f), high(-1e9f);
+        for (const Vector2& p : points) low = glm::min(low, p), high = glm::max(high, p);
+        const float scale = 260.0f / std::max(high.y - low.y, 1.0f);
+        // Screen points are y up.
+        for (Vector2& p : points) {
+            p = Vector2(270, 860) + (p - (low + high) * 0.5f) * scale;
+            p.y = 1170.0f - p.y;
+        }
+        return points;
+    }
+    ADD_FAILURE() << "no typed stroke of " << digit << "; run from the repository root";
+    return {};
+}
+
+// A few points close together: too short to be read.
+std::vector<Vector2> Scribble() {
+    return {{300, 800}, {304, 803}, {308, 806}, {312, 809}, {316, 812}};
+}
+
+class StrokeFeedbackTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        Backends::headless = true;
+        auto& scenes = World::Get().scenes();
+        if (!scenes.GetActiveScene()) scenes.SetActiveScene(scenes.CreateScene("Boot"));
+        if (Entity* templ = Prefabs::Load("Audio/Prefabs/SoundSystem"))
+            sound = Entity::Instantiate(*templ)->GetComponent<SoundSystem>();
+        Frames(1);
+        ASSERT_TRUE(sound);
+    }
+
+    template <class G>
+    G* Open(const std::string& level) {
+        EXPECT_NE(World::Get().scenes().LoadSceneNow(level, LoadSceneMode::Additive), nullptr);
+        G* game = FindObjectOfType<G>();
+        EXPECT_NE(game, nullptr);
+        if (!game) return nullptr;
+        game->BeginGame(false);
+        for (int i = 0; !game->isGestureDataLoaded && i < 30; ++i) Frames(1);
+        EXPECT_TRUE(game->isGestureDataLoaded);
+        EXPECT_TRUE(game->strokeFeedback) << level << " has no stroke feedback";
+        return game;
+    }
+
+    // One point a frame, as a finger moving over the screen.
+    void Draw(const std::vector<Vector2>& points) {
+        Down(0, points.front());
+        Frames(1);
+        for (size_t i = 1; i < points.size(); ++i) {
+            Move(0, points[i]);
+            Frames(1);
+        }
+        Up(0, points.back());
+        Frames(1);
+    }
+
+    bool MissPlaying() const {
+        const auto& clip = sound->clips[static_cast<int>(SoundIDs::SFX_STROKE_MISSED)];
+        return std::any_of(sound->sfxPool.begin(), sound->sfxPool.end(), [&](const Ref<AudioSource>& player) {
+            return player && player->isPlaying() && player->clip == clip;
+        });
+    }
+
+    Ref<SoundSystem> sound;
+};
+
+TEST_F(StrokeFeedbackTest, TheWholeStrokeShowsUntilItIsReadAndThenFades) {
+    auto* game = Open<PortalGlyphGame::Game>("PortalGlyph_3");
+    ASSERT_NE(game, nullptr);
+    StrokeFeedback* feedback = game->strokeFeedback.Get();
+    ASSERT_NE(feedback, nullptr);
+    // A slow stroke: a second and a half, far longer than the finger's trail lasts.
+    const std::vector<Vector2> stroke = TypedStroke(1);
+    ASSERT_GT(stroke.size(), 10u);
+    Down(0, stroke.front());
+    Frames(1);
+    for (size_t i = 1; i < stroke.size(); ++i) {
+        Move(0, stroke[i]);
+        Frames(90 / static_cast<int>(stroke.size()));
+    }
+    EXPECT_TRUE(feedback->StrokeShown());
+    EXPECT_EQ(feedback->StrokePoints(), static_cast<int>(stroke.size()));
+    EXPECT_FALSE(feedback->PopShown());
+    Up(0, stroke.back());
+    Frames(1);
+    EXPECT_EQ(feedback->Outcome(), Outcome::USED);
+    EXPECT_TRUE(feedback->StrokeShown());
+    EXPECT_TRUE(feedback->PopShown());
+    Frames(static_cast<int>(feedback->fadeTime * 60) + 2);
+    EXPECT_FALSE(feedback->StrokeShown());
+    EXPECT_TRUE(feedback->PopShown());
+    Frames(static_cast<int>((feedback->popTime - feedback->fadeTime) * 60) + 2);
+    EXPECT_FALSE(feedback->PopShown());
+    // The next stroke starts clean.
+    Down(0, stroke.front());
+    Frames(1);
+    EXPECT_EQ(feedback->StrokePoints(), 1);
+    EXPECT_EQ(feedback->Outcome(), Outcome::NONE);
+}
+
+struct PortalCase {
+    const char* why;
+    int sendFirst;  // a portal sent from just before the stroke (recharging), or -1
+    int digit;      // the digit drawn, or -1 for a scribble too short to read
+    Outcome outcome;
+    const char* glyph;
+};
+
+TEST_F(StrokeFeedbackTest, PortalGlyphShowsWhatEachStrokeDid) {
+    const PortalCase cases[] = {
+        {"a ready portal's digit sends a zombie", -1, 1, Outcome::USED, "1"},
+        {"a recharging portal's digit does nothing", 1, 1, Outcome::UNUSED, "1"},
+        {"a digit without a portal does nothing", -1, 7, Outcome::UNUSED, "7"},
+        {"a scribble, with portal 0 recharging, reads as nothing", 0, -1, Outcome::NOT_UNDERSTOOD, "?"},
+    };
+    auto* game = Open<PortalGlyphGame::Game>("PortalGlyph_3");
+    ASSERT_NE(game, nullptr);
+    StrokeFeedback* feedback = game->strokeFeedback.Get();
+    for (const PortalCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.sendFirst >= 0) {
+            ASSERT_TRUE(game->ProcessGesture(std::to_string(c.sendFirst)));
+        }
+        const size_t before = game->activeZombies.size();
+        Draw(c.digit >= 0 ? TypedStroke(c.digit) : Scribble());
+        EXPECT_EQ(game->activeZombies.size(), before + (c.outcome == Outcome::USED ? 1 : 0));
+        EXPECT_EQ(feedback->Outcome(), c.outcome);
+        ASSERT_TRUE(feedback->PopShown());
+        EXPECT_EQ(feedback->popGlyph->text, c.glyph);
+        EXPECT_EQ(feedback->popCaption->text,
+                  c.outcome == Outcome::NOT_UNDERSTOOD
+                      ? Localization::GetTextWithID(StrokeFeedback::NOT_UNDERSTOOD_TEXT)
+                      : "");
+        EXPECT_EQ(MissPlaying(), c.outcome != Outcome::USED);
+        Frames(70);  // the miss sound and the pop are over, every portal is ready again
+    }
+}
+
+TEST_F(StrokeFeedbackTest, GlyphStrikeShowsWhatEachStrokeDid) {
+    auto* game = Open<GlyphStrikeGame::Game>("GlyphStrike_2");
+    ASSERT_NE(game, nullptr);
+    game->OnHUDLoaded(nullptr);
+    StrokeFeedback* feedback = game->strokeFeedback.Get();
+    // Nobody walks yet: a digit reads but hits nobody, a scribble reads as nothing.
+    Draw(TypedStroke(2));
+    EXPECT_EQ(feedback->Outcome(), Outcome::UNUSED);
+    EXPECT_EQ(feedback->popGlyph->text, "2");
+    EXPECT_TRUE(MissPlaying());
+    Frames(60);
+    Draw(Scribble());
+    EXPECT_EQ(feedback->Outcome(), Outcome::NOT_UNDERSTOOD);
+    EXPECT_EQ(feedback->popGlyph->text, "?");
+    EXPECT_TRUE(MissPlaying());
+    Frames(60);
+    // A walking soldier's digit throws and pops bright, without the miss sound.
+    for (int i = 0; i < 60 * 6 && std::none_of(game->activeItems.begin(), game->activeItems.end(),
+                                               [](auto* s) { return s->IsReady(); });
+         ++i)
+        Frames(1);
+    auto walking = std::find_if(game->activeItems.begin(), game->activeItems.end(),
+                                [](auto* s) { return s->IsReady(); });
+    ASSERT_NE(walking, game->activeItems.end());
+    const int digit = static_cast<int>((*walking)->Gesture());
+    Draw(TypedStroke(digit));
+    EXPECT_EQ(feedback->Outcome(), Outcome::USED);
+    EXPECT_EQ(feedback->popGlyph->text, std::to_string(digit));
+    EXPECT_FALSE(MissPlaying());
+}
+
+TEST_F(StrokeFeedbackTest, ARechargingPortalLooksRechargingUntilItIsReady) {
+    auto* game = Open<PortalGlyphGame::Game>("PortalGlyph_3");
+    ASSERT_NE(game, nullptr);
+    PortalGlyphGame::Portal* portal = game->portals[1];
+    ASSERT_TRUE(portal->signGroup && portal->pad);
+    const Vector3 readyPad = portal->pad->transform().localScale;
+    EXPECT_EQ(portal->signGroup->alpha, 1.0f);
+    ASSERT_TRUE(game->ProcessGesture("1"));
+    float lastPad = 0;
+    for (int step = 0; step < 9; ++step) {
+        game->UpdateGame(0.1f);
+        SCOPED_TRACE(step);
+        EXPECT_FALSE(portal->IsReady());
+        EXPECT_LT(portal->signGroup->alpha, 0.5f);
+        const float pad = portal->pad->transform().localScale.x;
+        EXPECT_LT(pad, readyPad.x * 0.95f);
+        EXPECT_GT(pad, lastPad);  // grows back with the charge
+        lastPad = pad;
+    }
+    game->UpdateGame(0.1f);
+    EXPECT_TRUE(portal->IsReady());
+    EXPECT_EQ(portal->signGroup->alpha, 1.0f);
+    EXPECT_EQ(portal->pad->transform().localScale, readyPad);
+    // Another portal was never touched.
+    EXPECT_EQ(game->portals[0]->signGroup->alpha, 1.0f);
+}
+
+}  // namespace
