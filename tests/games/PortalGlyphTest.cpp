@@ -41,6 +41,7 @@ protected:
 TEST_F(PortalGlyph, ARechargingPortalIgnoresItsDigit) {
     Game* game = Open();
     ASSERT_NE(game, nullptr);
+    game->solider->shootTimer = 1.0f;
     ASSERT_EQ(game->portals.size(), 3u);
     EXPECT_EQ(game->state, Game::STATE::PLAYING);
     game->ProcessGesture("1");
@@ -84,6 +85,7 @@ TEST_F(PortalGlyph, WithNobodyOutTheSoldierWaitsAndStartsHisTimerAgain) {
     Game* game = Open();
     ASSERT_NE(game, nullptr);
     Solider* soldier = game->solider.Get();
+    soldier->shootTimer = 1.0f;
     game->ProcessGesture("0");
     Step(game, 0.1f, 10);  // the shot at 1 s
     EXPECT_TRUE(game->activeZombies.empty());

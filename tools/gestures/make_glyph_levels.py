@@ -21,7 +21,7 @@ LEVELS = {
     "GlyphStrike_5": (8, 2, 2.8, 0.6, 505),
     "GlyphStrike_6": (9, 1, 1.6, 0.7, 606),
     "GlyphStrike_7": (10, 2, 2.4, 0.75, 707),
-    "GlyphStrike_8": (12, 2, 2.0, 0.85, 808),
+    "GlyphStrike_8": (12, 2, 2.3, 0.85, 808),
 }
 RADIUS = 3.6
 DEAD_RANGE = 1.1

@@ -97,7 +97,7 @@ std::vector<Action> DrawingModel::Choices() const {
 double DrawingModel::Walk(const std::vector<Action>& actions, double start,
                           std::vector<std::string>* lines) const {
     const auto& typed = TypedDigits();
-    double now = start, end = start;
+    double now = start + kFirstLook, end = now;
     int used = 0;
     char buf[96];
     for (const Action& a : actions) {
@@ -111,23 +111,24 @@ double DrawingModel::Walk(const std::vector<Action>& actions, double start,
         const Stroke points =
             Placed(Densified(forms[static_cast<size_t>(used) % forms.size()], kPoints), used);
         ++used;
-        // Mid-frame, one point per frame.
-        double t = (std::floor(now * 60) + 0.5) / 60;
+        // The first mid-frame from now on (to within a microsecond), one point per frame: times come from
+        // whole frames so that the script and EndOf agree to the frame.
+        const double first = std::ceil(now * 60 - 0.5 - 1e-6);
+        auto at = [first](size_t frame) { return (first + static_cast<double>(frame) + 0.5) / 60; };
         if (lines) {
             lines->push_back("# draw " + std::to_string(digit));
-            std::snprintf(buf, sizeof buf, "%.4f down %.0f %.0f", t, points[0].first, points[0].second);
+            std::snprintf(buf, sizeof buf, "%.4f down %.0f %.0f", at(0), points[0].first, points[0].second);
             lines->emplace_back(buf);
             for (size_t i = 1; i < points.size(); ++i) {
-                t += kFrame;
-                std::snprintf(buf, sizeof buf, "%.4f move %.0f %.0f", t, points[i].first, points[i].second);
+                std::snprintf(buf, sizeof buf, "%.4f move %.0f %.0f", at(i), points[i].first,
+                              points[i].second);
                 lines->emplace_back(buf);
             }
-            t += kFrame;
-            std::snprintf(buf, sizeof buf, "%.4f up %.0f %.0f", t, points.back().first, points.back().second);
+            std::snprintf(buf, sizeof buf, "%.4f up %.0f %.0f", at(points.size()), points.back().first,
+                          points.back().second);
             lines->emplace_back(buf);
-        } else {
-            t += kFrame * static_cast<double>(points.size());
         }
+        const double t = at(points.size());
         end = t;
         now = t + kGap;
     }
