@@ -52,9 +52,21 @@ std::vector<Vector2> TypedStroke(int digit) {
     return {};
 }
 
-// A few points close together: too short to be read.
-std::vector<Vector2> Scribble() {
-    return {{300, 800}, {304, 803}, {308, 806}, {312, 809}, {316, 812}};
+// A quick flick: big enough to be meant as a digit, too few points to be read.
+std::vector<Vector2> Flick() {
+    return {{300, 500}, {310, 510}, {320, 520}, {330, 530}, {340, 540}, {350, 550}, {360, 560}};
+}
+
+// A tap that slides a little: no attempt at a digit.
+std::vector<Vector2> Tap() {
+    return {{300, 500}, {301, 501}, {302, 502}, {302, 503}, {303, 503}, {303, 504}};
+}
+
+constexpr int kFlick = -1;
+constexpr int kTap = -2;
+
+std::vector<Vector2> StrokeOf(int digit) {
+    return digit == kFlick ? Flick() : digit == kTap ? Tap() : TypedStroke(digit);
 }
 
 class StrokeFeedbackTest : public UITest {
@@ -142,7 +154,7 @@ TEST_F(StrokeFeedbackTest, TheWholeStrokeShowsUntilItIsReadAndThenFades) {
 struct PortalCase {
     const char* why;
     int sendFirst;  // a portal sent from just before the stroke (recharging), or -1
-    int digit;      // the digit drawn, or -1 for a scribble too short to read
+    int digit;      // the digit drawn, or kFlick, or kTap
     Outcome outcome;
     const char* glyph;
 };
@@ -152,7 +164,8 @@ TEST_F(StrokeFeedbackTest, PortalGlyphShowsWhatEachStrokeDid) {
         {"a ready portal's digit sends a zombie", -1, 1, Outcome::USED, "1"},
         {"a recharging portal's digit does nothing", 1, 1, Outcome::UNUSED, "1"},
         {"a digit without a portal does nothing", -1, 7, Outcome::UNUSED, "7"},
-        {"a scribble, with portal 0 recharging, reads as nothing", 0, -1, Outcome::NOT_UNDERSTOOD, "?"},
+        {"a flick, with portal 0 recharging, reads as nothing", 0, kFlick, Outcome::NOT_UNDERSTOOD, "?"},
+        {"a tap is no stroke: its trace goes and nothing pops", -1, kTap, Outcome::NONE, ""},
     };
     auto* game = Open<PortalGlyphGame::Game>("PortalGlyph_3");
     ASSERT_NE(game, nullptr);
@@ -163,16 +176,21 @@ TEST_F(StrokeFeedbackTest, PortalGlyphShowsWhatEachStrokeDid) {
             ASSERT_TRUE(game->ProcessGesture(std::to_string(c.sendFirst)));
         }
         const size_t before = game->activeZombies.size();
-        Draw(c.digit >= 0 ? TypedStroke(c.digit) : Scribble());
+        Draw(StrokeOf(c.digit));
         EXPECT_EQ(game->activeZombies.size(), before + (c.outcome == Outcome::USED ? 1 : 0));
         EXPECT_EQ(feedback->Outcome(), c.outcome);
+        EXPECT_EQ(MissPlaying(), c.outcome == Outcome::UNUSED || c.outcome == Outcome::NOT_UNDERSTOOD);
+        if (c.outcome == Outcome::NONE) {
+            EXPECT_FALSE(feedback->PopShown());
+            EXPECT_FALSE(feedback->StrokeShown());
+            continue;
+        }
         ASSERT_TRUE(feedback->PopShown());
         EXPECT_EQ(feedback->popGlyph->text, c.glyph);
         EXPECT_EQ(feedback->popCaption->text,
                   c.outcome == Outcome::NOT_UNDERSTOOD
                       ? Localization::GetTextWithID(StrokeFeedback::NOT_UNDERSTOOD_TEXT)
                       : "");
-        EXPECT_EQ(MissPlaying(), c.outcome != Outcome::USED);
         Frames(70);  // the miss sound and the pop are over, every portal is ready again
     }
 }
@@ -182,13 +200,13 @@ TEST_F(StrokeFeedbackTest, GlyphStrikeShowsWhatEachStrokeDid) {
     ASSERT_NE(game, nullptr);
     game->OnHUDLoaded(nullptr);
     StrokeFeedback* feedback = game->strokeFeedback.Get();
-    // Nobody walks yet: a digit reads but hits nobody, a scribble reads as nothing.
+    // Nobody walks yet: a digit reads but hits nobody, a flick reads as nothing.
     Draw(TypedStroke(2));
     EXPECT_EQ(feedback->Outcome(), Outcome::UNUSED);
     EXPECT_EQ(feedback->popGlyph->text, "2");
     EXPECT_TRUE(MissPlaying());
     Frames(60);
-    Draw(Scribble());
+    Draw(Flick());
     EXPECT_EQ(feedback->Outcome(), Outcome::NOT_UNDERSTOOD);
     EXPECT_EQ(feedback->popGlyph->text, "?");
     EXPECT_TRUE(MissPlaying());

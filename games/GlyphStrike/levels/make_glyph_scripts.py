@@ -15,7 +15,7 @@ placed in the lower half of the 540x1170 window, one point per frame. Each strok
 
 The losing script draws nothing: every soldier reaches the ring, and the replays stay unwon.
 
-    python3 tools/gestures/make_glyph_scripts.py [build/app/zombie-party]
+    python3 games/GlyphStrike/levels/make_glyph_scripts.py [build/app/zombie-party]
 
 Needs a built game; rewrites tests/levels/GlyphStrike_<N>.lose.script.
 """
@@ -150,7 +150,7 @@ def main():
         lines, end = plan(level, spawns, speed, strokes)
         digits = " ".join(str(d) for d, _ in spawns)
         win = [f"# Wins {level}: {count} soldiers showing {digits}; each stroke draws the digit of the walking",
-               "# soldier nearest the ring. Made by tools/gestures/make_glyph_scripts.py.", *lines,
+               "# soldier nearest the ring. Made by games/GlyphStrike/levels/make_glyph_scripts.py.", *lines,
                f"{end + 4.0:.3f} quit"]
         lose = [f"# Loses {level}: nothing is drawn, every soldier reaches the ring; the replays stay unwon.",
                 f"{end + 14.0:.3f} quit"]

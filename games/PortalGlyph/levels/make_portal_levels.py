@@ -2,7 +2,7 @@
 """Writes the PortalGlyph level scenes from one table: the soldier in the middle, the portals around him (digit
 order is their order in the scene), how fast the zombies walk and how often the soldier shoots.
 
-    python3 tools/gestures/make_portal_levels.py
+    python3 games/PortalGlyph/levels/make_portal_levels.py
 
 It rewrites assets/Scenes/PortalGlyph_<N>.json; make_portal_scripts.py writes their scripts.
 """
@@ -41,7 +41,7 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
                            "components": [{"type": "Text", "override": True, "text": str(digit)}]}]})
     return {
         "//": f"{name}: {len(angles)} portals {distance} from the soldier, zombies at {zombie_speed}, a shot every "
-              f"{shoot_timer} s. Made by tools/gestures/make_portal_levels.py.",
+              f"{shoot_timer} s. Made by games/PortalGlyph/levels/make_portal_levels.py.",
         "entities": [
             {"//": "Close enough that the soldier and the zombies stand out (10 m from the middle of play); the widest "
                    "layout still fits the phone's width.",

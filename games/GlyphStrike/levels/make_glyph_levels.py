@@ -2,7 +2,7 @@
 """Writes the GlyphStrike level scenes from one table, so the eight levels share their layout and differ only in
 what makes them harder: how many soldiers, how many come at once, how often, and how fast they walk.
 
-    python3 tools/gestures/make_glyph_levels.py
+    python3 games/GlyphStrike/levels/make_glyph_levels.py
 
 It rewrites assets/Scenes/GlyphStrike_<N>.json. The scripts that win and lose the levels come from
 make_glyph_scripts.py, which plays each level once to learn its soldiers.
@@ -31,7 +31,7 @@ def scene(name, soldiers, num_spawn, spawn_time, speed, seed):
     walk = (RADIUS - DEAD_RANGE) / speed
     return {
         "//": f"{name}: {soldiers} soldiers, {num_spawn} every {spawn_time} s, {walk:.1f} s from the circle to "
-              f"the ring. Made by tools/gestures/make_glyph_levels.py.",
+              f"the ring. Made by games/GlyphStrike/levels/make_glyph_levels.py.",
         "entities": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 12.2, -7.6], "rotation": [56, 0, 0],
              "components": [
