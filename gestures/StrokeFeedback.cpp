@@ -56,10 +56,10 @@ void StrokeFeedback::Awake() {
 }
 
 void StrokeFeedback::Begin(glm::vec2 local) {
+    // The last stroke's pop plays on (the next stroke often starts before it is over); its line goes.
     outcome_ = OUTCOME::NONE;
     drawing_ = true;
     low_ = high_ = local;
-    ShowPop(false);
     if (!strokeLine) return;
     strokeLine->positions.clear();
     lineColor_ = drawColor;
@@ -78,12 +78,15 @@ void StrokeFeedback::Extend(glm::vec2 local) {
 void StrokeFeedback::Show(OUTCOME outcome, const std::string& glyph) {
     drawing_ = false;
     outcome_ = outcome;
-    since_ = 0;
+    lineSince_ = 0;
     if (outcome == OUTCOME::NONE) {
         ShowLine(false);
-        ShowPop(false);
         return;
     }
+    popOutcome_ = outcome;
+    popSince_ = 0;
+    popAt_ = (low_ + high_) * 0.5f;
+    popWidth_ = std::max(high_.x - low_.x, 0.05f);
     const engine::Color color = outcome == OUTCOME::USED     ? usedColor
                                 : outcome == OUTCOME::UNUSED ? unusedColor
                                                              : notUnderstoodColor;
@@ -100,7 +103,8 @@ void StrokeFeedback::Show(OUTCOME outcome, const std::string& glyph) {
         popCaption->color = color;
     }
     ShowPop(true);
-    Animate(0);
+    AnimateLine(0);
+    AnimatePop(0);
     if (outcome != OUTCOME::USED)
         if (SoundSystem* sound = SoundSystem::Instance()) sound->PlaySFX(SoundIDs::SFX_STROKE_MISSED);
 }
@@ -118,19 +122,20 @@ int StrokeFeedback::StrokePoints() const {
 }
 
 void StrokeFeedback::Update() {
-    if (drawing_ || outcome_ == OUTCOME::NONE) return;
-    since_ += engine::Time::deltaTime;
-    Animate(since_);
+    if (PopShown()) AnimatePop(popSince_ += engine::Time::deltaTime);
+    if (!drawing_ && StrokeShown()) AnimateLine(lineSince_ += engine::Time::deltaTime);
 }
 
-void StrokeFeedback::Animate(float since) {
-    if (strokeLine && StrokeShown()) {
-        const float left = fadeTime > 0 ? 1.0f - since / fadeTime : 0.0f;
-        if (left <= 0)
-            ShowLine(false);
-        else
-            strokeLine->SetColor(WithAlpha(lineColor_, left));
-    }
+void StrokeFeedback::AnimateLine(float since) {
+    if (!strokeLine || !StrokeShown()) return;
+    const float left = fadeTime > 0 ? 1.0f - since / fadeTime : 0.0f;
+    if (left <= 0)
+        ShowLine(false);
+    else
+        strokeLine->SetColor(WithAlpha(lineColor_, left));
+}
+
+void StrokeFeedback::AnimatePop(float since) {
     if (!pop || !PopShown()) return;
     if (since >= popTime) {
         ShowPop(false);
@@ -143,11 +148,9 @@ void StrokeFeedback::Animate(float since) {
         grow = kOvershoot + (1.0f - kOvershoot) * (since - kGrowTime) / kSettleTime;
     pop->transform().localScale = popScale_ * grow;
     // Centred on the stroke; a stroke that did nothing shakes its head.
-    glm::vec2 at = (low_ + high_) * 0.5f;
-    if (outcome_ != OUTCOME::USED && since < kShakeTime) {
-        const float width = std::max(high_.x - low_.x, 0.05f);
-        at.x += kShakeAmount * width * std::sin(since * 50.0f) * (1.0f - since / kShakeTime);
-    }
+    glm::vec2 at = popAt_;
+    if (popOutcome_ != OUTCOME::USED && since < kShakeTime)
+        at.x += kShakeAmount * popWidth_ * std::sin(since * 50.0f) * (1.0f - since / kShakeTime);
     engine::Vector3& position = pop->transform().localPosition;
     position = {at.x, at.y, position.z};
     if (popGroup) {

@@ -39,7 +39,7 @@ public:
     float fadeTime = 0.35f;  // the read stroke fades out over this
     float popTime = 0.9f;    // the pop shows this long, fading over its last third
 
-    // A new stroke at `local` (the zone's frame): the previous stroke and pop go.
+    // A new stroke at `local` (the zone's frame): the previous stroke goes; its pop plays on.
     void Begin(glm::vec2 local);
     void Extend(glm::vec2 local);
     // The stroke has been read: `glyph` is what the game made of it (the digit it used or read); ignored for
@@ -58,12 +58,17 @@ public:
 private:
     void ShowLine(bool shown);
     void ShowPop(bool shown);
-    void Animate(float since);
+    void AnimateLine(float since);
+    void AnimatePop(float since);
 
-    OUTCOME outcome_ = OUTCOME::NONE;
+    OUTCOME outcome_ = OUTCOME::NONE;  // of the stroke shown (NONE while one is drawn)
+    OUTCOME popOutcome_ = OUTCOME::NONE;
     bool drawing_ = false;
-    float since_ = 0;                   // seconds since the stroke was read
+    float lineSince_ = 0;               // seconds since the stroke was read
+    float popSince_ = 0;                // seconds since the pop began
     glm::vec2 low_{0, 0}, high_{0, 0};  // the stroke's bounding box
+    glm::vec2 popAt_{0, 0};
+    float popWidth_ = 0;
     engine::Vector3 popScale_{1, 1, 1};
     engine::Color lineColor_{1, 1, 1, 1};
 };

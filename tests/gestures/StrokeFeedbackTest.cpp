@@ -149,6 +149,17 @@ TEST_F(StrokeFeedbackTest, TheWholeStrokeShowsUntilItIsReadAndThenFades) {
     Frames(1);
     EXPECT_EQ(feedback->StrokePoints(), 1);
     EXPECT_EQ(feedback->Outcome(), Outcome::NONE);
+    // A stroke begun while the last one's digit still pops leaves the pop to play out.
+    for (size_t i = 1; i < stroke.size(); ++i) {
+        Move(0, stroke[i]);
+        Frames(1);
+    }
+    Up(0, stroke.back());
+    Frames(18);  // a person's rest
+    Down(0, stroke.front());
+    Frames(1);
+    EXPECT_TRUE(feedback->PopShown());
+    EXPECT_EQ(feedback->StrokePoints(), 1);
 }
 
 struct PortalCase {
