@@ -17,7 +17,8 @@
 //     Describe);
 //   - defines its game's published figures: what a random plausible action is (RandomAction, for the share of
 //     random inputs that win), which actions count for "fewest actions" (Counts), and how the winning share is
-//     measured (Share: the aim grid around the best plan, every order of the shortest length, or none: "-").
+//     measured (Share: the aim grid around the best plan, every order of the shortest length, or none: "-"),
+//     and whether its levels are drawn at random (RandomLevel: proven on many seeds).
 //
 // A try is the level played headless through the real level flow, from a fresh world or from a snapshot taken
 // just before the first action; the plan's actions are fed one after another: action i starts at
@@ -114,6 +115,9 @@ public:
         return true;
     }
     virtual ShareKind Share() const { return Discrete() ? ShareKind::EveryOrder : ShareKind::Grid; }
+    // Whether the game draws the level from its random source (then it is proven on many seeds: the share of
+    // seeds a shortest plan is found for, and the fewest actions over them).
+    virtual bool RandomLevel() const { return false; }
 };
 
 // Models by the registered type name of the game component ("SpitChainGame.Game").

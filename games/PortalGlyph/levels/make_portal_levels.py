@@ -25,9 +25,17 @@ LEVELS = {
     "PortalGlyph_4": ([240, 120, 0], 2.1, 0.55, 1.5),
     "PortalGlyph_5": ([225, 135, 45, 315], 2.1, 0.5, 1.45),
     "PortalGlyph_6": ([270, 170, 10, 90], 2.2, 0.5, 1.4),
-    "PortalGlyph_7": ([200, 130, 60, 340, 270], 2.2, 0.47, 1.34),
+    "PortalGlyph_7": ([210, 130, 60, 330, 270], 2.2, 0.47, 1.34),
     "PortalGlyph_8": ([90, 150, 210, 270, 330, 30], 2.2, 0.44, 1.28),
 }
+
+
+# The first level shows the gesture: a hand drawing a portal's digit (a 1) where strokes are drawn, until the
+# first touch.
+FIRST = "PortalGlyph_1"
+HINT = {"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+        "components": [{"type": "UI.GestureHint", "override": True, "kind": "STROKE",
+                        "path": [[238, 780], [268, 738], [270, 860], [270, 990]]}]}
 
 
 def scene(name, angles, distance, zombie_speed, shoot_timer):
@@ -78,7 +86,7 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
             {"name": "Soldier", "id": 3, "prefab": "Prefabs/Characters/Soldier", "rotation": [0, 180, 0],
              "components": [{"type": "PortalGlyphGame.Solider", "shootTimer": shoot_timer}]},
             {"name": "Portals", "id": 4, "children": portals},
-        ],
+        ] + ([HINT] if name == FIRST else []),
     }
 
 

@@ -20,6 +20,7 @@ START = [-1.85, 1.45, 0]
 LOOKS = ['Prefabs/Characters/HumanA', 'Prefabs/Characters/HumanB', 'Prefabs/Characters/HumanC',
          'Prefabs/Characters/HumanD']
 
+FIRST = 'RidgeGlide_1'
 LEVELS = {
     # A single human straight ahead at the zombie's height: almost any forward pull lands.
     'RidgeGlide_1': dict(humans=[('Human', -0.5, 0, None)], obstacles=[], max_speed=1.0),
@@ -125,7 +126,12 @@ def level(name, spec):
          "components": [{"type": "BoxCollider", "size": [40, 60, 0.2]},
                         {"type": "PointerEventRelay", "useDragThreshold": False, "events": relay_events}]},
     ]
-    return {"//": "SpitChain level %s, written by assets/source/spitchain/make_levels.py." % name,
+    if name == FIRST:
+        # The first level shows the gesture: a hand pulling back from the press point, until the first touch.
+        entities.append({"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+                         "components": [{"type": "UI.GestureHint", "override": True, "kind": "PULL",
+                                         "path": [[380, 760], [292, 808]]}]})
+    return {"//": "SpitChain level %s, written by games/SpitChain/levels/make_levels.py." % name,
             "entities": entities}
 
 
