@@ -71,7 +71,8 @@ public:
     // --- Inputs ---
     // Continuous: the dimensions of one action (empty for a discrete model).
     virtual std::vector<ParamRange> ActionParams() const { return {}; }
-    // Discrete: the actions a player can pick from at each step (empty for a continuous model).
+    // Discrete: the actions a player can pick from at each step (empty for a continuous model). They may depend
+    // on what Prepare read (how many pins or portals); the solver asks only after it.
     virtual std::vector<Action> Choices() const { return {}; }
     bool Discrete() const { return !Choices().empty(); }
     // At most this many actions are searched.
@@ -90,7 +91,8 @@ public:
     // --- Reading the game ---
     // True once the player can act. Default: the game runs and reports a moment worth acting at.
     virtual bool CanAct(const BaseGame::BaseGame& game) const;
-    // Reads read-only facts of the running level (the camera, the number of choices); called once per process.
+    // Reads read-only facts of the running level (the camera, the number of choices) when the player first can
+    // act, before any try.
     virtual void Prepare(const BaseGame::BaseGame& game) { (void)game; }
     // A fresh try begins.
     virtual void Restart() {}

@@ -298,6 +298,14 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     const auto wallStart = std::chrono::steady_clock::now();
     const std::string dir =
         (fs::temp_directory_path() / ("zp-solver-main-" + std::to_string(getpid()))).string();
+    // The runner's data folder goes whichever way the level ends.
+    struct RemoveOnExit {
+        std::string dir;
+        ~RemoveOnExit() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{dir};
     Runner runner(level, dir, s.seed);
     LevelInfo info = runner.Probe(nullptr);
     auto model = MakeModel(info.gameType);
@@ -355,8 +363,6 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
             if (!okWin || !okLose) rep.solved = false;
         }
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return rep;
 }
 

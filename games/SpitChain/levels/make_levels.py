@@ -37,8 +37,9 @@ LEVELS = {
     # Three in a chain, the first far and high: the HUD counts 1, 2, 3 from one shot.
     'SpitChain_5': dict(humans=[('A', 3.2, 3.0, 'B'), ('B', 0.4, 0, 'C'), ('C', 2.0, 0, None)],
                         obstacles=[(1.2, 1.0, 0.4, 2.0)], max_speed=2.0),
-    # A crate wall: lob over it.
-    'SpitChain_6': dict(humans=[('Behind', 2.4, 0, None)], obstacles=[(0.6, 1.1, 0.6, 2.2)], max_speed=2.0),
+    # A crate wall, three crates high: lob over it.
+    'SpitChain_6': dict(humans=[('Behind', 2.4, 0, None)],
+                        obstacles=[(0.6, 0.36 + 0.74 * k, 0.6, 0.7) for k in range(3)], max_speed=2.0),
     # Five humans, two chains, a roof over the yard, and the far tower at the end of a short slingshot.
     'SpitChain_8': dict(humans=[('Tower', 0.3, 2.8, 'Porch'), ('Porch', 1.5, 0, None), ('Roof', 3.5, 2.4, 'Yard'),
                                 ('Yard', 2.4, 0, 'Door'), ('Door', -0.9, 0, None)],
@@ -94,7 +95,9 @@ def level(name, spec):
         if y > 0:
             obstacles.append(box(hname + "Ledge", x, y / 2, 1.1, y, "Materials/SpitChain/Stone", True, ids))
     for i, (x, y, w, h) in enumerate(spec['obstacles']):
-        obstacles.append(box("Crate%d" % (i + 1), x, y, w, h, "Materials/SpitChain/Crate", True, ids))
+        # Neighbouring crates alternate shades so a stack reads as crates, not one post.
+        material = "Materials/SpitChain/Crate" if i % 2 == 0 else "Materials/SpitChain/CrateLight"
+        obstacles.append(box("Crate%d" % (i + 1), x, y, w, h, material, True, ids))
 
     relay_events = [{"event": e, "target": {"ref": GAME}, "method": m} for e, m in
                     [("down", "OnPointerDown"), ("enter", "OnPointerEnter"), ("drag", "OnDrag"),
