@@ -6,8 +6,10 @@
 #include "audio/SoundSystem.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -102,6 +104,7 @@ void StrokeFeedback::Show(OUTCOME outcome, const std::string& glyph) {
                                : std::string();
         popCaption->color = color;
     }
+    KeepCaptionOnScreen();
     ShowPop(true);
     AnimateLine(0);
     AnimatePop(0);
@@ -158,6 +161,26 @@ void StrokeFeedback::AnimatePop(float since) {
         popGroup->alpha =
             since <= fadeFrom ? 1.0f : std::max(0.0f, 1.0f - (since - fadeFrom) / (popTime - fadeFrom));
     }
+}
+
+void StrokeFeedback::KeepCaptionOnScreen() {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera || !pop || !popCaption || popCaption->text.empty()) return;
+    // The caption's half width in this entity's frame, and where its ends fall on the screen.
+    const float half = popCaption->preferredWidth() * 0.5f * popScale_.x;
+    auto screenX = [&](float x) {
+        return camera->WorldToScreenPoint(transform().TransformPoint({x, popAt_.y, 0})).x;
+    };
+    const float left = screenX(popAt_.x - half);
+    const float right = screenX(popAt_.x + half);
+    if (right - left < 1.0f) return;
+    const float perPixel = 2.0f * half / (right - left);
+    const float margin = 8.0f;
+    const float width = static_cast<float>(engine::Screen::width());
+    if (left < margin)
+        popAt_.x += (margin - left) * perPixel;
+    else if (right > width - margin)
+        popAt_.x -= (right - (width - margin)) * perPixel;
 }
 
 void StrokeFeedback::ShowLine(bool shown) {

@@ -58,6 +58,8 @@ public:
 private:
     void ShowLine(bool shown);
     void ShowPop(bool shown);
+    // A caption drawn near the screen's side moves inwards with its pop so that it reads whole.
+    void KeepCaptionOnScreen();
     void AnimateLine(float since);
     void AnimatePop(float since);
 

@@ -15,6 +15,7 @@
 #include "engine/core/Prefabs.h"
 #include "engine/core/Query.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "games/GlyphStrike/GlyphStrikeGame.h"
@@ -262,6 +263,32 @@ TEST_F(StrokeFeedbackTest, ARechargingPortalLooksRechargingUntilItIsReady) {
     EXPECT_EQ(portal->pad->transform().localScale, readyPad);
     // Another portal was never touched.
     EXPECT_EQ(game->portals[0]->signGroup->alpha, 1.0f);
+}
+
+// A flick near either side of the screen: the caption moves in with its "?" and reads whole.
+TEST_F(StrokeFeedbackTest, ANotUnderstoodCaptionStaysOnTheScreen) {
+    auto* game = Open<GlyphStrikeGame::Game>("GlyphStrike_2");
+    ASSERT_NE(game, nullptr);
+    game->OnHUDLoaded(nullptr);
+    StrokeFeedback* feedback = game->strokeFeedback.Get();
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    for (float x : {12.0f, 470.0f}) {
+        SCOPED_TRACE(x);
+        std::vector<Vector2> flick = Flick();
+        for (Vector2& p : flick) p.x += x - 300.0f;
+        Draw(flick);
+        ASSERT_EQ(feedback->Outcome(), Outcome::NOT_UNDERSTOOD);
+        Frames(20);  // grown and settled
+        const float half = feedback->popCaption->preferredWidth() * 0.5f;
+        const Transform& caption = feedback->popCaption->transform();
+        const float left = camera->WorldToScreenPoint(caption.TransformPoint({-half, 0, 0})).x;
+        const float right = camera->WorldToScreenPoint(caption.TransformPoint({half, 0, 0})).x;
+        EXPECT_GT(right - left, 100.0f);  // a caption, not a speck
+        EXPECT_GE(left, 0.0f);
+        EXPECT_LE(right, 540.0f);
+        Frames(60);
+    }
 }
 
 }  // namespace
