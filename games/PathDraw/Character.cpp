@@ -88,6 +88,7 @@ bool Character::Run(float dt) {
 }
 
 void Character::TriggerDeadForce(Vector3 direction) {
+    killed = true;
     if (Rigidbody* body = rigBody.Get()) {
         body->constraints = RigidbodyConstraints::None;
         body->AddForce(direction * crashForce, ForceMode::Force);

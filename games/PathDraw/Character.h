@@ -43,7 +43,8 @@ public:
     int pointIndex = 0;
     STATE state = STATE::NONE;
     float ticker = 0;
-    int followers = 0;  // humans this zombie bit, the rank of the next one to follow it
+    int followers = 0;    // humans this zombie bit, the rank of the next one to follow it
+    bool killed = false;  // knocked away by an obstacle or a shot
 
     bool HasPath() const { return !Path.empty(); }
     int PointIndex() const { return pointIndex; }

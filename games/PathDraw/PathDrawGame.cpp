@@ -252,7 +252,7 @@ PlayReport Game::Report() const {
             const Human* h = child->GetComponent<Human>();
             if (!h || h->IsInfected()) continue;
             for (auto& ref : chars)
-                if (const Character* c = ref.Get(); c && c->state != Character::STATE::DIE)
+                if (const Character* c = ref.Get(); c && !c->killed)
                     nearest = std::min(
                         nearest, glm::length(c->transform().position() - child->transform().position()));
         }

@@ -53,6 +53,16 @@ public:
     // Called every frame of a try; `afterLast` is game time since the last action started
     // (negative while actions are still to come).
     virtual Outcome Observe(BaseGame::BaseGame& game, double afterLast) = 0;
+
+    // The losing script's lines, from game time `start` (by default one weak shot), and what it does.
+    virtual std::vector<std::string> LosingScript(double start) const {
+        return ToScript({Action{10.0f, 0.12f}}, start);
+    }
+    virtual std::string LosingWords() const { return "with one weak shot, then idles"; }
+    // What one action is called in a written script's comment ("shot", "route").
+    virtual std::string ActionWord() const { return "shot"; }
+    // Search prefixes are kept for another action only when their progress reaches this much.
+    virtual float PrefixProgressToKeep() const { return 1.0f; }
 };
 
 // Models by the registered type name of the game component ("SpitChainGame.Game").

@@ -301,7 +301,7 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
         for (size_t i : order) {
             if (static_cast<int>(next.size()) >= s.beam) break;
             // Only prefixes that turned someone more than the ones kept so far are worth a new grid.
-            if (std::floor(results[i].progress) < 1) continue;
+            if (std::floor(results[i].progress) < model->PrefixProgressToKeep()) continue;
             next.push_back(tries[i].actions);
         }
         if (next.empty()) break;
@@ -334,8 +334,7 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     // The winning script and a losing one: a weak shot that drops in front of the zombie.
     TryResult won = runner.Run(*model, rep.best, start);
     auto lines = model->ToScript(rep.best, start);
-    std::vector<Action> miss{Action{10.0f, 0.12f}};
-    auto missLines = model->ToScript(miss, start);
+    auto missLines = model->LosingScript(start);
     TryResult lost = runner.RunLines(*model, missLines, start, start + 15);
     if (won.result != Result::Won)
         std::fprintf(stderr, "%s: the chosen aim did not win again\n", level.c_str());
@@ -344,14 +343,14 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     if (s.write) {
         fs::path levels = fs::path(s.root) / "tests" / "levels";
         char what[160];
-        std::snprintf(what, sizeof what, "Wins %s in %d shot%s.", level.c_str(), rep.fewest,
-                      rep.fewest > 1 ? "s" : "");
+        std::snprintf(what, sizeof what, "Wins %s in %d %s%s.", level.c_str(), rep.fewest,
+                      model->ActionWord().c_str(), rep.fewest > 1 ? "s" : "");
         fs::path win = levels / (level + ".script");
         WriteFileAtomically(win, FormatScript(rep, lines, won.endTime + 3.0, what));
         fs::path lose = levels / (level + ".lose.script");
         WriteFileAtomically(
             lose, FormatScript(rep, missLines, start + 20.0,
-                               "Misses " + level + " with one weak shot, then idles: it stays unwon."));
+                               "Misses " + level + " " + model->LosingWords() + ": it stays unwon."));
         if (s.verify) {
             bool okWin = VerifyWithGame(s, level, win.string(), true);
             bool okLose = VerifyWithGame(s, level, lose.string(), false);

@@ -20,7 +20,7 @@ RED, BLUE, YELLOW = "#ff3b30", "#1e7bff", "#ffd60a"
 # gunners [(x, z, facing degrees (0 = up the screen, 90 = right), range, angle, turns or patrol)].
 LEVELS = {
     "PathDraw_1": dict(what="one zombie, one human in the open: draw a line to the human",
-                       zombies=[(0, -3.2, RED)], humans=[(0, 1.8)]),
+                       zombies=[(0, -3.2, RED)], humans=[(0, -0.4)]),
     "PathDraw_2": dict(what="two humans apart: one route through both",
                        zombies=[(0, -3.4, RED)], humans=[(-1.4, -0.6), (1.3, 2.2)]),
     "PathDraw_3": dict(what="a wall between the zombie and the human: steer round it",
@@ -33,19 +33,19 @@ LEVELS = {
                        zombies=[(0, -3.4, RED)],
                        humans=[(-1.8, 0.0, [(1.8, 0.0)], 0.5), (1.4, 2.8)],
                        obstacles=[(0.5, 1.6, 1.2, 0.5)]),
-    "PathDraw_6": dict(what="two zombies, two humans, a crate between them",
+    "PathDraw_6": dict(what="two zombies, each with a crate in its way",
                        zombies=[(-1.3, -3.4, RED), (1.3, -3.4, BLUE)],
-                       humans=[(1.3, 2.4), (-1.3, 2.4)],
-                       obstacles=[(0, -0.3, 1.4, 1.4)]),
+                       humans=[(-1.3, 2.4), (1.3, 2.4)],
+                       obstacles=[(-1.3, -0.8, 1.2, 0.6), (1.3, -0.8, 1.2, 0.6)]),
     "PathDraw_7": dict(what="a crate slides across the only gap in a wall: time the run",
                        zombies=[(0, -3.4, RED)], humans=[(0, 2.6)],
                        obstacles=[(-1.75, 0, 1.9, 0.45), (1.75, 0, 1.9, 0.45),
                                   (-0.9, -1.0, 0.7, 0.7, [(0.9, -1.0)], 0.6)]),
-    "PathDraw_8": dict(what="two zombies, three humans, one narrow gap and a turning gunner",
+    "PathDraw_8": dict(what="two zombies share one narrow gap; a turning gunner watches the right",
                        zombies=[(-1.5, -3.4, RED), (1.5, -3.4, BLUE)],
-                       humans=[(-1.6, 2.2), (1.6, 2.2), (0, 3.3)],
-                       obstacles=[(-1.6, 0.3, 2.3, 0.45), (1.6, 0.3, 2.3, 0.45)],
-                       gunners=[(2.35, 3.4, 220, 1.5, 50, [(50, 1.2, 0.8)])]),
+                       humans=[(-1.4, 2.4), (1.4, 2.4)],
+                       obstacles=[(-1.65, 0.3, 2.3, 0.45), (1.65, 0.3, 2.3, 0.45)],
+                       gunners=[(2.4, -1.4, 270, 1.8, 40, [(40, 1.0, 0.8)])]),
 }
 
 # The ground the camera shows, and the canvas laid over it (its texture is 512 x 1280; the brush texture is
