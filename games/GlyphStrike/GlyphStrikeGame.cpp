@@ -233,6 +233,28 @@ void Game::UpdateGame(float dt) {
     }
 }
 
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r = ::BaseGame::BaseGame::Report();
+    // Play stops with a result: nobody left is a win, anybody left a loss.
+    if (state == STATE::RESULT) {
+        r.decided = true;
+        r.won = r.won || activeItems.empty();
+    }
+    r.progress = static_cast<float>(obstacleCount - static_cast<int>(activeItems.size()));
+    if (r.decided || state != STATE::PLAYING || !isGestureDataLoaded) return r;
+    const double now = engine::Time::time;
+    double next = -1;
+    for (const Solider* soldier : activeItems)
+        if (soldier->state == Solider::STATE::APPEAR && (next < 0 || now + soldier->ticker < next))
+            next = now + soldier->ticker;
+    if (obstacleCount < static_cast<int>(items.size())) {
+        const double spawned = now + std::max(0.0f, spawnTime - ticker) + Solider::APPEAR_TIME;
+        if (next < 0 || spawned < next) next = spawned;
+    }
+    r.nextMoment = next;
+    return r;
+}
+
 void Game::SetState(STATE s) {
     if (s == state) return;
     state = s;

@@ -113,6 +113,9 @@ public:
 
     // The zombie's position: the centre of play.
     engine::Vector3 ZombiePosition() const;
+    // Progress: soldiers down or with a weapon on its way. The moment worth acting at: when the next soldier
+    // starts walking (a new target), none once every soldier walks.
+    ::BaseGame::PlayReport Report() const override;
     // The draws of soldiers' places and digits come from one stream seeded once per begin, so a level's
     // soldiers do not change with how many sounds were picked before them.
     void SeedSpawns(uint64_t seed) { spawnRandom.seed(seed); }
@@ -141,6 +144,7 @@ public:
         DISAPPEAR = 6
     };
     static constexpr float DISSOLVE_TIMER = 0.5f;
+    static constexpr float APPEAR_TIME = 1.0f;  // a soldier rises this long before he walks
 
     engine::Ref<engine::Animator> animator;
     engine::Ref<SoliderAnimationCatcher> animatorEventCatcher;

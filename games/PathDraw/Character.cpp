@@ -73,6 +73,8 @@ void Character::AddPoint(Vector3 point) {
 void Character::ResetPath() {
     Path.clear();
     pointIndex = 0;
+    safePoints = 0;
+    safeBlocked = false;
 }
 
 bool Character::Run(float dt) {

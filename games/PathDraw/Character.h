@@ -45,6 +45,9 @@ public:
     float ticker = 0;
     int followers = 0;    // humans this zombie bit, the rank of the next one to follow it
     bool killed = false;  // knocked away by an obstacle or a shot
+    // The route's first points that meet no obstacle and no gunner's view, as the game last checked them.
+    size_t safePoints = 0;
+    bool safeBlocked = false;
 
     bool HasPath() const { return !Path.empty(); }
     int PointIndex() const { return pointIndex; }

@@ -1,5 +1,6 @@
 #include "games/PathDraw/PathDrawGame.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "audio/SoundIDs.h"
@@ -8,9 +9,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/DeviceServices.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/PointerEventData.h"
+#include "gameplay/FieldOfView.h"
 #include "games/PathDraw/Character.h"
 #include "games/PathDraw/DrawCanvas.h"
+#include "games/PathDraw/Gunner.h"
 #include "games/PathDraw/Human.h"
 #include "ui/GeneralHUD.h"
 #include "ui/UIManager.h"
@@ -114,6 +118,13 @@ int Game::HumanCount() const {
     return parent ? static_cast<int>(parent->childCount()) : 0;
 }
 
+namespace {
+Vector3 Flat(const Entity& e) {
+    const Vector3 p = e.transform().position();
+    return {p.x, 0, p.z};
+}
+}  // namespace
+
 bool Game::FirstFinger(const PointerEventData& data) {
     return data.pointerId <= 0;
 }
@@ -173,6 +184,8 @@ void Game::OnTouchDown(const PointerEventData& data) {
     }
     if (canvas) canvas->SetPathColor(c->pathColor);
     isDrawing = isTouchInside = true;
+    hasPending_ = false;
+    nextRecordAt_ = 0;
     c->ResetPath();
     lastPosition = c->transform().position();
     if (canvas) canvas->Draw(lastPosition, lastPosition);
@@ -184,19 +197,35 @@ void Game::OnTouchDrag(const PointerEventData& data) {
     if (!data.pointerCurrentRaycast.isValid()) return;
     const Vector3 p = data.pointerCurrentRaycast.worldPosition;
     if (DrawCanvas* canvas = canvasRenderer.Get()) canvas->Draw(lastPosition, p);
-    c->AddPoint(p);
     lastPosition = p;
+    // The stroke's first drag is always taken; later ones once 1/60 s has passed since the last taken.
+    if (c->HasPath() && Time::time < nextRecordAt_ - 1e-6) {
+        pending_ = p;
+        hasPending_ = true;
+        return;
+    }
+    Record(c, p);
+}
+
+void Game::Record(Character* c, Vector3 p) {
+    c->AddPoint(p);
+    CheckRoute(*c);
+    hasPending_ = false;
+    nextRecordAt_ = std::max(nextRecordAt_ + FrameTicks::STEP, Time::time + FrameTicks::STEP * 0.5);
 }
 
 void Game::OnTouchUp(const PointerEventData& data) {
     Character* c = selectedChar.Get();
     if (!Accepts() || !FirstFinger(data) || !c) return;
+    if (hasPending_) c->AddPoint(pending_);
+    hasPending_ = false;
     if (isDrawing && isTouchInside && data.pointerCurrentRaycast.isValid()) {
         const Vector3 p = data.pointerCurrentRaycast.worldPosition;
         if (DrawCanvas* canvas = canvasRenderer.Get()) canvas->Draw(lastPosition, p);
         c->AddPoint(p);
         lastPosition = p;
     }
+    CheckRoute(*c);
     isDrawing = isTouchInside = false;
     selectedChar = nullptr;
     if (IsAllCarsHadPath()) SetState(GameState::RUNNING);
@@ -240,22 +269,65 @@ void Game::TriggerLose() {
         if (Character* c = ref.Get()) c->SetState(Character::STATE::DIE);
 }
 
-PlayReport Game::Report() const {
-    PlayReport r;
-    r.decided = HasEnd();
-    r.won = HasWon();
-    // Partial credit: each bite counts one, and the nearest approach of a zombie still going to a human
-    // not yet bitten adds up to one more.
-    float nearest = std::numeric_limits<float>::max();
-    if (Entity* parent = humanParent.Get())
-        for (Entity* child : parent->children()) {
-            const Human* h = child->GetComponent<Human>();
-            if (!h || h->IsInfected()) continue;
-            for (auto& ref : chars)
-                if (const Character* c = ref.Get(); c && !c->killed)
-                    nearest = std::min(
-                        nearest, glm::length(c->transform().position() - child->transform().position()));
+void Game::CheckRoute(Character& c) const {
+    if (c.safeBlocked) return;
+    std::vector<const Gunner*> gunners;
+    for (const GameItem* item : gameItems)
+        if (auto* g = dynamic_cast<const Gunner*>(item); g && !g->isShooting && g->display && g->fov)
+            gunners.push_back(g);
+    const int obstacles = c.obstacleLayer >= 0 ? 1 << c.obstacleLayer : 0;
+    for (size_t i = c.safePoints; i < c.Path.size(); ++i) {
+        const Vector3 p = c.Path[i];
+        for (const Gunner* g : gunners) {
+            const Vector3 from = g->display->transform().position();
+            if (glm::length(p - from) < g->range && g->fov->CheckHit(p)) c.safeBlocked = true;
         }
+        if (i > 0 && obstacles && !c.safeBlocked) {
+            const Vector3 a = c.Path[i - 1] + Vector3{0, 0.3f, 0}, b = p + Vector3{0, 0.3f, 0};
+            const float d = glm::length(b - a);
+            const Vector3 dir = d > 0 ? (b - a) / d : Vector3{0, 0, 1},
+                          side = Vector3{dir.z, 0, -dir.x} * 0.14f;
+            RaycastHit hit;
+            for (const Vector3& off : {Vector3{0, 0, 0}, side, -side})
+                if (d > 0 &&
+                    Physics::Raycast(a + off, dir, hit, d, obstacles, QueryTriggerInteraction::Ignore))
+                    c.safeBlocked = true;
+        }
+        if (c.safeBlocked) return;
+        c.safePoints = i + 1;
+    }
+}
+
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r = ::BaseGame::BaseGame::Report();
+    Entity* parent = humanParent.Get();
+    if (!parent) return r;
+    if (gameState == GameState::DRAWING && !r.decided) {
+        r.nextMoment = Time::time;
+        // Each human adds up to one for the route point that passes nearest to it, counting each route only
+        // up to where it would first meet an obstacle or a gunner's view.
+        for (Entity* child : parent->children()) {
+            float nearest = std::numeric_limits<float>::max();
+            for (auto& ref : chars)
+                if (const Character* c = ref.Get()) {
+                    for (size_t i = 0; i < c->safePoints && i < c->Path.size(); ++i) {
+                        const Vector3 p = c->Path[i];
+                        nearest = std::min(nearest, glm::length(Vector3{p.x, 0, p.z} - Flat(*child)));
+                    }
+                }
+            if (nearest < std::numeric_limits<float>::max()) r.progress += 1.0f / (1.0f + 4.0f * nearest);
+        }
+        return r;
+    }
+    // Each bite counts one, and the nearest zombie still going to a human not yet bitten adds up to one more.
+    float nearest = std::numeric_limits<float>::max();
+    for (Entity* child : parent->children()) {
+        const Human* h = child->GetComponent<Human>();
+        if (!h || h->IsInfected()) continue;
+        for (auto& ref : chars)
+            if (const Character* c = ref.Get(); c && !c->killed)
+                nearest = std::min(nearest, glm::length(Flat(c->entity()) - Flat(*child)));
+    }
     r.progress = static_cast<float>(targetCount) +
                  (nearest < std::numeric_limits<float>::max() ? 1.0f / (1.0f + nearest) : 0.0f);
     return r;

@@ -70,17 +70,27 @@ public:
     void UpdateCarRunning(float dt);
     int HumanCount() const;
 
-    // For the solver and tests: decided, won, and partial credit (humans bitten, then how near a zombie
-    // came to the next one).
-    PlayReport Report() const;
+    // For the solver and tests: decided, won, and partial credit. While drawing: how near the routes drawn
+    // so far pass the humans; while running: the humans bitten, plus how near a zombie still going is to the
+    // next one. While drawing, the next moment worth acting at is now.
+    ::BaseGame::PlayReport Report() const override;
 
 private:
     static bool FirstFinger(const engine::PointerEventData& data);
     bool Accepts() const;
     void RedrawOtherRoutes(const Character* except);
     void OnHUDLoaded(UIView* view);
+    void Record(Character* c, engine::Vector3 p);
+    // Extends the count of the route's first points that meet no obstacle and no gunner's view (the report's
+    // partial credit while drawing), from where it was.
+    void CheckRoute(Character& c) const;
     engine::Ref<GeneralHUD> hud_;
     FrameTicks runTicks_;
+    // A route takes at most one dragged point per 1/60 s of game time, however often a window reports the
+    // finger: the zombie then runs as fast at any refresh rate. The latest point in between waits here.
+    double nextRecordAt_ = 0;
+    bool hasPending_ = false;
+    engine::Vector3 pending_{0, 0, 0};
 };
 
 }  // namespace PathDrawGame

@@ -117,6 +117,7 @@ void Game::BeginGame(bool isRefresh) {
         zombiePool = std::make_unique<ObjectPool>(zombieTemplate.Get(), 4, &entity());
     if (!fxPool && FXTemplate) fxPool = std::make_unique<ObjectPool>(FXTemplate.Get(), 1, nullptr);
     SetState(STATE::PREPARING);
+    zombiesSent = 0;
     isGestureDataLoaded = false;
     LoadData();
     engine::Log::Info("[PortalGlyph] playing at " + std::to_string(engine::Time::time) + " s");
@@ -186,10 +187,24 @@ void Game::ProcessGesture(const std::string& gestureName) {
     if (!entity->activeSelf()) entity->SetActive(true);
     AddObject(zombie);
     activeZombies.emplace_back(zombie);
+    ++zombiesSent;
     portal->TriggerCountDown();
     if (Solider* s = solider.Get(); s && !s->_start) s->StartGame();
     Haptic(engine::HapticPulse::ImpactLight);
     engine::Log::Info("[PortalGlyph] zombie out of portal " + std::to_string(i));
+}
+
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r = ::BaseGame::BaseGame::Report();
+    if (state == STATE::RESULT) r.decided = r.won = true;
+    r.progress = static_cast<float>(activeZombies.size()) + 0.05f * static_cast<float>(zombiesSent);
+    if (r.decided || state != STATE::PLAYING || !isGestureDataLoaded) return r;
+    const double now = engine::Time::time;
+    for (const Portal* portal : portals) {
+        const double ready = portal->IsReady() ? now : now + (Portal::COUNT_DOWN_TIMER - portal->ticker);
+        if (r.nextMoment < 0 || ready < r.nextMoment) r.nextMoment = ready;
+    }
+    return r;
 }
 
 void Game::HitTarget() {

@@ -43,6 +43,9 @@ class Zombie;
 
 class Game : public ::BaseGame::Game<Game, GameItem> {
 public:
+    // Won once a bite lands (never lost). Progress: zombies out at once (the soldier's queue falling behind is
+    // what wins), then a little for each one sent. The moment worth acting at: when a portal is next ready.
+    ::BaseGame::PlayReport Report() const override;
     enum class STATE : int32_t { NONE = 0, PREPARING = 1, PLAYING = 2, RESULT = 3 };
 
     static constexpr size_t MIN_CHECK_POINTS = 10;
@@ -66,6 +69,7 @@ public:
     std::unique_ptr<ObjectPool> zombiePool;
     std::unique_ptr<ObjectPool> fxPool;
     std::deque<engine::Ref<Zombie>> activeZombies;
+    int32_t zombiesSent = 0;  // since the level began
     STATE state = STATE::NONE;
 
     void OnDestroy() override;

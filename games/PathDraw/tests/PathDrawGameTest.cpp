@@ -86,8 +86,33 @@ TEST_F(PathDraw, TheFirstDragPointStartsTheRouteAndLongerDragsAreCutEvenly) {
     EXPECT_EQ(game->gameState, Game::GameState::RUNNING);  // the only zombie has its route
 }
 
+TEST_F(PathDraw, ARouteTakesADraggedPointPerSixtiethOfASecondAtAnyRefreshRate) {
+    for (int hz : {60, 144}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        World::Reset();
+        World::Get().scenes().CreateScene("UI");
+        Game* game = Open("PathDraw_1");
+        ASSERT_NE(game, nullptr);
+        Character* zombie = game->chars[0].Get();
+        const Vector3 start = Ground(zombie->entity());
+        const float dt = 1.0f / static_cast<float>(hz);
+        Down(0, At(start));
+        Frames(1, dt);
+        // One second of slow dragging (each step far below the route spacing), then the release.
+        for (int i = 1; i <= hz; ++i) {
+            Move(0, At(start + Vector3{0, 0, 1.0f * i / hz}));
+            Frames(1, dt);
+        }
+        Up(0, At(start + Vector3{0, 0, 1}));
+        Frames(1, dt);
+        EXPECT_NEAR(static_cast<int>(zombie->Path.size()), 62,
+                    2);  // 60 drags, the last one held back, the release
+        EXPECT_NEAR(zombie->Path.back().z, start.z + 1, 0.01f);
+    }
+}
+
 TEST_F(PathDraw, ATouchSelectsTheFirstZombieInOrderWithinReachNotTheNearest) {
-    Game* game = Open("PathDraw_6");
+    Game* game = Open("PathDraw_7");
     ASSERT_NE(game, nullptr);
     Character* first = game->chars[0].Get();
     Character* second = game->chars[1].Get();
@@ -112,13 +137,13 @@ TEST_F(PathDraw, ASecondFingerIsIgnored) {
 }
 
 TEST_F(PathDraw, RedrawingARouteStartsItAfreshAndPaintsTheOtherRoutesAgain) {
-    Game* game = Open("PathDraw_6");
+    Game* game = Open("PathDraw_7");
     ASSERT_NE(game, nullptr);
     Character* red = game->chars[0].Get();
     Character* blue = game->chars[1].Get();
     // A third zombie without a route keeps the game drawing.
     Entity* third = Entity::Instantiate(blue->entity(), nullptr);
-    third->transform().SetPosition({0, 0, 3});
+    third->transform().SetPosition({2.2f, 0, 3});
     game->chars.push_back(third->GetComponent<Character>());
     DrawCanvas* canvas = game->canvasRenderer.Get();
     ASSERT_TRUE(canvas->IsUsable());
@@ -211,7 +236,7 @@ TEST_F(PathDraw, TheSecondHumanBittenFollowsFortyRoutePointsBehind) {
 }
 
 TEST_F(PathDraw, EachZombiesBittenHumansFollowThatZombie) {
-    Game* game = Open("PathDraw_6");
+    Game* game = Open("PathDraw_7");
     ASSERT_NE(game, nullptr);
     Character* red = game->chars[0].Get();
     Character* blue = game->chars[1].Get();
@@ -263,7 +288,7 @@ TEST_F(PathDraw, TheLevelIsWonOnlyWhenEveryHumanIsBittenOnceEveryZombieIsFinishe
 }
 
 TEST_F(PathDraw, RunningIntoAnObstacleKnocksTheZombieAwayAndFinishesIt) {
-    Game* game = Open("PathDraw_3");
+    Game* game = Open("PathDraw_4");
     ASSERT_NE(game, nullptr);
     Character* zombie = game->chars[0].Get();
     const Vector3 z = Ground(zombie->entity());
@@ -277,7 +302,7 @@ TEST_F(PathDraw, RunningIntoAnObstacleKnocksTheZombieAwayAndFinishesIt) {
 }
 
 TEST_F(PathDraw, AGunnerFiresOnceAtTheNearestZombieInRangeAndInView) {
-    Game* game = Open("PathDraw_4");
+    Game* game = Open("PathDraw_3");
     ASSERT_NE(game, nullptr);
     Gunner* gunner = FindObjectOfType<Gunner>();
     ASSERT_NE(gunner, nullptr);

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/level-solver/DiscreteSearch.h"
+#include "tools/level-solver/InputModel.h"
 
 namespace LevelSolver {
 
@@ -19,9 +19,9 @@ Stroke Densified(const Stroke& points, int count = 22);
 Stroke Placed(const Stroke& points, int variant);
 
 // Which digit to draw and when: each action is {digit, 0}, drawn as soon as the finger is free, or {digit, 1},
-// drawn at the game's next moment worth waiting for (Later). Strokes are one point per frame, mid-frame, with a
-// short gap between them.
-class DrawingModel : public DiscreteModel {
+// drawn at the game's next moment worth waiting for (Later, from its report). Strokes are one point per frame,
+// mid-frame, with a short rest between them.
+class DrawingModel : public InputModel {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
     static constexpr double kGap = 0.15;
@@ -29,22 +29,20 @@ public:
 
     explicit DrawingModel(int digits) : digits_(digits) {}
     std::vector<Action> Choices() const override;
-    std::vector<std::string> ToScript(const std::vector<Action>& actions, double start) const override;
-    double EndOf(const std::vector<Action>& actions, double start) const override;
-    bool Counts(const Action&) const override { return true; }
+    double StartOf(const Action& action, int index, double free,
+                   const BaseGame::PlayReport& report) const override;
+    double Lines(const Action& action, int index, double at, std::vector<std::string>& out) const override;
+    double Rest() const override { return kGap; }
     std::string Describe(const Action& action) const override;
+    std::string WinningText(const std::string& level, int fewest, const std::string& plan) const override;
     int MaxActions() const override { return maxActions_; }
-    double SettleTime() const override { return JudgeDelay(); }
 
 protected:
-    // When a stroke that waits begins, the finger being free at `now`.
-    virtual double Later(double now) const = 0;
+    // When a stroke that waits begins, the finger being free at `free` and the game reporting `report`.
+    virtual double Later(double free, const BaseGame::PlayReport& report) const = 0;
     virtual const char* LaterText() const = 0;
     int digits_;
     int maxActions_ = 16;
-
-private:
-    double Walk(const std::vector<Action>& actions, double start, std::vector<std::string>* lines) const;
 };
 
 }  // namespace LevelSolver

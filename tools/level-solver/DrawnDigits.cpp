@@ -1,4 +1,4 @@
-#include "tools/level-solver/models/DrawnDigits.h"
+#include "tools/level-solver/DrawnDigits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,58 +94,40 @@ std::vector<Action> DrawingModel::Choices() const {
     return out;
 }
 
-double DrawingModel::Walk(const std::vector<Action>& actions, double start,
-                          std::vector<std::string>* lines) const {
+double DrawingModel::StartOf(const Action& action, int, double free,
+                             const BaseGame::PlayReport& report) const {
+    return action[1] > 0 ? Later(free, report) : free;
+}
+
+double DrawingModel::Lines(const Action& action, int index, double at, std::vector<std::string>& out) const {
     const auto& typed = TypedDigits();
-    double now = start, end = start;
-    int used = 0;
+    const int digit = static_cast<int>(action[0]);
+    if (digit < 0 || digit > 9 || typed[static_cast<size_t>(digit)].empty()) return at;
+    const auto& forms = typed[static_cast<size_t>(digit)];
+    const Stroke points = Placed(Densified(forms[static_cast<size_t>(index) % forms.size()], kPoints), index);
     char buf[96];
-    for (const Action& a : actions) {
-        const int digit = static_cast<int>(a[0]);
-        if (a[1] > 0) now = Later(now);
-        if (digit < 0 || digit > 9 || typed[static_cast<size_t>(digit)].empty()) {
-            end = now;
-            continue;
-        }
-        const auto& forms = typed[static_cast<size_t>(digit)];
-        const Stroke points =
-            Placed(Densified(forms[static_cast<size_t>(used) % forms.size()], kPoints), used);
-        ++used;
-        // Mid-frame, one point per frame.
-        double t = (std::floor(now * 60) + 0.5) / 60;
-        if (lines) {
-            lines->push_back("# draw " + std::to_string(digit));
-            std::snprintf(buf, sizeof buf, "%.4f down %.0f %.0f", t, points[0].first, points[0].second);
-            lines->emplace_back(buf);
-            for (size_t i = 1; i < points.size(); ++i) {
-                t += kFrame;
-                std::snprintf(buf, sizeof buf, "%.4f move %.0f %.0f", t, points[i].first, points[i].second);
-                lines->emplace_back(buf);
-            }
-            t += kFrame;
-            std::snprintf(buf, sizeof buf, "%.4f up %.0f %.0f", t, points.back().first, points.back().second);
-            lines->emplace_back(buf);
-        } else {
-            t += kFrame * static_cast<double>(points.size());
-        }
-        end = t;
-        now = t + kGap;
+    // Mid-frame, one point per frame.
+    double t = (std::floor(at * 60) + 0.5) / 60;
+    out.push_back("# draw " + std::to_string(digit));
+    std::snprintf(buf, sizeof buf, "%.4f down %.0f %.0f", t, points[0].first, points[0].second);
+    out.emplace_back(buf);
+    for (size_t i = 1; i < points.size(); ++i) {
+        t += kFrame;
+        std::snprintf(buf, sizeof buf, "%.4f move %.0f %.0f", t, points[i].first, points[i].second);
+        out.emplace_back(buf);
     }
-    return end;
-}
-
-std::vector<std::string> DrawingModel::ToScript(const std::vector<Action>& actions, double start) const {
-    std::vector<std::string> lines;
-    Walk(actions, start, &lines);
-    return lines;
-}
-
-double DrawingModel::EndOf(const std::vector<Action>& actions, double start) const {
-    return Walk(actions, start, nullptr);
+    t += kFrame;
+    std::snprintf(buf, sizeof buf, "%.4f up %.0f %.0f", t, points.back().first, points.back().second);
+    out.emplace_back(buf);
+    return t;
 }
 
 std::string DrawingModel::Describe(const Action& action) const {
     return "draw " + std::to_string(static_cast<int>(action[0])) + (action[1] > 0 ? LaterText() : "");
+}
+
+std::string DrawingModel::WinningText(const std::string& level, int fewest, const std::string& plan) const {
+    return "Wins " + level + " with " + std::to_string(fewest) + " strokes: " + plan + ".";
 }
 
 }  // namespace LevelSolver

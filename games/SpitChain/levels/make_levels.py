@@ -10,7 +10,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCENES = os.path.join(HERE, '..', '..', 'Scenes')
+SCENES = os.path.join(HERE, '..', '..', '..', 'assets', 'Scenes')
 
 # Where the camera ends the intro: the whole level in view on a 540x1170 window.
 CAM_END = [0.4, 3.9, -22.0]

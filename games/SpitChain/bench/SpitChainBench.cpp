@@ -1,7 +1,7 @@
 // Prints, for the busiest SpitChain level (headless, 1/60 s frames):
 //   the update cost of a steady playing frame (the player aiming, slimes in flight; goal <= 2 ms),
 //   entities created and destroyed per steady frame once the pools are warm (goal 0),
-//   and the level solver's speed on one core in simulated game seconds per wall second (goal >= 300x), for
+//   and the level solver's speed on one core in simulated game seconds per wall second (goal >= 1000x), for
 //   fresh tries (each through the whole level flow) and for tries from a snapshot (what the solver does).
 // Usage: spitchain_bench [LEVEL] [--frames N] [--tries N]
 #include <sys/wait.h>
@@ -28,6 +28,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "games/SpitChain/SpitChainGame.h"
+#include "tools/level-solver/Evaluator.h"
 #include "tools/level-solver/Solver.h"
 
 namespace {
@@ -128,46 +129,29 @@ void SolverSpeed(const std::string& level, int tries) {
     Runner runner(level, dir, 1);
     auto model = MakeModel(runner.Probe(nullptr).gameType);
     if (!model) return;
-    LevelInfo info = runner.Probe(model.get());
-    const double start = std::ceil((info.firstAction + 0.3) * 10) / 10;
-    std::vector<Action> shots;
+    const double start = FirstActionTime(runner.Probe(model.get()));
+    std::vector<std::vector<Action>> shots;
     for (int i = 0; i < tries; ++i)
-        shots.push_back({20.0f + 60.0f * i / tries, 0.3f + 0.7f * ((i * 7) % tries) / tries});
+        shots.push_back({{20.0f + 60.0f * i / tries, 0.3f + 0.7f * ((i * 7) % tries) / tries}});
 
     double simulated = 0;
     auto t0 = Clock::now();
-    for (auto& a : shots) simulated += runner.Run(*model, {a}, start).simulated;
+    for (auto& plan : shots) simulated += runner.Run(*model, plan, start).simulated;
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("  solver, fresh tries: %d tries, %.0f game s in %.2f s wall: %.0fx real time on one core\n",
                 tries, simulated, wall, simulated / wall);
 
-    // From a snapshot: each try in a forked copy, one at a time (one core). Counted as the game time each try
-    // stands for (from the start of the level), and as the time actually stepped.
-    runner.Snapshot(*model, start);
-    double represented = 0, stepped = 0;
+    // From a snapshot, as the solver tries: one worker (one core), each try in a forked copy. Counted as the
+    // game time each try stands for (from the start of the level), and as the time actually stepped.
+    ForkEvaluator evaluate(level, 1, 1, start);
     t0 = Clock::now();
-    for (auto& a : shots) {
-        int fd[2];
-        if (pipe(fd) != 0) return;
-        pid_t child = fork();
-        if (child == 0) {
-            close(fd[0]);
-            TryResult r = runner.ContinueWith(*model, model->ToScript({a}, start), start,
-                                              start + model->SettleTime() + 0.5);
-            double out[2] = {r.endTime, r.simulated};
-            _exit(write(fd[1], out, sizeof out) == sizeof out ? 0 : 3);
-        }
-        close(fd[1]);
-        double in[2] = {0, 0};
-        if (read(fd[0], in, sizeof in) == sizeof in) represented += in[0], stepped += in[1];
-        close(fd[0]);
-        waitpid(child, nullptr, 0);
-    }
+    evaluate(shots);
     wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double ratio = evaluate.represented / wall;
     std::printf(
         "  solver, snapshot tries: %.0f game s (%.0f stepped) in %.2f s wall: %.0fx real time on one core "
-        "(goal >= 300x: %s)\n",
-        represented, stepped, wall, represented / wall, represented / wall >= 300 ? "met" : "MISSED");
+        "(goal >= 1000x: %s)\n",
+        evaluate.represented, evaluate.stepped, wall, ratio, ratio >= 1000 ? "met" : "MISSED");
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
