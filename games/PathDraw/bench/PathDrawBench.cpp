@@ -4,7 +4,7 @@
 //   (goal 0);
 //   the cost of drawing a 5-unit stroke over half a second with the real renderer drawing off-screen: the
 //   game's part per frame (the touch handling and the stamps it submits; goal < 0.2 ms) and the whole frame
-//   with the graphics card's work;
+//   with the graphics card's work, at the levels' brush spacing and at the canvas's finer default;
 //   the level solver's speed on one core for tries from a snapshot (goal >= 1000x real time).
 // Usage: pathdraw_bench [--frames N] [--tries N]
 #include <unistd.h>
@@ -121,14 +121,18 @@ void RunningFrameCost(const std::string& level, int frames) {
                 ms.size(), created + destroyed == 0 ? "met" : "MISSED");
 }
 
-void StrokeCost(const std::string& level) {
+void StrokeCost(const std::string& level, float brushDistance) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Mesa's software rasterizer otherwise runs on threads beside ours and steals the cores the game's part is
+    // timed on; here it rasterizes inside the frame's render step, as a separate graphics card would not.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     Backends::headless = false;
     Backends::hidden = true;
     Game* game = OpenLevel(level);
     if (!game) return;
     Character* zombie = game->chars[0].Get();
     PathDrawGame::DrawCanvas* canvas = game->canvasRenderer.Get();
+    canvas->maxBrushDistance = brushDistance;
     // The game's own drawing path, touch by touch: a press on the zombie, then 30 drags of 1/6 unit each.
     const Vector3 from = zombie->transform().position();
     std::vector<double> game_ms, frame_ms;
@@ -214,6 +218,8 @@ int main(int argc, char** argv) {
     World::Get().scenes().LoadBuildListFile(FileSystem::Join(Application::dataPath(), "Scenes/build.json"));
     RunningFrameCost("PathDraw_8", frames);
     SolverSpeed("PathDraw_8", tries);
-    StrokeCost("PathDraw_1");
+    // The levels' brush spacing, and the ten times finer default of the canvas.
+    StrokeCost("PathDraw_1", 0.01f);
+    StrokeCost("PathDraw_1", 0.001f);
     return 0;
 }
