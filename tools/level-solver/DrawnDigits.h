@@ -1,6 +1,7 @@
 #pragma once
 // The drawing games' strokes: the hand-typed digits of tests/data/digits_drawn.txt, densified to one point per
-// frame and placed in the lower half of the window, as the level generators in tools/gestures draw them.
+// frame and placed in the lower half of the window, as the drawing games' script generators (games/*/levels/)
+// draw them.
 #include <string>
 #include <utility>
 #include <vector>

@@ -20,7 +20,7 @@ RED, BLUE, YELLOW = "#ff3b30", "#1e7bff", "#ffd60a"
 # gunners [(x, z, facing degrees (0 = up the screen, 90 = right), range, angle, turns or patrol)].
 LEVELS = {
     "PathDraw_1": dict(what="one zombie, one human in the open: draw a line to the human",
-                       zombies=[(0, -3.2, RED)], humans=[(0, -0.4)]),
+                       zombies=[(0, -3.2, RED)], humans=[(0, -0.4)], hint=True),
     "PathDraw_2": dict(what="two humans one behind the other: one route through both",
                        zombies=[(0, -3.4, RED)], humans=[(-0.5, -1.1), (0.6, 1.4)]),
     "PathDraw_3": dict(what="a gunner watches the straight way: go round his cone",
@@ -116,6 +116,13 @@ def scene(name, spec):
             gunner["components"][0]["turningObj"] = {"ref": tid}
         extra.append(gunner)
 
+    if spec.get("hint"):
+        # The first level shows a hand drawing from the zombie to the first human until the first touch.
+        (zx, zz, _), (hx, hz) = spec["zombies"][0], spec["humans"][0][:2]
+        stroke = [[round(270 + 100 * (zx + (hx - zx) * k / 4), 1), round(720 - 86.6 * (zz + (hz - zz) * k / 4), 1)]
+                  for k in range(5)]
+        extra.append({"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+                      "components": [{"type": "UI.GestureHint", "override": True, "kind": "STROKE", "path": stroke}]})
     game_id, canvas_id, cam_id, brush_id, surface_id, humans_id = (next_id() for _ in range(6))
     return {
         "//": f"{name}: {spec['what']}. Made by games/PathDraw/levels/make_levels.py.",

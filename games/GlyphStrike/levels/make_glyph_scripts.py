@@ -15,7 +15,7 @@ placed in the lower half of the 540x1170 window, one point per frame. Each strok
 
 The losing script draws nothing: every soldier reaches the ring, and the replays stay unwon.
 
-    python3 tools/gestures/make_glyph_scripts.py [build/app/zombie-party]
+    python3 games/GlyphStrike/levels/make_glyph_scripts.py [build/app/zombie-party]
 
 Needs a built game; rewrites tests/levels/GlyphStrike_<N>.lose.script.
 """
@@ -144,12 +144,12 @@ def main():
     if not os.path.isdir(folder) or not os.path.exists(game):
         sys.exit("run from the repository root with a built game")
     strokes = typed_strokes()
-    for level, (count, num_spawn, every, speed, _seed) in LEVELS.items():
+    for level, (count, num_spawn, every, speed) in LEVELS.items():
         spawns = soldiers_of(game, level, count, num_spawn, every)
         lines, end = plan(level, spawns, speed, strokes)
         digits = " ".join(str(d) for d, _ in spawns)
         win = [f"# Wins {level}: {count} soldiers showing {digits}; each stroke draws the digit of the walking",
-               "# soldier nearest the ring. Made by tools/gestures/make_glyph_scripts.py.", *lines,
+               "# soldier nearest the ring. Made by games/GlyphStrike/levels/make_glyph_scripts.py.", *lines,
                f"{end + 4.0:.3f} quit"]
         lose = [f"# Loses {level}: nothing is drawn, every soldier reaches the ring; the replays stay unwon.",
                 f"{end + 14.0:.3f} quit"]

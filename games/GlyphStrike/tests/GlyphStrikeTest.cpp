@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Query.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "games/GlyphStrike/GlyphStrikeGame.h"
@@ -132,12 +133,85 @@ TEST_F(GlyphStrike, AStrokeOfTenPointsCountsAsZero) {
         Frames(1);
     };
     draw(10);  // a straight line down, too short to be read: the 0 is hit, not the 1
-    EXPECT_EQ(game->points.size(), 10u);
+    EXPECT_EQ(game->stroke.points.size(), 10u);
     ASSERT_EQ(game->activeItems.size(), 1u);
     EXPECT_EQ(game->activeItems[0], soldiers[0]);
     draw(11);  // long enough: read as 1
-    EXPECT_EQ(game->points.size(), 11u);
+    EXPECT_EQ(game->stroke.points.size(), 11u);
     EXPECT_TRUE(game->activeItems.empty());
+}
+
+// The soldiers' digits and places come from the game's random source at every begin: the same seed draws the
+// same, another seed or a replay (the source moved on) draws anew.
+TEST_F(GlyphStrike, EachBeginDrawsItsSoldiersFromTheRandomSource) {
+    auto draw = [&](uint64_t seed, bool reseed) {
+        EXPECT_NE(World::Get().scenes().LoadSceneNow("GlyphStrike_1", LoadSceneMode::Additive), nullptr);
+        Game* game = FindObjectsOfType<Game>().back();
+        for (int i = 0; !game->isGestureDataLoaded && i < 30; ++i) Frames(1);
+        if (reseed) Random::InitState(seed);
+        game->BeginGame(false);
+        game->OnHUDLoaded(nullptr);
+        game->numSpawn = static_cast<int32_t>(game->items.size());
+        Step(game, game->spawnTime);
+        std::vector<float> soldiers;
+        for (Solider* soldier : game->items) {
+            soldiers.push_back(static_cast<float>(soldier->Gesture()));
+            soldiers.push_back(soldier->entity().transform().position().x);
+        }
+        return soldiers;
+    };
+    const std::vector<float> first = draw(7, true);
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_EQ(draw(7, true), first);
+    EXPECT_NE(draw(8, true), first);
+    EXPECT_NE(draw(7, false), draw(7, false));
+}
+
+// A tap, a few points or a jitter smaller than a digit throw nothing, not even at a soldier showing 0 (an
+// unread stroke would count as 0).
+TEST_F(GlyphStrike, AStrokeTooSmallToBeADigitThrowsNothing) {
+    struct Case {
+        const char* what;
+        std::vector<glm::vec2> points;
+    };
+    std::vector<glm::vec2> jitter;
+    for (int i = 0; i < 30; ++i) jitter.emplace_back(270.0f + (i % 2) * 15.0f, 700.0f + (i % 3) * 6.0f);
+    const Case cases[] = {
+        {"a tap", {{270, 700}}},
+        {"four points far apart", {{270, 600}, {270, 700}, {270, 800}, {270, 900}}},
+        {"thirty points within 15 pixels", jitter},
+    };
+    Game* game = Open();
+    ASSERT_NE(game, nullptr);
+    std::vector<Solider*> soldiers = WalkingSoldiers(game, 1);
+    soldiers[0]->_gesture = GESTURES::ZERO;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Down(0, c.points.front());
+        Frames(1);
+        for (size_t i = 1; i < c.points.size(); ++i) {
+            Move(0, c.points[i]);
+            Frames(1);
+        }
+        Up(0, c.points.back());
+        Frames(1);
+        EXPECT_FALSE(game->stroke.down);
+        ASSERT_EQ(game->activeItems.size(), 1u);
+        EXPECT_EQ(game->activeItems[0], soldiers[0]);
+    }
+}
+
+// Every level load after the first finds the shared templates: the game is ready in the frame it wakes.
+TEST_F(GlyphStrike, ALaterLevelLoadHasItsTemplatesAtOnce) {
+    Game* first = Open("GlyphStrike_1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->isGestureDataLoaded);
+    ASSERT_NE(World::Get().scenes().LoadSceneNow("GlyphStrike_2", LoadSceneMode::Additive), nullptr);
+    Game* second = nullptr;
+    for (Game* g : FindObjectsOfType<Game>())
+        if (g != first) second = g;
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isGestureDataLoaded);
 }
 
 TEST_F(GlyphStrike, AShotWhileAWeaponFliesLosesTheLevel) {

@@ -2,7 +2,7 @@
 """Writes the PortalGlyph level scenes from one table: the soldier in the middle, the portals around him (digit
 order is their order in the scene), how fast the zombies walk and how often the soldier shoots.
 
-    python3 tools/gestures/make_portal_levels.py
+    python3 games/PortalGlyph/levels/make_portal_levels.py
 
 It rewrites assets/Scenes/PortalGlyph_<N>.json; make_portal_scripts.py writes their scripts.
 """
@@ -26,6 +26,14 @@ LEVELS = {
 }
 
 
+# The first level shows the gesture: a hand drawing a portal's digit (a 1) where strokes are drawn, until the
+# first touch.
+FIRST = "PortalGlyph_1"
+HINT = {"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+        "components": [{"type": "UI.GestureHint", "override": True, "kind": "STROKE",
+                        "path": [[238, 780], [268, 738], [270, 860], [270, 990]]}]}
+
+
 def scene(name, angles, distance, zombie_speed, shoot_timer):
     portals = []
     for digit, angle in enumerate(angles):
@@ -37,7 +45,7 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
                            "components": [{"type": "Text", "override": True, "text": str(digit)}]}]})
     return {
         "//": f"{name}: {len(angles)} portals {distance} from the soldier, zombies at {zombie_speed}, a shot every "
-              f"{shoot_timer} s. Made by tools/gestures/make_portal_levels.py.",
+              f"{shoot_timer} s. Made by games/PortalGlyph/levels/make_portal_levels.py.",
         "entities": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 12.2, -7.6], "rotation": [56, 0, 0],
              "components": [
@@ -70,7 +78,7 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
             {"name": "Soldier", "id": 3, "prefab": "Prefabs/Characters/Soldier", "rotation": [0, 180, 0],
              "components": [{"type": "PortalGlyphGame.Solider", "shootTimer": shoot_timer}]},
             {"name": "Portals", "id": 4, "children": portals},
-        ],
+        ] + ([HINT] if name == FIRST else []),
     }
 
 

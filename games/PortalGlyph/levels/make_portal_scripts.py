@@ -12,7 +12,7 @@ of tests/data/digits_drawn.txt, one point per frame, each after a "# draw D" com
 
 The idle script draws nothing: no zombie ever leaves, and the level stays unwon.
 
-    python3 tools/gestures/make_portal_scripts.py [build/app/zombie-party]
+    python3 games/PortalGlyph/levels/make_portal_scripts.py [build/app/zombie-party]
 """
 
 import math
@@ -21,6 +21,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "GlyphStrike", "levels"))
 from make_glyph_scripts import FRAME, GAP, densified, placed, play, typed_strokes  # noqa: E402
 from make_portal_levels import LEVELS  # noqa: E402
 
@@ -77,7 +78,7 @@ def main():
         landed = float(bite.group(1))
         kept = [lines for begin, lines in planned if begin < landed]
         win = [f"# Wins {level}: draws the digit of the portal ready longest until a zombie gets through",
-               f"# (at {landed:.1f} s). Made by tools/gestures/make_portal_scripts.py.",
+               f"# (at {landed:.1f} s). Made by games/PortalGlyph/levels/make_portal_scripts.py.",
                *[line for lines in kept for line in lines], f"{landed + 6.0:.3f} quit"]
         lose = [f"# Idles in {level}: nothing is drawn, no zombie leaves, the level stays unwon.", "20 quit"]
         # The winning script comes from the level solver; the plan is played as a cross-check only.

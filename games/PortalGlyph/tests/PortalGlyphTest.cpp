@@ -99,20 +99,50 @@ TEST_F(PortalGlyph, WithNobodyOutTheSoldierWaitsAndStartsHisTimerAgain) {
     EXPECT_EQ(next->state, Zombie::STATE::DEAD);  // one second after it was sent
 }
 
-// Without templates every stroke, however short, reads as the empty name: portal 0.
+// Without templates every stroke big enough to be a digit reads as the empty name: portal 0.
 TEST_F(PortalGlyph, WithoutTemplatesEveryStrokeSendsFromPortalZero) {
     Game* game = Open();
     ASSERT_NE(game, nullptr);
     game->isGestureDataLoaded = false;
-    Down(0, {300, 700});
+    Down(0, {300, 600});
     Frames(1);
-    Move(0, {320, 720});
-    Frames(1);
-    Up(0, {320, 720});
+    for (int i = 1; i < 12; ++i) {
+        Move(0, {300.0f + 5.0f * i, 600.0f + 25.0f * i});
+        Frames(1);
+    }
+    Up(0, {355, 875});
     Frames(1);
     ASSERT_EQ(game->activeZombies.size(), 1u);
     EXPECT_LT(Distance(game->activeZombies.front()->entity(), game->portals[0]->entity()), 0.1f);
     EXPECT_FALSE(game->portals[0]->IsReady());
+}
+
+// A tap or a jitter is no digit: it sends nobody, with or without templates.
+TEST_F(PortalGlyph, AStrokeTooSmallToBeADigitSendsNobody) {
+    Game* game = Open();
+    ASSERT_NE(game, nullptr);
+    for (bool templates : {true, false}) {
+        SCOPED_TRACE(templates ? "templates loaded" : "no templates");
+        game->isGestureDataLoaded = templates;
+        Down(0, {300, 700});
+        Frames(1);
+        Move(0, {312, 708});
+        Frames(1);
+        Up(0, {312, 708});
+        Frames(1);
+        EXPECT_TRUE(game->activeZombies.empty());
+        EXPECT_TRUE(game->portals[0]->IsReady());
+    }
+}
+
+// The templates are read once per process: a replay (a second begin) finds them at once, with nothing to
+// wait for.
+TEST_F(PortalGlyph, AReplayHasItsTemplatesAtOnce) {
+    Game* game = Open();
+    ASSERT_NE(game, nullptr);
+    game->EndGame(true);
+    game->BeginGame(true);
+    EXPECT_TRUE(game->isGestureDataLoaded);
 }
 
 TEST_F(PortalGlyph, ABiteThatLandsWinsOnceTheSoldierHasFallen) {
@@ -128,7 +158,7 @@ TEST_F(PortalGlyph, ABiteThatLandsWinsOnceTheSoldierHasFallen) {
     // Strokes after the bite start nothing.
     Down(0, {300, 700});
     Frames(1);
-    EXPECT_FALSE(game->isTouchdown);
+    EXPECT_FALSE(game->stroke.down);
     Up(0, {300, 700});
     Frames(1);
 }
