@@ -308,11 +308,12 @@ void Game::CheckRoute(Character& c) const {
         // up to where it would first meet an obstacle or a gunner's view.
         for (Entity* child : parent->children()) {
             float nearest = std::numeric_limits<float>::max();
+            const Vector3 at = Flat(*child);
             for (auto& ref : chars)
                 if (const Character* c = ref.Get()) {
                     for (size_t i = 0; i < c->safePoints && i < c->Path.size(); ++i) {
                         const Vector3 p = c->Path[i];
-                        nearest = std::min(nearest, glm::length(Vector3{p.x, 0, p.z} - Flat(*child)));
+                        nearest = std::min(nearest, glm::length(Vector3{p.x, 0, p.z} - at));
                     }
                 }
             if (nearest < std::numeric_limits<float>::max()) r.progress += 1.0f / (1.0f + 4.0f * nearest);
@@ -324,9 +325,10 @@ void Game::CheckRoute(Character& c) const {
     for (Entity* child : parent->children()) {
         const Human* h = child->GetComponent<Human>();
         if (!h || h->IsInfected()) continue;
+        const Vector3 at = Flat(*child);
         for (auto& ref : chars)
             if (const Character* c = ref.Get(); c && !c->killed)
-                nearest = std::min(nearest, glm::length(Flat(c->entity()) - Flat(*child)));
+                nearest = std::min(nearest, glm::length(Flat(c->entity()) - at));
     }
     r.progress = static_cast<float>(targetCount) +
                  (nearest < std::numeric_limits<float>::max() ? 1.0f / (1.0f + nearest) : 0.0f);
