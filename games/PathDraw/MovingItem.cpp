@@ -2,6 +2,7 @@
 
 #include "engine/core/Fields.h"
 #include "gameplay/MovingObject.h"
+#include "games/PathDraw/Human.h"
 
 ZP_COMPONENT(PathDrawGame::MovingItem, "PathDrawGame.MovingItem") {
     using M = PathDrawGame::MovingItem;
@@ -19,6 +20,8 @@ void MovingItem::UpdateGame(float dt) {
     MovingObject* mover = movingObject.Get();
     Entity* shown = Display.Get();
     if (!mover || !shown) return;
+    // A bitten human leaves its beat: from then on it walks its zombie's trail.
+    if (const Human* h = shown->GetComponent<Human>(); h && h->IsInfected()) return;
     Transform& t = shown->transform();
     const Vector3 at = t.position();
     const Vector3 p = mover->GetPosition(dt, at);

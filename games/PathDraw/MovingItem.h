@@ -1,5 +1,6 @@
 #pragma once
-// A moving obstacle (or any moved thing) of PathDraw: its display follows a patrol path.
+// A moving obstacle or a walking human of PathDraw: its display follows a patrol path (a human only until it
+// is bitten).
 #include "games/PathDraw/PathDrawGame.h"
 
 class MovingObject;

@@ -248,6 +248,19 @@ TEST_F(PathDraw, EachZombiesBittenHumansFollowThatZombie) {
     EXPECT_EQ(byBlue->infectedIndex, 1);  // blue's first, however many the red one bit
 }
 
+TEST_F(PathDraw, AWalkingHumanStopsItsBeatOnceBitten) {
+    Game* game = Open("PathDraw_5");
+    ASSERT_NE(game, nullptr);
+    Human* walker = HumanAt(game, 0);
+    const Vector3 start = walker->transform().position();
+    Frames(30);
+    const Vector3 walked = walker->transform().position();
+    EXPECT_GT(glm::length(walked - start), 0.1f);  // on its beat
+    walker->Infect(game->chars[0].Get());
+    Frames(30);
+    EXPECT_EQ(walker->transform().position(), walked);  // standing up where it was bitten, not walking on
+}
+
 struct EndCase {
     const char* level;
     int humansOnRoute;  // how many of the level's humans the route passes, in order
