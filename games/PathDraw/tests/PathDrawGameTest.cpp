@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/ui/PointerEventData.h"
 #include "games/PathDraw/Character.h"
 #include "games/PathDraw/DrawCanvas.h"
 #include "games/PathDraw/Gunner.h"
@@ -109,6 +110,34 @@ TEST_F(PathDraw, ARouteTakesADraggedPointPerSixtiethOfASecondAtAnyRefreshRate) {
                     2);  // 60 drags, the last one held back, the release
         EXPECT_NEAR(zombie->Path.back().z, start.z + 1, 0.01f);
     }
+}
+
+TEST_F(PathDraw, LeavingTheSurfacePausesTheStrokeAndComingBackGoesOnStraightFromWhereItLeft) {
+    Game* game = Open("PathDraw_1");
+    ASSERT_NE(game, nullptr);
+    Character* zombie = game->chars[0].Get();
+    const Vector3 start = Ground(zombie->entity());
+    Down(0, At(start));
+    Frames(1);
+    Move(0, At(start + Vector3{0, 0, 0.5f}));
+    Frames(1);
+    const size_t before = zombie->Path.size();
+    const Vector3 left = zombie->Path.back();
+    PointerEventData finger;
+    finger.pointerId = 0;
+    game->OnTouchExit(finger);
+    finger.pointerCurrentRaycast.entity = &zombie->entity();
+    finger.pointerCurrentRaycast.worldPosition = start + Vector3{1, 0, 0.5f};
+    game->OnTouchDrag(finger);  // outside: nothing recorded
+    EXPECT_EQ(zombie->Path.size(), before);
+    game->OnTouchEnter(finger);
+    Frames(1);
+    finger.pointerCurrentRaycast.worldPosition = start + Vector3{1, 0, 0.5f};
+    game->OnTouchDrag(finger);
+    // Back inside: one straight run of points from where it left to the finger.
+    ASSERT_GT(zombie->Path.size(), before + 1);
+    for (size_t i = before; i < zombie->Path.size(); ++i) EXPECT_NEAR(zombie->Path[i].z, left.z, 1e-4f);
+    EXPECT_NEAR(zombie->Path.back().x, start.x + 1, 1e-4f);
 }
 
 TEST_F(PathDraw, ATouchSelectsTheFirstZombieInOrderWithinReachNotTheNearest) {
