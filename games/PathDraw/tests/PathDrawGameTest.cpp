@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/ui/PointerEventData.h"
+#include "gameplay/MovingObject.h"
 #include "games/PathDraw/Character.h"
 #include "games/PathDraw/DrawCanvas.h"
 #include "games/PathDraw/Gunner.h"
@@ -368,6 +369,31 @@ TEST_F(PathDraw, AGunnerFiresOnceAtTheNearestZombieInRangeAndInView) {
     zombie->transform().SetPosition(g + Vector3{4.0f, 0, 0});
     Frames(10);
     EXPECT_FALSE(far->killed);  // one shot only
+}
+
+TEST_F(PathDraw, APatrollingGunnerWalksHisBeatFacingTheWayHeGoesAndSeesFromThere) {
+    Game* game = Open("PathDraw_3");
+    ASSERT_NE(game, nullptr);
+    Gunner* gunner = FindObjectOfType<Gunner>();
+    ASSERT_NE(gunner, nullptr);
+    const Vector3 from = gunner->display->transform().position();
+    // A beat of one unit up the screen and back.
+    Entity* beat = Entity::Create("Beat");
+    beat->transform().SetPosition(from);
+    Entity::Create("P1", beat)->transform().SetPosition(from + Vector3{0, 0, 1});
+    auto* mover = beat->AddComponent<MovingObject>();
+    gunner->path = mover;
+    Character* zombie = game->chars[0].Get();
+    zombie->transform().SetPosition(from + Vector3{0, 0, 3.0f});  // ahead of his beat, out of his range
+    Frames(30);
+    const Vector3 at = gunner->display->transform().position();
+    EXPECT_GT(at.z, from.z + 0.3f);
+    EXPECT_TRUE(gunner->isWalking);
+    EXPECT_GT(gunner->display->transform().forward().z, 0.99f);  // he turned to walk up
+    EXPECT_FALSE(gunner->isShooting);
+    Frames(40);  // nearer now, with the zombie in front of him
+    EXPECT_TRUE(gunner->isShooting);
+    EXPECT_TRUE(zombie->killed);
 }
 
 }  // namespace
