@@ -148,6 +148,45 @@ void WriteAtomically(const fs::path& path, const std::string& text) {
     fs::rename(tmp, path);
 }
 
+// The losing script: the candidate the game loses soonest, or, when none loses (a level without a way to
+// lose), no input at all, which idles and stays unwon.
+void WriteLosingScript(const std::string& level, const DiscreteRun& run, const DiscreteModel& model,
+                       GameJudge& judge, double start) {
+    const auto candidates = model.LosingCandidates();
+    if (candidates.empty()) return;
+    const auto judged = judge(candidates);
+    int pick = -1;
+    for (size_t i = 0; i < judged.size(); ++i)
+        if (judged[i].result == Result::Lost &&
+            (pick < 0 || judged[i].simulated < judged[static_cast<size_t>(pick)].simulated))
+            pick = static_cast<int>(i);
+    std::string text;
+    double quit = start + 20.0;
+    if (pick >= 0) {
+        const auto& lose = candidates[static_cast<size_t>(pick)];
+        std::string steps;
+        for (size_t i = 0; i < lose.size(); ++i) steps += (i ? ", " : "") + model.Describe(lose[i]);
+        text = "# Loses " + level + ": " + model.LosingText() + ".\n# Input: " + steps + ".\n";
+        text += "# Written by tools/level-solver; edit the level, not this file, and run the solver again.\n";
+        text += BeginLines(BinaryBegunAt(run.game, level));
+        for (auto& l : model.ToScript(lose, start)) text += l + "\n";
+        quit = model.EndOf(lose, start) + 6.0;
+    } else {
+        text = "# Idles on " + level + " (nothing there can lose it): it stays unwon.\n";
+        text += "# Written by tools/level-solver; edit the level, not this file, and run the solver again.\n";
+        text += BeginLines(BinaryBegunAt(run.game, level));
+    }
+    char line[48];
+    std::snprintf(line, sizeof line, "%.3f quit\n", quit);
+    text += line;
+    const fs::path script = fs::path(run.root) / "tests" / "levels" / (level + ".lose.script");
+    WriteAtomically(script, text);
+    if (run.verify) {
+        const bool won = WinsInGame(run, level, script.string());
+        std::printf("%s: game check: lose script %s\n", level.c_str(), won ? "WINS" : "stays unwon");
+    }
+}
+
 }  // namespace
 
 DiscreteReport SolveDiscreteLevel(const std::string& level, const DiscreteRun& run) {
@@ -183,8 +222,8 @@ DiscreteReport SolveDiscreteLevel(const std::string& level, const DiscreteRun& r
     } else if (run.write) {
         const auto& best = rep.search.best;
         const double end = model->EndOf(best, start);
-        std::string text = "# Wins " + level + " with " + std::to_string(rep.search.fewest) +
-                           " strokes: " + rep.bestText + ".\n";
+        std::string text = "# Wins " + level + " with " + std::to_string(rep.search.fewest) + " " +
+                           model->ActionsWord() + ": " + rep.bestText + ".\n";
         text += "# Written by tools/level-solver; edit the level, not this file, and run the solver again.\n";
         text += BeginLines(BinaryBegunAt(run.game, level));
         for (auto& l : model->ToScript(best, start)) text += l + "\n";
@@ -200,6 +239,7 @@ DiscreteReport SolveDiscreteLevel(const std::string& level, const DiscreteRun& r
             std::printf("%s: game check: win script %s\n", level.c_str(), ok ? "wins" : "FAILS");
             if (!ok) rep.solved = false;
         }
+        WriteLosingScript(level, run, *model, judge, start);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

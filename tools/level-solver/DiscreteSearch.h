@@ -6,6 +6,7 @@
 // in tests).
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ public:
     // Actions that count as the player's moves for "fewest actions" (a stroke, not a wait).
     virtual bool Counts(const Action& action) const = 0;
     virtual std::string Describe(const Action& action) const = 0;
+    // Inputs one of which should lose the level (a model that names none leaves the losing script alone),
+    // and what the losing one does, in words.
+    virtual std::vector<std::vector<Action>> LosingCandidates() const { return {}; }
+    virtual std::string LosingText() const { return "loses"; }
+    // One random plausible input of about `length` actions, as by a player who does not look; by default a
+    // uniform pick at every step.
+    virtual std::vector<Action> RandomInput(const std::vector<Action>& choices, int length,
+                                            std::mt19937_64& rng) const;
+    // What the counted actions are called in a written script's first line.
+    virtual std::string ActionsWord() const { return "strokes"; }
     // What the level was judged to be at the last frame Observe saw: Running when neither won nor lost yet.
     Result seen = Result::Running;
 
@@ -71,7 +82,8 @@ bool ExactShare(const std::vector<Action>& choices, int length, const Evaluator&
                 double& share, int64_t& judgements, double& simulated);
 // Random orders of `length` actions, uniform over the choices at each step.
 double RandomShare(const std::vector<Action>& choices, int length, int tries, uint64_t seed,
-                   const Evaluator& judge, int64_t& judgements, double& simulated);
+                   const Evaluator& judge, int64_t& judgements, double& simulated,
+                   const DiscreteModel* model = nullptr);
 // The full search: shortest win, then the exact share (or none), then the random share.
 SearchResult SearchDiscrete(const DiscreteModel& model, const Evaluator& judge, const SearchSettings& s);
 

@@ -152,11 +152,16 @@ def flock_entities(flocks, rows, cols, cells):
     return out
 
 
-def soldier_entities(soldiers):
+def soldier_entities(soldiers, rows, cols, cells):
     out = []
     for k, s in enumerate(soldiers):
         base = 100 + 10 * k
         r, c = s["at"]
+        if not (0 <= r < rows and 0 <= c < cols) or cells[c + cols * r] == 0:
+            # A watch post off the floor: characters cannot step on it, the soldier stands on it.
+            out.append({"name": "Post_%d" % (k + 1), "position": tile(r, c, -0.15), "scale": [0.8, 0.3, 0.8],
+                        "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                                       {"type": "MeshRenderer", "materials": ["Materials/OutbreakBoard/Edge"]}]})
         solider = {"type": "OutbreakBoardGame.Solider", "override": True}
         entity = {"prefab": "Prefabs/OutbreakBoard/Soldier", "name": "Soldier_%d" % (k + 1),
                   "position": tile(r, c), "rotation": [0, s["facing"], 0],
@@ -202,7 +207,7 @@ def level_scene(n, level):
                          "follower": {"ref": 3}}]},
     ]
     entities += flock_entities(flocks, rows, cols, cells)
-    entities += soldier_entities(level.get("soldiers", []))
+    entities += soldier_entities(level.get("soldiers", []), rows, cols, cells)
     return {"//": "OutbreakBoard level OutbreakBoard_%d, written by games/OutbreakBoard/levels/make_levels.py." % n,
             "entities": entities}
 
