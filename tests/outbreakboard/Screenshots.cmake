@@ -1,16 +1,18 @@
-# Photographs an OutbreakBoard level off-screen with the real renderer while its winning script plays: the board
-# with its flocks, an outbreak spreading, and the win, into OUT/outbreakboard_<name>.png; each must hold detail
-# (image-check). SHOTS is a list of SECONDS:NAME (seconds after the level's game begins).
+# Photographs an OutbreakBoard level off-screen with the real renderer while a level script plays (the board with
+# its flocks, an outbreak spreading, the win) into OUT/outbreakboard_<name>.png; each must hold detail
+# (image-check). SHOTS is a list of SECONDS:NAME (seconds after the level's game begins); the run quits at QUIT
+# and, with WINS set, must have won the level by then.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK} ${OUT})
+# The script's timed lines and the shots, in time order (every time written with three decimals, so a natural
+# sort orders them).
 file(STRINGS ${SCRIPT} lines)
-set(play "")
-set(last 0)
+set(timed "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "quit$")
+  if(line MATCHES "^#" OR line MATCHES "quit$")
     continue()
   endif()
-  string(APPEND play "${line}\n")
+  list(APPEND timed "${line}")
 endforeach()
 set(names "")
 foreach(shot IN LISTS SHOTS)
@@ -19,13 +21,11 @@ foreach(shot IN LISTS SHOTS)
   list(GET parts 1 name)
   list(APPEND names ${name})
   file(REMOVE ${OUT}/outbreakboard_${name}.png)
-  string(APPEND play "${at} screenshot ${OUT}/outbreakboard_${name}.png\n")
-  if(at GREATER last)
-    set(last ${at})
-  endif()
+  list(APPEND timed "${at} screenshot ${OUT}/outbreakboard_${name}.png")
 endforeach()
-math(EXPR quit "${last} + 1")
-string(APPEND play "${quit} quit\n")
+list(SORT timed COMPARE NATURAL)
+list(JOIN timed "\n" play)
+string(APPEND play "\n${QUIT} quit\n")
 file(WRITE ${WORK}/play.txt "${play}")
 execute_process(COMMAND ${GAME} --offline --splash 0 --data-dir ${WORK}/data --levels ${LEVEL},Level_After
                         --script ${WORK}/play.txt
@@ -35,7 +35,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the run exited ${rc}; see ${WORK}/run.log")
 endif()
 string(FIND "${out}" "completed_level_1 ${LEVEL}" at)
-if(at EQUAL -1)
+if(WINS AND at EQUAL -1)
   message(FATAL_ERROR "the winning script did not win ${LEVEL}; see ${WORK}/run.log")
 endif()
 foreach(name IN LISTS names)

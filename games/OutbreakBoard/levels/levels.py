@@ -141,7 +141,7 @@ LEVELS = [
         ],
     },
     {   # three flocks, a portal to the far room, a beat and a watch
-        "what": "three flocks, a portal to the far room, a patrolling and a turning soldier",
+        "what": "three flocks, a narrow gap, a portal to the far room, a patrolling and a turning soldier",
         "board": [
             ".......",
             ".......",
@@ -150,7 +150,7 @@ LEVELS = [
             ".......",
             ".......",
             ".......",
-            "##...##",
+            "###.###",
             ".......",
             "..Z..3.",
             ".......",
@@ -163,7 +163,7 @@ LEVELS = [
         "soldiers": [
             {"at": (6, 6), "facing": 270, "range": 3.0, "angle": 70,
              "turns": [(70, 1.2, 0.8)]},
-            {"at": (4, 3), "facing": 90, "range": 2.4, "angle": 60,
+            {"at": (4, 3), "facing": 90, "range": 2.8, "angle": 70,
              "patrol": [(4, 3), (4, 6)], "speed": 0.3},
         ],
     },

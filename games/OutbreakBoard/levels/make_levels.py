@@ -17,9 +17,9 @@ from levels import LEVELS  # noqa: E402
 # The zombie crosses a tile in about a quarter of a second at the joystick's full offset (2): 2 * SPEED * 15.
 SPEED = 1.0 / 30.0
 # The camera looks down at the zombie from behind; the touch zone and the joystick ride with it.
-CAMERA_PITCH = 58.0
-CAMERA_DISTANCE = 11.5
-LOOK_AHEAD = 1.5  # the camera looks this far up the board from the zombie, which then stands low on screen
+CAMERA_PITCH = 64.0
+CAMERA_DISTANCE = 15.0
+LOOK_AHEAD = 2.2  # the camera looks this far up the board from the zombie, which then stands low on screen
 CAMERA_FOV = 60.0
 TOUCH_DISTANCE = 2.0  # the touch zone's face, in front of the camera
 JOYSTICK_SCALE = 0.12  # one joystick unit on screen: about 60 window pixels
