@@ -5,6 +5,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/ui/PointerEventData.h"
 #include "gameplay/DragController.h"
 #include "games/OutbreakBoard/Characters.h"
@@ -109,9 +110,9 @@ void Game::EndGame(bool isRefresh) {
 }
 
 void Game::UpdateGame(float dt) {
-    // Whole steps of game time: a window at any refresh rate moves the characters as the headless run does.
-    // A long hitch is not made up for beyond a few steps.
-    stepClock_ = std::min(stepClock_ + static_cast<double>(dt), 8.0 * STEP_TIME);
+    // Whole steps of game time: a window at any refresh rate moves the characters as the headless run does,
+    // a slow frame included (its steps are all taken, so the board keeps time with the player's input).
+    stepClock_ += static_cast<double>(dt);
     while (stepClock_ >= STEP_TIME * (1 - 1e-4) && !HasEnd()) {
         stepClock_ -= STEP_TIME;
         ::BaseGame::Game<Game, GameItem>::UpdateGame(STEP_TIME);
@@ -186,10 +187,12 @@ void Game::OnPointerExit(const PointerEventData& data) {
     isTouchDown = false;
 }
 
-PlayReport Game::Report() const {
-    PlayReport r;
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r;
     r.won = HasWon();
     r.decided = HasEnd() || ZombieDead();
+    // Any moment while it runs is worth acting at: the joystick steers continuously.
+    if (!r.decided && runState == RunState::RUNNING) r.nextMoment = Time::time;
     r.progress = static_cast<float>(target);
     Zombie* z = zombie.Get();
     GameBoard* board = gameBoard.Get();

@@ -90,7 +90,7 @@ public:
 
     // What the solver and tests read: the result once decided (a shot zombie has lost), and as progress the
     // humans bitten plus how near the zombie is, over the board, to the nearest human still free.
-    PlayReport Report() const;
+    ::BaseGame::PlayReport Report() const override;
 
 private:
     bool ZombieDead() const;

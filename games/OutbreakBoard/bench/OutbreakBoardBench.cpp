@@ -1,5 +1,5 @@
 // Prints, for the busiest OutbreakBoard level (headless, 1/60 s frames):
-//   the update cost of a steady frame (the zombie wandering, a flock's chain under way; goal <= 0.5 ms),
+//   the update cost of a steady frame (the zombie wandering, every flock's chain under way; goal <= 0.5 ms),
 //   entities created and destroyed per steady frame (goal 0: the flocks spawn everyone at begin),
 //   and the level solver's speed on one core for tries from a snapshot, in game seconds per wall second
 //   (goal >= 1,000x).
@@ -27,7 +27,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "games/OutbreakBoard/Characters.h"
-#include "tools/level-solver/DiscreteSearch.h"
 #include "tools/level-solver/Solver.h"
 
 namespace {
@@ -64,6 +63,15 @@ void FrameCost(const std::string& level, int frames) {
         if (i % 60 == 0) zombie->Move(ways[way++ % 4]);
         World::Get().Step(1.0f / 60);
     };
+    // One human of every flock bitten at the start: by the measured frames every flock is panicking and its
+    // chain is under way (turned humans chasing, biting, the others running).
+    for (auto& f : game->flocks)
+        if (OutbreakBoardGame::FlockOfCharacters* flock = f.Get(); flock && !flock->humanList.empty()) {
+            OutbreakBoardGame::HumanAI* first = flock->humanList.front().Get();
+            first->SetState(OutbreakBoardGame::HumanAI::STATE::WAIT_INFECTED);
+            first->SetState(OutbreakBoardGame::HumanAI::STATE::INFECTED);
+            flock->TriggerPanicMode(zombie->transform().position());
+        }
     for (int i = 0; i < 240; ++i) frame(i);
     std::set<const Entity*> before, after;
     LiveEntities(before);
@@ -101,26 +109,29 @@ void SolverSpeed(const std::string& level, int tries) {
         (fs::temp_directory_path() / ("zp-bench-ob-" + std::to_string(getpid()))).string();
     Runner runner(level, dir, 1);
     auto model = MakeModel(runner.Probe(nullptr).gameType);
-    auto* discrete = dynamic_cast<DiscreteModel*>(model.get());
-    if (!discrete) return;
+    if (!model) return;
     const LevelInfo info = runner.Probe(model.get());
-    const double start = std::ceil((info.firstAction + 0.3) * 10) / 10;
+    const double start = FirstActionTime(info);
+    // Plans of twelve random plausible actions (three seconds of steering), each tried in a forked copy of
+    // the snapshot, one at a time (one core).
     std::mt19937_64 rng(7);
-    const auto choices = discrete->Choices();
-    std::vector<std::vector<Action>> inputs;
-    for (int i = 0; i < tries; ++i) inputs.push_back(discrete->RandomInput(choices, 12, rng));
+    std::vector<std::vector<Action>> plans;
+    for (int i = 0; i < tries; ++i) {
+        model->Restart();
+        std::vector<Action> plan;
+        for (int k = 0; k < 12; ++k) plan.push_back(model->RandomAction(rng));
+        plans.push_back(std::move(plan));
+    }
     runner.Snapshot(*model, start);
     double represented = 0;
     const auto t0 = Clock::now();
-    for (auto& input : inputs) {
+    for (auto& plan : plans) {
         int fd[2];
         if (pipe(fd) != 0) return;
         const pid_t child = fork();
         if (child == 0) {
             close(fd[0]);
-            const double end = discrete->EndOf(input, start);
-            TryResult r =
-                runner.ContinueWith(*model, model->ToScript(input, start), end, end + discrete->JudgeDelay());
+            TryResult r = runner.ContinueWith(*model, plan, start);
             _exit(write(fd[1], &r.endTime, sizeof r.endTime) == sizeof r.endTime ? 0 : 3);
         }
         close(fd[1]);

@@ -37,6 +37,22 @@ LEVELS = [
         ],
         "flocks": [{"at": (2, 1), "count": 5, "width": 2, "height": 2}],
     },
+    {   # no floor between the rooms: step onto the portal
+        "what": "two rooms with no floor between: walk onto the portal to reach the flock",
+        "board": [
+            ".....",
+            ".....",
+            ".....",
+            "2....",
+            "#####",
+            "#####",
+            ".....",
+            "....2",
+            "Z....",
+            ".....",
+        ],
+        "flocks": [{"at": (1, 3), "count": 5, "width": 2, "height": 2}],
+    },
     {   # two flocks apart: the chain stays in its own flock, so bite both
         "what": "two flocks apart: a chain stays in its own flock, so bite into both",
         "board": [
@@ -55,24 +71,8 @@ LEVELS = [
             {"at": (1, 5), "count": 3, "width": 2, "height": 0},
         ],
     },
-    {   # no floor between the rooms: step onto the portal
-        "what": "two rooms with no floor between: walk onto the portal to reach the flock",
-        "board": [
-            ".....",
-            ".....",
-            ".....",
-            "2....",
-            "#####",
-            "#####",
-            ".....",
-            "....2",
-            "Z....",
-            ".....",
-        ],
-        "flocks": [{"at": (1, 3), "count": 5, "width": 2, "height": 2}],
-    },
     {   # the first soldier: he turns to and fro between two flocks; keep out of his sight
-        "what": "a soldier turns to and fro between two flocks: keep out of his view cone",
+        "what": "the first soldier turns to and fro between two flocks: keep out of his view cone",
         "board": [
             ".......",
             ".......",
@@ -116,8 +116,8 @@ LEVELS = [
              "patrol": [(4, 0), (4, 6)], "speed": 0.6},
         ],
     },
-    {   # one way through, a corridor two soldiers watch in turn
-        "what": "one corridor that two turning soldiers watch in turn, then two flocks",
+    {   # a small flock at home, then one way through: a corridor two soldiers watch in turn
+        "what": "a small flock at home, then one corridor that two turning soldiers watch in turn, and two flocks beyond",
         "board": [
             ".......",
             ".......",
@@ -132,6 +132,7 @@ LEVELS = [
         "flocks": [
             {"at": (1, 1), "count": 4, "width": 2, "height": 0},
             {"at": (1, 5), "count": 4, "width": 2, "height": 0},
+            {"at": (8, 1), "count": 2, "width": 2, "height": 0},
         ],
         "soldiers": [
             {"at": (3, 1), "facing": 90, "range": 2.8, "angle": 56,
@@ -140,8 +141,8 @@ LEVELS = [
              "turns": [(80, 1.3, 0.7)]},
         ],
     },
-    {   # three flocks, a portal to the far room, a beat and a watch
-        "what": "three flocks, a narrow gap, a portal to the far room, a patrolling and a turning soldier",
+    {   # four flocks, a portal to the far room, a beat and a watch
+        "what": "four flocks, a narrow gap, a portal to the far room, a patrolling and a turning soldier",
         "board": [
             ".......",
             ".......",
@@ -159,6 +160,7 @@ LEVELS = [
             {"at": (1, 1), "count": 3, "width": 2, "height": 0},
             {"at": (1, 5), "count": 3, "width": 2, "height": 0},
             {"at": (5, 1), "count": 4, "width": 2, "height": 0},
+            {"at": (10, 1), "count": 2, "width": 2, "height": 0},
         ],
         "soldiers": [
             {"at": (6, 6), "facing": 270, "range": 3.0, "angle": 70,

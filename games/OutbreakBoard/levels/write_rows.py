@@ -19,10 +19,10 @@ def main():
     rows = [
         "<!-- OutbreakBoard rows of the README's difficulty table, written by write_rows.py from levels.py and",
         "     difficulty.json. Fewest actions: joystick directions of 0.25 s (one of eight, or the finger lifted)",
-        "     in the shortest win the solver found. Random wins: the share of 1,000 random plausible inputs that",
-        "     win, a direction held about a second at a time for 15 s, as by a player who does not look.",
-        "     Winning share: every order of the shortest win's length is too many",
-        "     (9 choices a step), so none. -->",
+        "     in the shortest win the level solver found; the finger stays where the last one put it. Random wins:",
+        "     the share of 1,000 random plausible inputs of that many actions that win, each a direction (or a",
+        "     lift) kept from the one before three times in four, as by a player who does not look. Winning share:",
+        "     the exact share of every order of that length (9 choices a step), where there are few enough. -->",
         "| level | game | what the player does | fewest actions | random wins | winning share |",
         "|---|---|---|---|---|---|",
     ]
