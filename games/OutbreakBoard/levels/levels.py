@@ -6,7 +6,8 @@ number), 'Z' the zombie's start (floor). Row 0 is the top of the screen; tile (r
 `width` and `height` the spawn area (4 per row for width 3, 3 per row for width 2; the first row `height` / 2
 above the spawn point). A soldier stands at `at` facing `facing` degrees (0 = up the screen, 90 = right), sees
 `range` tiles within `angle` degrees; `turns` are (angle, wait, rotate time) steps run back and forth, `patrol`
-the tiles it walks through and back at `speed`. `what` is the line of the difficulty table.
+the tiles it walks through and back at `speed`. `what` is the line of the difficulty table; `hint` shows the
+hand dragging the joystick up until the first touch.
 """
 
 LEVELS = [
@@ -22,6 +23,7 @@ LEVELS = [
             ".....",
         ],
         "flocks": [{"at": (1, 2), "count": 3, "width": 2, "height": 0}],
+        "hint": True,
     },
     {   # holes in the floor: go round them to a bigger flock
         "what": "walk round two holes in the floor to a flock of five",

@@ -206,6 +206,11 @@ def level_scene(n, level):
          "components": [{"type": "OutbreakBoardGame.Zombie", "id": 30, "override": True, "Speed": SPEED,
                          "follower": {"ref": 3}}]},
     ]
+    if level.get("hint"):
+        # The hand drags the joystick from the press point straight up, as the first touch should.
+        entities.append({"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+                         "components": [{"type": "UI.GestureHint", "override": True, "kind": "DRAG",
+                                         "path": [[270, 820], [270, 700]]}]})
     entities += flock_entities(flocks, rows, cols, cells)
     entities += soldier_entities(level.get("soldiers", []), rows, cols, cells)
     return {"//": "OutbreakBoard level OutbreakBoard_%d, written by games/OutbreakBoard/levels/make_levels.py." % n,
