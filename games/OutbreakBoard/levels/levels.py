@@ -87,8 +87,8 @@ LEVELS = [
             ".......",
         ],
         "flocks": [
-            {"at": (1, 1), "count": 3, "width": 2, "height": 0},
-            {"at": (1, 5), "count": 3, "width": 2, "height": 0},
+            {"at": (1, 2), "count": 3, "width": 2, "height": 0},
+            {"at": (0, 5), "count": 3, "width": 2, "height": 0},
         ],
         "soldiers": [
             {"at": (3, 3), "facing": 180, "range": 3.2, "angle": 70,
