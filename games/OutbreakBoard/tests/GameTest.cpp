@@ -22,23 +22,23 @@ using namespace OutbreakBoardGame;
 
 namespace {
 
-struct FlockSpec {
+struct FlockLayout {
     int count;
     float width, height;
     Vector3 spawn;
 };
 
-struct SoldierSpec {
+struct SoldierLayout {
     Vector3 at;
     float facing;  // degrees about the vertical, 0 along +z
     float range = 3, angle = 90;
 };
 
-struct LevelSpec {
+struct LevelLayout {
     BoardInfo board{9, 9, std::vector<int>(81, 1)};
     Vector3 zombie{4, 0, -7};
-    std::vector<FlockSpec> flocks;
-    std::vector<SoldierSpec> soldiers;
+    std::vector<FlockLayout> flocks;
+    std::vector<SoldierLayout> soldiers;
 };
 
 json Vec(Vector3 v) {
@@ -47,7 +47,7 @@ json Vec(Vector3 v) {
 
 // A level of the game's own templates; the joystick and the camera sit at the origin unturned, so a drag's
 // world offset is the joystick's offset.
-std::string LevelJson(const LevelSpec& s) {
+std::string LevelJson(const LevelLayout& s) {
     json entities = json::array();
     entities.push_back(
         {{"name", "Camera"}, {"components", {{{"type", "OutbreakBoardGame.CameraFollower"}, {"id", 3}}}}});
@@ -68,7 +68,7 @@ std::string LevelJson(const LevelSpec& s) {
             {"boardInfo", {{"row", s.board.row}, {"col", s.board.col}, {"cells", s.board.cells}}}}}}});
     json flockRefs = json::array();
     for (size_t i = 0; i < s.flocks.size(); ++i) {
-        const FlockSpec& f = s.flocks[i];
+        const FlockLayout& f = s.flocks[i];
         const int id = 40 + static_cast<int>(i);
         flockRefs.push_back({{"ref", id}});
         entities.push_back(
@@ -101,7 +101,7 @@ std::string LevelJson(const LevelSpec& s) {
                            {"Speed", 0.1},
                            {"follower", {{"ref", 3}}}}}}});
     for (size_t k = 0; k < s.soldiers.size(); ++k) {
-        const SoldierSpec& so = s.soldiers[k];
+        const SoldierLayout& so = s.soldiers[k];
         entities.push_back({{"prefab", "Prefabs/OutbreakBoard/Soldier"},
                             {"name", "Soldier_" + std::to_string(k + 1)},
                             {"position", Vec(so.at)},
@@ -125,8 +125,8 @@ protected:
         device = null.get();
         DeviceServices::Use(std::move(null));
     }
-    Game* Load(const LevelSpec& spec) {
-        World::Get().scenes().LoadSceneFromText("OutbreakBoardTest", LevelJson(spec));
+    Game* Load(const LevelLayout& layout) {
+        World::Get().scenes().LoadSceneFromText("OutbreakBoardTest", LevelJson(layout));
         Frames(1);
         game = FindObjectOfType<Game>();
         EXPECT_NE(game, nullptr);
@@ -195,9 +195,9 @@ TEST(OutbreakBoardSpawn, HumansStandOnAGridFromTheBackLeftCorner) {
 }
 
 TEST_F(OutbreakBoard, FlocksSpawnOnTheirGridAndTheLastOfEveryFlocksBitesWins) {
-    LevelSpec spec;
-    spec.flocks = {{5, 3, 3, {2.5f, 0, -2.5f}}, {3, 2, 0, {6, 0, -2}}};
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.flocks = {{5, 3, 3, {2.5f, 0, -2.5f}}, {3, 2, 0, {6, 0, -2}}};
+    ASSERT_TRUE(Load(layout));
     EXPECT_EQ(game->maxTarget, 8);
     auto first = Humans(0), second = Humans(1);
     ASSERT_EQ(first.size(), 5u);
@@ -216,9 +216,9 @@ TEST_F(OutbreakBoard, FlocksSpawnOnTheirGridAndTheLastOfEveryFlocksBitesWins) {
 }
 
 TEST_F(OutbreakBoard, ADragSteersTheZombieAtMostTwoUnitsAndHoldingStillKeepsItWalking) {
-    LevelSpec spec;
-    spec.zombie = {4, 0, -4};
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.zombie = {4, 0, -4};
+    ASSERT_TRUE(Load(layout));
     struct Case {
         Vector3 finger;
         Vector3 step;  // per 1/60 s, with Speed 0.1
@@ -248,8 +248,8 @@ TEST_F(OutbreakBoard, ADragSteersTheZombieAtMostTwoUnitsAndHoldingStillKeepsItWa
 }
 
 TEST_F(OutbreakBoard, ASecondFingerIsIgnored) {
-    LevelSpec spec;
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    ASSERT_TRUE(Load(layout));
     game->OnPointerDown(Pointer({0, 0, 0}, 1));
     EXPECT_FALSE(game->isTouchDown);
     Press();
@@ -266,9 +266,9 @@ TEST_F(OutbreakBoard, StepsAreTakenPerSixtiethOfASecondWhateverTheFrameRate) {
     float walked[3];
     for (int i = 0; i < 3; ++i) {
         World::Reset();
-        LevelSpec spec;
-        spec.zombie = {0, 0, -4};
-        ASSERT_TRUE(Load(spec));
+        LevelLayout layout;
+        layout.zombie = {0, 0, -4};
+        ASSERT_TRUE(Load(layout));
         Press();
         game->OnPointerDrag(DragTo({1, 0, 0}));
         Frames(static_cast<int>(rates[i]) / 2, 1.0f / rates[i]);  // half a second
@@ -288,10 +288,10 @@ TEST_F(OutbreakBoard, TheZombieBitesOnlyStrictlyCloserThanItsRadiusAndTheFlockPa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gap);
         World::Reset();
-        LevelSpec spec;
-        spec.zombie = {1, 0, -4};
-        spec.flocks = {{2, 2, 0, {6, 0, -4}}};  // humans at x = 5, 6, 7 (two of them)
-        ASSERT_TRUE(Load(spec));
+        LevelLayout layout;
+        layout.zombie = {1, 0, -4};
+        layout.flocks = {{2, 2, 0, {6, 0, -4}}};  // humans at x = 5, 6, 7 (two of them)
+        ASSERT_TRUE(Load(layout));
         auto humans = Humans();
         // One step of 0.1 to the right ends `gap` short of the first human.
         zombie->transform().localPosition = {5 - c.gap - 0.1f, 0, -4};
@@ -306,9 +306,9 @@ TEST_F(OutbreakBoard, TheZombieBitesOnlyStrictlyCloserThanItsRadiusAndTheFlockPa
 }
 
 TEST_F(OutbreakBoard, PanicStepsGrowWithDistanceFromTheZombie) {
-    LevelSpec spec;
-    spec.flocks = {{3, 2, 0, {1, 0, -1}}};
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.flocks = {{3, 2, 0, {1, 0, -1}}};
+    ASSERT_TRUE(Load(layout));
     auto humans = Humans();
     struct Case {
         Vector3 at;
@@ -327,9 +327,9 @@ TEST_F(OutbreakBoard, PanicStepsGrowWithDistanceFromTheZombie) {
 }
 
 TEST_F(OutbreakBoard, ATurnedHumanHuntsAfterJustOverThreeSecondsAndBitesAtItsRadius) {
-    LevelSpec spec;
-    spec.flocks = {{3, 2, 0, {4, 0, -2}}};  // x = 3, 4, 5
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.flocks = {{3, 2, 0, {4, 0, -2}}};  // x = 3, 4, 5
+    ASSERT_TRUE(Load(layout));
     auto humans = Humans();
     humans[0]->SetState(HumanAI::STATE::WAIT_INFECTED);
     humans[0]->SetState(HumanAI::STATE::INFECTED);  // the bite landed
@@ -354,9 +354,9 @@ TEST_F(OutbreakBoard, ATurnedHumanHuntsAfterJustOverThreeSecondsAndBitesAtItsRad
 }
 
 TEST_F(OutbreakBoard, AChaserJustOutsideItsRadiusClosesInAtTheSlowPace) {
-    LevelSpec spec;
-    spec.flocks = {{2, 2, 0, {4, 0, -2}}};
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.flocks = {{2, 2, 0, {4, 0, -2}}};
+    ASSERT_TRUE(Load(layout));
     auto humans = Humans();
     humans[0]->SetHumanTarget(humans[1]);
     humans[0]->transform().SetPosition(humans[1]->transform().position() + Vector3{-0.52f, 0, 0});
@@ -368,11 +368,11 @@ TEST_F(OutbreakBoard, AChaserJustOutsideItsRadiusClosesInAtTheSlowPace) {
 }
 
 TEST_F(OutbreakBoard, TwoSoldiersFireOnceEachAndTheLevelIsLostWhenTheDeathEnds) {
-    LevelSpec spec;
-    spec.zombie = {4, 0, -4};
-    spec.soldiers = {{{4, 0, -6}, 0}, {{6, 0, -4}, 270}};  // below it looking up, right of it looking left
-    spec.flocks = {{1, 2, 0, {0, 0, 0}}};
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.zombie = {4, 0, -4};
+    layout.soldiers = {{{4, 0, -6}, 0}, {{6, 0, -4}, 270}};  // below it looking up, right of it looking left
+    layout.flocks = {{1, 2, 0, {0, 0, 0}}};
+    ASSERT_TRUE(Load(layout));
     Frames(1);
     EXPECT_TRUE(zombie->IsDead());
     int shooting = 0;
@@ -393,21 +393,21 @@ TEST_F(OutbreakBoard, TwoSoldiersFireOnceEachAndTheLevelIsLostWhenTheDeathEnds) 
 }
 
 TEST_F(OutbreakBoard, ASoldierLookingAwayOrTooFarDoesNotFire) {
-    LevelSpec spec;
-    spec.zombie = {4, 0, -4};
-    spec.soldiers = {{{4, 0, -6}, 180}, {{8, 0, -4}, 270}};  // facing away; looking at it from 4 units
-    spec.flocks = {{1, 2, 0, {0, 0, 0}}};
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.zombie = {4, 0, -4};
+    layout.soldiers = {{{4, 0, -6}, 180}, {{8, 0, -4}, 270}};  // facing away; looking at it from 4 units
+    layout.flocks = {{1, 2, 0, {0, 0, 0}}};
+    ASSERT_TRUE(Load(layout));
     Frames(10);
     EXPECT_FALSE(zombie->IsDead());
     EXPECT_TRUE(device->haptics.empty());
 }
 
 TEST_F(OutbreakBoard, AFailedEdgeCrossingIsLoggedOncePerCharacter) {
-    LevelSpec spec;
-    spec.board = {1, 1, {1}};
-    spec.zombie = {1.6f, 0, 0};  // off the board: pushed back a few frames in a row
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.board = {1, 1, {1}};
+    layout.zombie = {1.6f, 0, 0};  // off the board: pushed back a few frames in a row
+    ASSERT_TRUE(Load(layout));
     LogCapture log;
     Press();
     game->OnPointerDrag(DragTo({0.5f, 0, 0}));
@@ -418,22 +418,22 @@ TEST_F(OutbreakBoard, AFailedEdgeCrossingIsLoggedOncePerCharacter) {
 }
 
 TEST_F(OutbreakBoard, ABoardThatDoesNotFitItsCellsIsALoadErrorNamingIt) {
-    LevelSpec spec;
-    spec.board = {2, 3, {1, 1, 1}};
+    LevelLayout layout;
+    layout.board = {2, 3, {1, 1, 1}};
     LogCapture log;
-    ASSERT_TRUE(Load(spec));
+    ASSERT_TRUE(Load(layout));
     EXPECT_TRUE(log.Contains("Board/OutbreakBoardGame.GameBoard.boardInfo: the board has 3 cells for 2 x 3"));
     Press();
     game->OnPointerDrag(DragTo({1, 0, 0}));
     Frames(3);
-    EXPECT_EQ(zombie->transform().localPosition, spec.zombie);
+    EXPECT_EQ(zombie->transform().localPosition, layout.zombie);
 }
 
 TEST_F(OutbreakBoard, TheReportCountsBitesAndGrowsAsTheZombieNearsAFreeHuman) {
-    LevelSpec spec;
-    spec.zombie = {4, 0, -8};
-    spec.flocks = {{1, 2, 0, {4, 0, 0}}};
-    ASSERT_TRUE(Load(spec));
+    LevelLayout layout;
+    layout.zombie = {4, 0, -8};
+    layout.flocks = {{1, 2, 0, {4, 0, 0}}};
+    ASSERT_TRUE(Load(layout));
     const float far = game->Report().progress;
     zombie->transform().localPosition = {4, 0, -3};
     const float near = game->Report().progress;
