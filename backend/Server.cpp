@@ -28,6 +28,8 @@ constexpr const char* TRACKING_CONNECT = "/tracking/connect";
 constexpr const char* PROMO_FETCH = "/player/promo/fetch/v2";
 constexpr const char* PUSH_REGISTRATION = "/player/push/registration";
 constexpr const char* TOKEN_HEADER = "Nubrisk-Token";
+// Seconds a client is asked to wait after a 503.
+constexpr int RETRY_AFTER_S = 10;
 
 // An answer in the form of ResponseData (with the status repeated, so a log of the body alone is readable).
 void Answer(httplib::Response& res, int status, const std::string& message) {
@@ -77,8 +79,11 @@ struct Server::Impl {
         } catch (const BadRequest& e) {
             Answer(res, 400, e.what());
         } catch (const StoreError& e) {
+            // Busy or unreachable for now (every store wait is bounded): the app keeps what it sent and
+            // tries again at its next count-down.
             Log("{} failed: {}", path, e.what());
-            Answer(res, 500, "the store failed; try again later");
+            res.set_header("Retry-After", std::to_string(RETRY_AFTER_S));
+            Answer(res, 503, "the store is busy; try again later");
         } catch (const std::exception& e) {
             Log("{} failed: {}", path, e.what());
             Answer(res, 500, "internal error");
@@ -133,10 +138,13 @@ struct Server::Impl {
         });
         Api(TRACKING_EVENTS, [this](const httplib::Request& req, httplib::Response& res) {
             TrackingMessage message = ReadTrackingMessage(req.body);
-            int64_t batch = store.StoreBatch(message.nbUid, message.subMessages);
+            StoredBatch stored = store.StoreBatch(message.nbUid, message.subMessages);
+            // Events stored before (a resend whose first answer never arrived) are delivered all the same.
             res.set_content(Json{{"status", 200},
-                                 {"message", fmt::format("{} events stored", message.subMessages.size())},
-                                 {"batch", batch}}
+                                 {"message", fmt::format("{} events delivered", message.subMessages.size())},
+                                 {"batch", stored.batch},
+                                 {"stored", stored.stored},
+                                 {"duplicates", stored.duplicates}}
                                 .dump(),
                             "application/json");
         });

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <random>
 
+#include <openssl/evp.h>
+
 #include <fmt/format.h>
 
 namespace backend {
@@ -37,6 +39,27 @@ std::string DefaultStorePath() {
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string EventKey(const std::string& nbUid, const Event& event) {
+    std::string fields;
+    auto add = [&](std::string_view field) {
+        fields += std::to_string(field.size());
+        fields += ':';
+        fields += field;
+    };
+    add(nbUid);
+    add(event.id);
+    add(std::to_string(event.timeInMs));
+    add(event.eventName);
+    add(event.value.value_or(""));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(fields.data(), fields.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw StoreError("cannot hash an event");
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
+    return hex;
 }
 
 std::string NewUserId() {

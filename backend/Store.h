@@ -51,6 +51,19 @@ struct Event {
     std::string appVersion;
 };
 
+// A delivery as stored: its batch id and how many of its events were new. The others were stored before (a
+// resent delivery, or the same event in another batch) and count once.
+struct StoredBatch {
+    int64_t batch = 0;
+    size_t stored = 0;
+    size_t duplicates = 0;
+};
+
+// What makes an event itself: the delivery's user id with the event's session id, time, name and value (none
+// and "" alike: the app writes none as ""). The stores keep one row per key, so resending is harmless. A
+// SHA-256 of the length-prefixed fields, as 64 hex digits: small and of one size in any index.
+std::string EventKey(const std::string& nbUid, const Event& event);
+
 struct StoredEvent {
     std::string nbUid;
     Event event;
@@ -124,8 +137,9 @@ public:
     virtual void SetNewestBuild(int64_t build) = 0;
     virtual std::optional<int64_t> NewestBuild() = 0;
 
-    // Stores a delivery whole or not at all (one transaction); answers its batch id.
-    virtual int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) = 0;
+    // Stores a delivery's new events whole or not at all (one transaction); events whose key is stored already
+    // are left out and counted as duplicates.
+    virtual StoredBatch StoreBatch(const std::string& nbUid, const std::vector<Event>& events) = 0;
     // Every stored event, in the order stored.
     virtual std::vector<StoredEvent> Events() = 0;
     virtual int64_t CountEvents() = 0;
