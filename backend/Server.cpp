@@ -138,13 +138,20 @@ struct Server::Impl {
         });
         Api(TRACKING_EVENTS, [this](const httplib::Request& req, httplib::Response& res) {
             TrackingMessage message = ReadTrackingMessage(req.body);
-            StoredBatch stored = store.StoreBatch(message.nbUid, message.subMessages);
+            // Bad events can never be stored: the good ones are, and the answer says how many were refused
+            // (a 400 would make the app drop the good ones with them).
+            if (!message.refused.empty())
+                Log("/tracking/events: {} of {} events refused, the first: {}", message.refused.size(),
+                    message.refused.size() + message.subMessages.size(), message.refused.front());
+            StoredBatch stored;
+            if (!message.subMessages.empty()) stored = store.StoreBatch(message.nbUid, message.subMessages);
             // Events stored before (a resend whose first answer never arrived) are delivered all the same.
             res.set_content(Json{{"status", 200},
                                  {"message", fmt::format("{} events delivered", message.subMessages.size())},
                                  {"batch", stored.batch},
                                  {"stored", stored.stored},
-                                 {"duplicates", stored.duplicates}}
+                                 {"duplicates", stored.duplicates},
+                                 {"refused", message.refused.size()}}
                                 .dump(),
                             "application/json");
         });
