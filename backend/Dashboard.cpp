@@ -1,7 +1,5 @@
 #include "backend/Dashboard.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -306,7 +304,7 @@ std::optional<int64_t> Millis(const std::string& text) {
     return value;
 }
 
-void Error(httplib::Response& res, int status, const std::string& message) {
+void Error(HttpResponse& res, int status, const std::string& message) {
     res.status = status;
     res.set_content(Json{{"status", status}, {"message", message}}.dump(), "application/json");
 }
@@ -343,7 +341,7 @@ struct Dashboard::Impl {
     std::mutex mutex;
     std::map<std::string, int64_t> sessions;  // cookie value -> expiry
 
-    bool SignedIn(const httplib::Request& req) {
+    bool SignedIn(const HttpRequest& req) {
         if (settings.adminToken.empty()) return false;
         // Scripts: "Authorization: Bearer <token>".
         std::string auth = req.get_header_value("Authorization");
@@ -380,7 +378,7 @@ struct Dashboard::Impl {
         return id;
     }
 
-    static void Headers(httplib::Response& res) {
+    static void Headers(HttpResponse& res) {
         res.set_header("Content-Security-Policy",
                        "default-src 'self'; style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
         res.set_header("X-Content-Type-Options", "nosniff");
@@ -388,7 +386,7 @@ struct Dashboard::Impl {
         res.set_header("Referrer-Policy", "no-referrer");
     }
 
-    void LoginPage(httplib::Response& res, bool wrong) {
+    void LoginPage(HttpResponse& res, bool wrong) {
         Headers(res);
         res.status = 401;
         std::string page = DashboardFiles().at("login.html");
@@ -405,7 +403,7 @@ struct Dashboard::Impl {
 
     // [from, to) from the query: from/to in ms, or days back from now (default 7); a range beyond
     // MAX_RANGE_MS or out of order answers 400.
-    bool Range(const httplib::Request& req, httplib::Response& res, int64_t& from, int64_t& to) {
+    bool Range(const HttpRequest& req, HttpResponse& res, int64_t& from, int64_t& to) {
         bool hasFrom = req.has_param("from"), hasTo = req.has_param("to"), hasDays = req.has_param("days");
         if (hasFrom || hasTo) {
             if (!hasFrom || !hasTo || hasDays) {
@@ -450,17 +448,16 @@ Dashboard::Dashboard(Store& store, DashboardSettings settings)
 
 Dashboard::~Dashboard() = default;
 
-void Dashboard::Routes(httplib::Server& http) {
+void Dashboard::Routes(Router& http) {
     Impl& d = *impl_;
     static const char* const PAGES = R"(/dashboard(/(overview|funnel|difficulty|adverts|promo|configs))?/?)";
-    http.Get(PAGES, [&d](const httplib::Request& req, httplib::Response& res) {
+    http.Get(PAGES, [&d](const HttpRequest& req, HttpResponse& res) {
         if (!d.SignedIn(req)) return d.LoginPage(res, false);
         Impl::Headers(res);
         res.set_content(DashboardFiles().at("page.html"), "text/html; charset=utf-8");
     });
-    http.Post("/dashboard/login", [&d](const httplib::Request& req, httplib::Response& res) {
-        httplib::Params form;
-        httplib::detail::parse_query_text(req.body, form);
+    http.Post("/dashboard/login", [&d](const HttpRequest& req, HttpResponse& res) {
+        auto form = ParseQuery(req.body);
         auto token = form.find("token");
         if (token == form.end() || !SameSecret(token->second, d.settings.adminToken))
             return d.LoginPage(res, token != form.end());
@@ -470,29 +467,28 @@ void Dashboard::Routes(httplib::Server& http) {
                                    d.NewSession(), SESSION_MS / 1000));
         res.set_redirect("/dashboard", 303);
     });
-    http.Post("/dashboard/logout", [&d](const httplib::Request&, httplib::Response& res) {
+    http.Post("/dashboard/logout", [&d](const HttpRequest&, HttpResponse& res) {
         Impl::Headers(res);
         res.set_header("Set-Cookie",
                        fmt::format("{}=; Path=/dashboard; HttpOnly; SameSite=Strict; Max-Age=0", COOKIE));
         res.set_redirect("/dashboard", 303);
     });
-    http.Get(R"(/dashboard/static/(dashboard\.js|dashboard\.css|chart\.js))",
-             [&d](const httplib::Request& req, httplib::Response& res) {
-                 Impl::Headers(res);
-                 std::string name = req.matches[1];
-                 if (name == "chart.js") {
-                     try {
-                         res.set_content(ReadWholeFile(d.settings.chartJs), "text/javascript");
-                     } catch (const std::exception& e) {
-                         Log("dashboard: {} (install libjs-chart.js)", e.what());
-                         Error(res, 404, "the chart library is not installed");
-                     }
-                     return;
-                 }
-                 res.set_content(DashboardFiles().at(name),
-                                 name.ends_with(".js") ? "text/javascript" : "text/css");
-             });
-    http.Get(R"(/dashboard/api/([a-z]+))", [&d](const httplib::Request& req, httplib::Response& res) {
+    http.Get(R"(/dashboard/static/(dashboard\.js|dashboard\.css|chart\.js))", [&d](const HttpRequest& req,
+                                                                                   HttpResponse& res) {
+        Impl::Headers(res);
+        std::string name = req.matches[1];
+        if (name == "chart.js") {
+            try {
+                res.set_content(ReadWholeFile(d.settings.chartJs), "text/javascript");
+            } catch (const std::exception& e) {
+                Log("dashboard: {} (install libjs-chart.js)", e.what());
+                Error(res, 404, "the chart library is not installed");
+            }
+            return;
+        }
+        res.set_content(DashboardFiles().at(name), name.ends_with(".js") ? "text/javascript" : "text/css");
+    });
+    http.Get(R"(/dashboard/api/([a-z]+))", [&d](const HttpRequest& req, HttpResponse& res) {
         Impl::Headers(res);
         if (!d.SignedIn(req)) return Error(res, 401, "sign in to the dashboard first");
         int64_t from = 0, to = 0;

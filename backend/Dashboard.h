@@ -6,11 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/Http.h"
 #include "backend/Store.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace backend {
 
@@ -37,8 +34,8 @@ class Dashboard {
 public:
     Dashboard(Store& store, DashboardSettings settings);
     ~Dashboard();
-    // Adds /dashboard, its login, its files and /dashboard/api/<page> to the server.
-    void Routes(httplib::Server& http);
+    // Adds /dashboard, its login, its files and /dashboard/api/<page> to the routes.
+    void Routes(Router& http);
 
 private:
     struct Impl;

@@ -73,9 +73,23 @@ int main(int argc, char** argv) {
     serve->add_option(
         "--token-file", tokenFile,
         "File whose first line is the Nubrisk-Token (default $ZOMBIE_BACKEND_TOKEN, else the shipped one)");
-    serve->add_option("--workers", settings.workers, "Connections served at once")
+    serve->add_option("--max-connections", settings.limits.maxConnections, "Connections held open at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    serve
+        ->add_option("--handler-threads", settings.limits.handlerThreads,
+                     "Requests worked on at once (the store's work); more wait, up to --handler-queue")
         ->capture_default_str()
         ->check(CLI::Range(1, 4096));
+    serve
+        ->add_option("--handler-queue", settings.limits.handlerQueue,
+                     "Requests waiting beyond those; more answer 503")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1000000));
+    serve
+        ->add_option("--io-threads", settings.limits.ioThreads, "Threads reading and writing the connections")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
 
     std::optional<std::string> adminTokenFile;
     serve->add_option(

@@ -63,7 +63,7 @@ protected:
         ratings_ = std::filesystem::temp_directory_path() / (NewUserId() + "-level_difficulty.json");
         ServerSettings settings;
         settings.port = 0;
-        settings.workers = 8;
+        settings.limits.handlerThreads = 8;
         settings.dashboard.adminToken = ADMIN;
         settings.dashboard.difficultyFile = ratings_.string();
         server_ = std::make_unique<Server>(*store, settings);
@@ -274,7 +274,7 @@ TEST(DashboardServer, WithoutAnAdminTokenNoOneGetsIn) {
     TestStore store(StoreKind::SQLITE);
     ServerSettings settings;
     settings.port = 0;
-    settings.workers = 4;
+    settings.limits.handlerThreads = 4;
     Server server(*store, settings);
     server.Bind();
     std::thread thread([&] { server.Run(); });

@@ -25,7 +25,7 @@ protected:
         ServerSettings settings;
         settings.port = 0;
         settings.token = TOKEN;
-        settings.workers = 16;
+        settings.limits.handlerThreads = 16;
         server_ = std::make_unique<Server>(*store, settings);
         server_->Bind();
         thread_ = std::thread([this] { server_->Run(); });
