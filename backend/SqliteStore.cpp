@@ -568,7 +568,7 @@ private:
             Prepare(
                 "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
                 "app_version, event_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-                "ON CONFLICT (event_key) DO NOTHING")
+                "ON CONFLICT (time_in_ms, event_key) DO NOTHING")
                 .Bind(1, result.batch)
                 .Bind(2, nbUid)
                 .Bind(3, e.eventName)
@@ -596,7 +596,7 @@ private:
             keyed = columns.Step();
         }
         if (!keyed) Exec("ALTER TABLE events ADD COLUMN event_key TEXT");
-        Exec("CREATE UNIQUE INDEX IF NOT EXISTS events_key ON events (event_key)");
+        Exec("CREATE UNIQUE INDEX IF NOT EXISTS events_key ON events (time_in_ms, event_key)");
         if (keyed) return;
         std::vector<std::pair<int64_t, std::string>> keys;
         {

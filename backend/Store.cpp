@@ -1,5 +1,6 @@
 #include "backend/Store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +59,11 @@ std::string EventKey(const std::string& nbUid, const Event& event) {
     if (EVP_Digest(fields.data(), fields.size(), digest, &length, EVP_sha256(), nullptr) != 1)
         throw StoreError("cannot hash an event");
     std::string hex;
-    for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < std::min(length, 16u); ++i) {
+        hex += DIGITS[digest[i] >> 4];
+        hex += DIGITS[digest[i] & 15];
+    }
     return hex;
 }
 

@@ -60,8 +60,10 @@ struct StoredBatch {
 };
 
 // What makes an event itself: the delivery's user id with the event's session id, time, name and value (none
-// and "" alike: the app writes none as ""). The stores keep one row per key, so resending is harmless. A
-// SHA-256 of the length-prefixed fields, as 64 hex digits: small and of one size in any index.
+// and "" alike: the app writes none as ""). The stores keep one row per key, so resending is harmless. The
+// first 128 bits of a SHA-256 of the length-prefixed fields, as 32 hex digits: small and of one size in any
+// index. The stores index it after the event's time, so inserts land near the index's end, as events come in
+// roughly in time order.
 std::string EventKey(const std::string& nbUid, const Event& event);
 
 struct StoredEvent {
