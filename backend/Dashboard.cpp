@@ -311,24 +311,78 @@ void Error(HttpResponse& res, int status, const std::string& message) {
 
 }  // namespace
 
+namespace {
+
+using PageAnswer = Json (*)(Store&, int64_t, int64_t, const std::string& difficultyFile);
+
+// The pages, by name.
+const std::map<std::string, PageAnswer>& Pages() {
+    static const std::map<std::string, PageAnswer> pages = {
+        {"overview", [](Store& s, int64_t f, int64_t t, const std::string&) { return Overview(s, f, t); }},
+        {"funnel", [](Store& s, int64_t f, int64_t t, const std::string&) { return Funnel(s, f, t); }},
+        {"difficulty",
+         [](Store& s, int64_t f, int64_t t, const std::string& d) { return Difficulty(s, f, t, d); }},
+        {"adverts", [](Store& s, int64_t f, int64_t t, const std::string&) { return Adverts(s, f, t); }},
+        {"promo", [](Store& s, int64_t f, int64_t t, const std::string&) { return Promo(s, f, t); }},
+        {"configs", [](Store& s, int64_t f, int64_t t, const std::string&) { return Configs(s, f, t); }},
+    };
+    return pages;
+}
+
+// Wrong admin tokens, per client address: after each one the address waits twice as long as after the one
+// before (from 250 ms up to a minute) before its next try is even looked at. A right token clears it.
+class WrongTokens {
+public:
+    // Milliseconds the address must still wait (0: it may try).
+    int64_t WaitMs(const std::string& address) {
+        std::lock_guard lock(mutex_);
+        auto it = addresses_.find(address);
+        return it == addresses_.end() ? 0 : std::max<int64_t>(0, it->second.untilMs - NowMs());
+    }
+    void Wrong(const std::string& address) {
+        std::lock_guard lock(mutex_);
+        const int64_t now = NowMs();
+        if (addresses_.size() >= MAX_ADDRESSES && !addresses_.contains(address))
+            std::erase_if(addresses_, [&](const auto& a) { return a.second.untilMs + FORGET_MS < now; });
+        if (addresses_.size() >= MAX_ADDRESSES) addresses_.erase(addresses_.begin());
+        Entry& entry = addresses_[address];
+        entry.failures = std::min(entry.failures + 1, 20);
+        entry.untilMs = now + std::min<int64_t>(FIRST_WAIT_MS << (entry.failures - 1), LONGEST_WAIT_MS);
+        ++refusedSinceLog_;
+        // One line now and then, however many tries there are.
+        if (now - loggedMs_ >= LOG_EVERY_MS) {
+            Log("dashboard: {} wrong admin token(s) in the last {} s, the last from {}", refusedSinceLog_,
+                (now - loggedMs_) / 1000, address);
+            loggedMs_ = now;
+            refusedSinceLog_ = 0;
+        }
+    }
+    void Right(const std::string& address) {
+        std::lock_guard lock(mutex_);
+        addresses_.erase(address);
+    }
+
+private:
+    static constexpr int64_t FIRST_WAIT_MS = 250, LONGEST_WAIT_MS = 60000, FORGET_MS = 3600000;
+    static constexpr int64_t LOG_EVERY_MS = 10000;
+    static constexpr size_t MAX_ADDRESSES = 10000;
+    struct Entry {
+        int failures = 0;
+        int64_t untilMs = 0;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Entry> addresses_;
+    int64_t loggedMs_ = 0;
+    int64_t refusedSinceLog_ = 0;
+};
+
+}  // namespace
+
 Json DashboardAnswer(Store& store, const std::string& page, int64_t fromMs, int64_t toMs,
                      const std::string& difficultyFile) {
-    Json data;
-    if (page == "overview") {
-        data = Overview(store, fromMs, toMs);
-    } else if (page == "funnel") {
-        data = Funnel(store, fromMs, toMs);
-    } else if (page == "difficulty") {
-        data = Difficulty(store, fromMs, toMs, difficultyFile);
-    } else if (page == "adverts") {
-        data = Adverts(store, fromMs, toMs);
-    } else if (page == "promo") {
-        data = Promo(store, fromMs, toMs);
-    } else if (page == "configs") {
-        data = Configs(store, fromMs, toMs);
-    } else {
-        throw std::invalid_argument("no such page");
-    }
+    auto it = Pages().find(page);
+    if (it == Pages().end()) throw std::out_of_range("no such page");
+    Json data = it->second(store, fromMs, toMs, difficultyFile);
     Json answer = {{"page", page}, {"fromMs", fromMs}, {"toMs", toMs}};
     answer.update(data);
     return answer;
@@ -340,12 +394,24 @@ struct Dashboard::Impl {
     DashboardSettings settings;
     std::mutex mutex;
     std::map<std::string, int64_t> sessions;  // cookie value -> expiry
+    WrongTokens wrongTokens;
 
-    bool SignedIn(const HttpRequest& req) {
-        if (settings.adminToken.empty()) return false;
-        // Scripts: "Authorization: Bearer <token>".
-        std::string auth = req.get_header_value("Authorization");
-        if (auth.starts_with("Bearer ")) return SameSecret(auth.substr(7), settings.adminToken);
+    // The client's address: the peer's, or behind the trusted proxy the address it appended last to
+    // X-Forwarded-For (the ones before it are the client's own word).
+    std::string ClientAddress(const HttpRequest& req) const {
+        if (settings.trustedProxy.empty() || req.remoteAddress != settings.trustedProxy)
+            return req.remoteAddress;
+        std::string forwarded = req.get_header_value("X-Forwarded-For");
+        size_t comma = forwarded.rfind(',');
+        std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+        last.erase(0, last.find_first_not_of(' '));
+        while (!last.empty() && last.back() == ' ') last.pop_back();
+        return last.empty() ? req.remoteAddress : last;
+    }
+
+    // The session ids the request's cookies name.
+    static std::vector<std::string> SessionIds(const HttpRequest& req) {
+        std::vector<std::string> ids;
         std::string cookies = req.get_header_value("Cookie");
         std::string prefix = std::string(COOKIE) + "=";
         for (size_t at = 0; at < cookies.size();) {
@@ -353,15 +419,44 @@ struct Dashboard::Impl {
             if (end == std::string::npos) end = cookies.size();
             std::string part = cookies.substr(at, end - at);
             part.erase(0, part.find_first_not_of(' '));
-            if (part.starts_with(prefix)) {
-                std::string id = part.substr(prefix.size());
-                std::lock_guard lock(mutex);
-                auto it = sessions.find(id);
-                if (it != sessions.end() && it->second > NowMs()) return true;
-            }
+            if (part.starts_with(prefix)) ids.push_back(part.substr(prefix.size()));
             at = end + 1;
         }
-        return false;
+        return ids;
+    }
+
+    enum class Access { IN, OUT, WAIT };
+    // Signed in by a session cookie, or (scripts) "Authorization: Bearer <token>". A wrong token counts
+    // against the client's address; while it waits, no token of its is even compared.
+    Access SignedIn(const HttpRequest& req) {
+        if (settings.adminToken.empty()) return Access::OUT;
+        std::string auth = req.get_header_value("Authorization");
+        if (auth.starts_with("Bearer ")) return CheckToken(req, auth.substr(7));
+        std::lock_guard lock(mutex);
+        for (const std::string& id : SessionIds(req)) {
+            auto it = sessions.find(id);
+            if (it != sessions.end() && it->second > NowMs()) return Access::IN;
+        }
+        return Access::OUT;
+    }
+    Access CheckToken(const HttpRequest& req, const std::string& token) {
+        const std::string address = ClientAddress(req);
+        if (wrongTokens.WaitMs(address) > 0) return Access::WAIT;
+        if (SameSecret(token, settings.adminToken)) {
+            wrongTokens.Right(address);
+            return Access::IN;
+        }
+        wrongTokens.Wrong(address);
+        return Access::OUT;
+    }
+    void TooSoon(const HttpRequest& req, HttpResponse& res) {
+        int64_t waitMs = wrongTokens.WaitMs(ClientAddress(req));
+        res.set_header("Retry-After", std::to_string((waitMs + 999) / 1000));
+        Error(res, 429, "too many wrong tokens from this address; wait and try again");
+    }
+    std::string CookieAttributes() const {
+        return std::string("Path=/dashboard; HttpOnly; SameSite=Strict") +
+               (settings.secureCookie ? "; Secure" : "");
     }
 
     std::string NewSession() {
@@ -452,25 +547,32 @@ void Dashboard::Routes(Router& http) {
     Impl& d = *impl_;
     static const char* const PAGES = R"(/dashboard(/(overview|funnel|difficulty|adverts|promo|configs))?/?)";
     http.Get(PAGES, [&d](const HttpRequest& req, HttpResponse& res) {
-        if (!d.SignedIn(req)) return d.LoginPage(res, false);
+        auto access = d.SignedIn(req);
+        if (access == Impl::Access::WAIT) return d.TooSoon(req, res);
+        if (access != Impl::Access::IN) return d.LoginPage(res, false);
         Impl::Headers(res);
         res.set_content(DashboardFiles().at("page.html"), "text/html; charset=utf-8");
     });
     http.Post("/dashboard/login", [&d](const HttpRequest& req, HttpResponse& res) {
         auto form = ParseQuery(req.body);
         auto token = form.find("token");
-        if (token == form.end() || !SameSecret(token->second, d.settings.adminToken))
-            return d.LoginPage(res, token != form.end());
+        if (token == form.end()) return d.LoginPage(res, false);
+        auto access = d.CheckToken(req, token->second);
+        if (access == Impl::Access::WAIT) return d.TooSoon(req, res);
+        if (access != Impl::Access::IN) return d.LoginPage(res, true);
         Impl::Headers(res);
-        res.set_header("Set-Cookie",
-                       fmt::format("{}={}; Path=/dashboard; HttpOnly; SameSite=Strict; Max-Age={}", COOKIE,
-                                   d.NewSession(), SESSION_MS / 1000));
+        res.set_header("Set-Cookie", fmt::format("{}={}; {}; Max-Age={}", COOKIE, d.NewSession(),
+                                                 d.CookieAttributes(), SESSION_MS / 1000));
         res.set_redirect("/dashboard", 303);
     });
-    http.Post("/dashboard/logout", [&d](const HttpRequest&, HttpResponse& res) {
+    // Signing out ends the session here too: a copy of the cookie is worth nothing afterwards.
+    http.Post("/dashboard/logout", [&d](const HttpRequest& req, HttpResponse& res) {
+        {
+            std::lock_guard lock(d.mutex);
+            for (const std::string& id : Impl::SessionIds(req)) d.sessions.erase(id);
+        }
         Impl::Headers(res);
-        res.set_header("Set-Cookie",
-                       fmt::format("{}=; Path=/dashboard; HttpOnly; SameSite=Strict; Max-Age=0", COOKIE));
+        res.set_header("Set-Cookie", fmt::format("{}=; {}; Max-Age=0", COOKIE, d.CookieAttributes()));
         res.set_redirect("/dashboard", 303);
     });
     http.Get(R"(/dashboard/static/(dashboard\.js|dashboard\.css|chart\.js))", [&d](const HttpRequest& req,
@@ -490,17 +592,18 @@ void Dashboard::Routes(Router& http) {
     });
     http.Get(R"(/dashboard/api/([a-z]+))", [&d](const HttpRequest& req, HttpResponse& res) {
         Impl::Headers(res);
-        if (!d.SignedIn(req)) return Error(res, 401, "sign in to the dashboard first");
+        auto access = d.SignedIn(req);
+        if (access == Impl::Access::WAIT) return d.TooSoon(req, res);
+        if (access != Impl::Access::IN) return Error(res, 401, "sign in to the dashboard first");
+        const std::string page = req.matches[1];
+        if (!Pages().contains(page)) return Error(res, 404, "no such dashboard page");
         int64_t from = 0, to = 0;
         if (!d.Range(req, res, from, to)) return;
         try {
-            res.set_content(
-                DashboardAnswer(d.store, req.matches[1], from, to, d.settings.difficultyFile).dump(),
-                "application/json");
-        } catch (const std::invalid_argument&) {
-            Error(res, 404, "no such dashboard page");
+            res.set_content(DashboardAnswer(d.store, page, from, to, d.settings.difficultyFile).dump(),
+                            "application/json");
         } catch (const std::exception& e) {
-            Log("dashboard/api/{} failed: {}", std::string(req.matches[1]), e.what());
+            Log("dashboard/api/{} failed: {}", page, e.what());
             Error(res, 500, "the store failed; try again later");
         }
     });

@@ -23,10 +23,15 @@ struct DashboardSettings {
     // The level solver's ratings; missing or unreadable: the difficulty page says "no rating".
     std::string difficultyFile;
     std::string chartJs = CHART_JS;
+    // The session cookie only over https (the public address is https).
+    bool secureCookie = false;
+    // The load balancer's address: only from it is X-Forwarded-For taken as the client's address (which
+    // wrong tokens are counted against).
+    std::string trustedProxy;
 };
 
 // The pages' data, one JSON answer per page ("overview", "funnel", "difficulty", "adverts", "promo",
-// "configs"); std::invalid_argument for another name.
+// "configs"); std::out_of_range for another name.
 nlohmann::ordered_json DashboardAnswer(Store& store, const std::string& page, int64_t fromMs, int64_t toMs,
                                        const std::string& difficultyFile);
 

@@ -122,7 +122,8 @@ const std::array<const char*, SQL_COUNT> STATEMENTS = {
     "app_version, "
     "event_key) SELECT b.id, $1, e.n, e.v, e.t, e.s, e.c, e.a, e.k FROM b, "
     "unnest($3::text[], $4::text[], $5::bigint[], $6::text[], $7::text[], $8::text[], $9::text[]) "
-    "WITH ORDINALITY AS e(n, v, t, s, c, a, k, o) ORDER BY e.o ON CONFLICT (time_in_ms, event_key) DO NOTHING "
+    "WITH ORDINALITY AS e(n, v, t, s, c, a, k, o) ORDER BY e.o ON CONFLICT (time_in_ms, event_key) DO "
+    "NOTHING "
     "RETURNING 1) "
     "SELECT (SELECT id FROM b), (SELECT count(*) FROM i)",
     "SELECT nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version, batch FROM events ORDER "
@@ -599,7 +600,8 @@ private:
             if (Result r = run("ALTER TABLE events ADD COLUMN event_key TEXT", 0, nullptr); !r.Ok())
                 return r.Error();
         }
-        if (Result r = run("CREATE UNIQUE INDEX IF NOT EXISTS events_key ON events (time_in_ms, event_key)", 0, nullptr);
+        if (Result r = run("CREATE UNIQUE INDEX IF NOT EXISTS events_key ON events (time_in_ms, event_key)",
+                           0, nullptr);
             !r.Ok())
             return r.Error();
         if (keyed) return "";

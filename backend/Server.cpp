@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -53,9 +54,14 @@ struct Server::Impl {
     Dashboard dashboard;
     HttpServer server;
 
+    static ServerSettings WithDashboardCookie(ServerSettings set) {
+        set.dashboard.secureCookie = set.publicUrl.starts_with("https://");
+        return set;
+    }
+
     Impl(Store& s, ServerSettings set)
         : store(s),
-          settings(std::move(set)),
+          settings(WithDashboardCookie(std::move(set))),
           dashboard(s, settings.dashboard),
           server(settings.host, settings.port, settings.limits,
                  [this](HttpRequest& req, HttpResponse& res) { Serve(req, res); }) {}
@@ -64,13 +70,42 @@ struct Server::Impl {
     // the token is one of them).
     void Serve(HttpRequest& req, HttpResponse& res) {
         http.Dispatch(req, res);
-        if (res.status < 400) return;
+        if (res.status < 400 || !refusalLog.Take()) return;
         std::string why = !res.get_header_value("Content-Type").starts_with("application/json") ? ""
                           : res.body.size() < 300                                               ? res.body
                                                   : res.body.substr(0, 300);
         Log("{} {} -> {} {}", req.method, req.path.substr(0, 200), res.status, why);
     }
 
+    // At most PER_SECOND refusal lines a second (a flood of bad requests must not fill the disk); the lines
+    // left out are counted in the next one.
+    class RefusalLog {
+    public:
+        bool Take() {
+            std::lock_guard lock(mutex_);
+            const int64_t second = NowMs() / 1000;
+            if (second != second_) {
+                if (skipped_ > 0) Log("({} more refused requests not logged)", skipped_);
+                second_ = second;
+                lines_ = 0;
+                skipped_ = 0;
+            }
+            if (lines_ < PER_SECOND) {
+                ++lines_;
+                return true;
+            }
+            ++skipped_;
+            return false;
+        }
+
+    private:
+        static constexpr int PER_SECOND = 20;
+        std::mutex mutex_;
+        int64_t second_ = 0;
+        int lines_ = 0;
+        int64_t skipped_ = 0;
+    };
+    RefusalLog refusalLog;
     using ApiHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
     // A POST of the app's API: token first, then the handler; bad bodies answer 400, store failures 500.

@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     serve->add_option("--host", settings.host, "Address to listen on")->capture_default_str();
     serve->add_option("--public-url", settings.publicUrl,
                       "Base address of the configuration files and images (default http://HOST:PORT/)");
+    serve->add_option("--trusted-proxy", settings.dashboard.trustedProxy,
+                      "Address of the load balancer whose X-Forwarded-For names the client (wrong dashboard "
+                      "tokens are slowed per client)");
     serve->add_option(
         "--token-file", tokenFile,
         "File whose first line is the Nubrisk-Token (default $ZOMBIE_BACKEND_TOKEN, else the shipped one)");
