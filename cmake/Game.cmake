@@ -6,6 +6,8 @@ foreach(dir ${ZP_GAME_DIRS})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   list(APPEND zp_game_sources ${found})
 endforeach()
+# A mini-game's folder also holds its tests, benchmark, solver model and level tools, built by zp_mini_game.
+list(FILTER zp_game_sources EXCLUDE REGEX "/games/[^/]+/(tests|bench|solver|levels)/")
 add_library(zp_game STATIC ${zp_game_sources})
 target_link_libraries(zp_game PUBLIC zp_options nlohmann_json::nlohmann_json fmt::fmt glm::glm OpenSSL::Crypto)
 add_library(zp_game_all INTERFACE)

@@ -37,17 +37,19 @@ function(zp_engine_module name)
   set_property(GLOBAL APPEND PROPERTY ZP_ENGINE_MODULES ${name})
 endfunction()
 
-# zp_test(NAME [REAL_DEVICES] SOURCES... [LIBS ...]) : a GoogleTest executable registered with CTest.
+# zp_test(NAME [REAL_DEVICES] [TEST_PREFIX P] SOURCES... [LIBS ...]) : a GoogleTest executable registered with
+# CTest, its tests named P<Suite>.<Test>.
 # REAL_DEVICES: the tests open GL or sound devices (see tests/support/TestMain.cpp for what that changes).
 function(zp_test name)
-  cmake_parse_arguments(ARG "REAL_DEVICES" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "REAL_DEVICES" "TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(${name} PRIVATE zp_options ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZP_SOURCE_DIR_PATH="${PROJECT_SOURCE_DIR}")
   if(ARG_REAL_DEVICES AND ZP_SANITIZE)
     target_compile_definitions(${name} PRIVATE ZP_REAL_DEVICE_TESTS)
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       TEST_PREFIX "${ARG_TEST_PREFIX}")
 endfunction()
 
 # zp_bench(NAME SOURCES... [LIBS ...]) : a Google Benchmark executable (run by scripts/bench).

@@ -18,6 +18,13 @@ void BaseGame::FixedUpdateGame(float) {}
 void BaseGame::LateUpdateGame(float) {}
 void BaseGame::Cleanup() {}
 
+PlayReport BaseGame::Report() const {
+    PlayReport r;
+    r.decided = HasEnd();
+    r.won = HasWon();
+    return r;
+}
+
 void BaseGame::SetWin() {
     if (runState != RunState::RUNNING) return;
     runState = RunState::WIN;

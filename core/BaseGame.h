@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/PlayReport.h"
 #include "engine/core/Component.h"
 
 namespace BaseGame {
@@ -34,6 +35,8 @@ public:
     bool HasEnd() const { return static_cast<uint32_t>(runState) < 2; }
     bool HasWon() const { return runState == RunState::WIN; }
     bool HasLost() const { return runState == RunState::LOSE; }
+    // How the level is going, for the level solver and tests; a game adds its progress and moments.
+    virtual PlayReport Report() const;
     // Only a running game ends; the first result stays.
     void SetWin();
     void SetLose();

@@ -7,6 +7,7 @@
 #include "sdk/NubriskSDK.h"
 #include "sdk/RemoteConfig.h"
 #include "sdk/TrackingManager.h"
+#include "ui/MenuServices.h"
 
 BootServices& BootServices::Get() {
     static BootServices hooks = [] {
@@ -28,7 +29,11 @@ void BootServices::WireLinkedServices() {
 
 void BootServices::Wire() {
     using Nubrisk::SDK::TrackingManager;
-    initTracking = [](const Nubrisk::GameInfo& info) { TrackingManager::Instance()->Initialize(info); };
+    initTracking = [](const Nubrisk::GameInfo& info) {
+        TrackingManager::Instance()->Initialize(info);
+        // The menu views' analytics events go to the tracking queue once it knows the game.
+        MenuServices::sendEvent = [](const std::string& name) { TrackingManager::Instance()->SendEvent(name); };
+    };
     socialAppActive = [](std::function<void()> done) {
         TrackingManager::Instance()->SocialAppActive(std::move(done));
     };

@@ -16,7 +16,6 @@
 #include "sdk/OfflineData.h"
 #include "sdk/SaveString.h"
 #include "sdk/SocialSdk.h"
-#include "sdk/TrackingHooks.h"
 #include "sdk/UtilsFiles.h"
 #include "sdk/UtilsJson.h"
 #include "sdk/UtilsRequest.h"
@@ -83,7 +82,6 @@ void TrackingManager::OnApplicationQuit() {
 
 void TrackingManager::Initialize(GameInfo info) {
     SetGameInfo(std::move(info));
-    ConnectTrackingHooks();
 }
 
 void TrackingManager::SetGameInfo(GameInfo info) {

@@ -22,9 +22,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/PointerEventData.h"
 #include "gameplay/ParticleSystemLifeCheck.h"
-#include "gestures/GestureReader.h"
-#include "gestures/RecognizerData.h"
-#include "gestures/TouchZoneStroke.h"
 #include "sdk/UtilsGeometry.h"
 #include "sdk/UtilsSerialization.h"
 #include "ui/GeneralHUD.h"
@@ -110,22 +107,12 @@ void Game::OnDestroy() {
 }
 
 void Game::LoadData() {
-    if (loading) return;
-    loading = true;
-    StartRoutine(LoadTemplates());
-}
-
-engine::Routine Game::LoadTemplates() {
-    engine::Ref<Game> self(this);
-    const std::string path = engine::FileSystem::Join(engine::Application::streamingAssetsPath(), FILE_NAME);
-    co_await Nubrisk::Utils::GetStreamingAssetData<RecognizerData>(path, [self](const RecognizerData& data) {
-        if (Game* game = self.Get()) game->OnDataLoaded(data);
+    stroke.LoadData(*this, [self = engine::Ref<Game>(this)] {
+        if (Game* game = self.Get()) game->OnDataLoaded();
     });
-    if (Game* game = self.Get()) game->loading = false;
 }
 
-void Game::OnDataLoaded(const RecognizerData& data) {
-    Recognizer.InitData(data.Content);
+void Game::OnDataLoaded() {
     isGestureDataLoaded = true;
 }
 
@@ -231,6 +218,28 @@ void Game::UpdateGame(float dt) {
         case STATE::PREPARING:
             break;
     }
+}
+
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r = ::BaseGame::BaseGame::Report();
+    // Play stops with a result: nobody left is a win, anybody left a loss.
+    if (state == STATE::RESULT) {
+        r.decided = true;
+        r.won = r.won || activeItems.empty();
+    }
+    r.progress = static_cast<float>(obstacleCount - static_cast<int>(activeItems.size()));
+    if (r.decided || state != STATE::PLAYING || !isGestureDataLoaded) return r;
+    const double now = engine::Time::time;
+    double next = -1;
+    for (const Solider* soldier : activeItems)
+        if (soldier->state == Solider::STATE::APPEAR && (next < 0 || now + soldier->ticker < next))
+            next = now + soldier->ticker;
+    if (obstacleCount < static_cast<int>(items.size())) {
+        const double spawned = now + std::max(0.0f, spawnTime - ticker) + Solider::APPEAR_TIME;
+        if (next < 0 || spawned < next) next = spawned;
+    }
+    r.nextMoment = next;
+    return r;
 }
 
 void Game::SetState(STATE s) {
@@ -358,31 +367,24 @@ void Game::OnFXDonePlaying(engine::Entity* fx) {
     if (fx && fxPool) fxPool->Deactive(fx);
 }
 
-bool Game::TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const {
-    return TouchZoneStroke::ZonePoint(TouchZone.Get(), eventData, atPress, local);
-}
-
 void Game::OnPointerDown(const engine::PointerEventData& eventData) {
     if (state != STATE::PLAYING) return;
-    engine::Vector3 local;
-    if (!TouchPoint(eventData, true, local)) return;
-    isTouchdown = true;
-    TouchZoneStroke::Begin(points, trailObject.Get(), local);
+    stroke.Begin(TouchZone.Get(), eventData, trailObject.Get());
 }
 
 void Game::OnDrag(const engine::PointerEventData& eventData) {
-    if (!isTouchdown) return;
-    engine::Vector3 local;
-    if (!TouchPoint(eventData, false, local)) return;
-    TouchZoneStroke::Extend(points, trailObject.Get(), local);
+    stroke.Extend(TouchZone.Get(), eventData, trailObject.Get());
 }
 
 void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
-    if (!isTouchdown) return;
-    isTouchdown = false;
-    const std::string name = isGestureDataLoaded ? GestureReader::Read(Recognizer, points) : std::string();
-    engine::Log::Info("[GlyphStrike] stroke of " + std::to_string(points.size()) + " points reads \"" + name +
-                      "\"");
-    ProcessGesture(name);
-    if (trailObject) trailObject->Stop();
+    if (!stroke.down) return;
+    const std::optional<std::string> name = stroke.End(trailObject.Get(), isGestureDataLoaded);
+    if (!name) {
+        engine::Log::Info("[GlyphStrike] stroke of " + std::to_string(stroke.points.size()) +
+                          " points is too small to be a digit");
+        return;
+    }
+    engine::Log::Info("[GlyphStrike] stroke of " + std::to_string(stroke.points.size()) + " points reads \"" +
+                      *name + "\"");
+    ProcessGesture(*name);
 }

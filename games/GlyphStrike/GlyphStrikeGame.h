@@ -17,7 +17,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "gameplay/ObjectPool.h"
-#include "gestures/DollarRecognizer.h"
+#include "gestures/StrokeInput.h"
 
 namespace engine {
 class Animator;
@@ -34,7 +34,6 @@ struct PointerEventData;
 class GeneralHUD;
 class SoliderAnimationCatcher;
 class UIView;
-struct RecognizerData;
 
 namespace GlyphStrikeGame {
 
@@ -49,8 +48,6 @@ public:
     enum class STATE : int32_t { PREPARING = 0, PLAYING = 1, RESULT = 2 };
 
     static constexpr float WAIT_TIMER = 2.0f;
-    static constexpr size_t MIN_CHECK_POINTS = 10;
-    static constexpr const char* FILE_NAME = "numbers.dat";
     static constexpr float TWO_PI = 6.2831855f;
 
     // Scene.
@@ -81,10 +78,8 @@ public:
     std::unique_ptr<ObjectPool> weaponPool;
     engine::Ref<GeneralHUD> hud;
     STATE state = STATE::PREPARING;
-    DollarRecognizer Recognizer;
     bool isGestureDataLoaded = false;
-    std::vector<glm::vec2> points;
-    bool isTouchdown = false;
+    StrokeInput stroke;  // the finger's stroke on the touch zone, read by the shared templates
 
     void Awake() override;
     void OnDestroy() override;
@@ -93,7 +88,7 @@ public:
     void UpdateGame(float dt) override;
 
     void LoadData();
-    void OnDataLoaded(const RecognizerData& data);
+    void OnDataLoaded();
     void InitDashedCircle();
     void OnHUDLoaded(UIView* view);
     void SetState(STATE s);
@@ -113,18 +108,17 @@ public:
 
     // The zombie's position: the centre of play.
     engine::Vector3 ZombiePosition() const;
+    // Progress: soldiers down or with a weapon on its way. The moment worth acting at: when the next soldier
+    // starts walking (a new target), none once every soldier walks.
+    ::BaseGame::PlayReport Report() const override;
     // The draws of soldiers' places and digits come from one stream seeded once per begin, so a level's
     // soldiers do not change with how many sounds were picked before them.
     void SeedSpawns(uint64_t seed) { spawnRandom.seed(seed); }
 
 private:
-    engine::Routine LoadTemplates();
-    // Strokes are taken in the touch zone's frame.
-    bool TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const;
     void LogComingSoldiers() const;
 
     std::mt19937_64 spawnRandom{1};
-    bool loading = false;
 };
 
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {};
@@ -141,6 +135,7 @@ public:
         DISAPPEAR = 6
     };
     static constexpr float DISSOLVE_TIMER = 0.5f;
+    static constexpr float APPEAR_TIME = 1.0f;  // a soldier rises this long before he walks
 
     engine::Ref<engine::Animator> animator;
     engine::Ref<SoliderAnimationCatcher> animatorEventCatcher;

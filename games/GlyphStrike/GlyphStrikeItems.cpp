@@ -152,7 +152,7 @@ void Solider::SetState(STATE s) {
         case STATE::APPEAR:
             ShowSign(false);
             if (animator) animator->SetTrigger("idle");
-            ticker = 1.0f;
+            ticker = APPEAR_TIME;
             break;
         case STATE::CHASING:
             ShowSign(true);

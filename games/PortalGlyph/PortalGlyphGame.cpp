@@ -20,9 +20,6 @@
 #include "engine/ui/Text.h"
 #include "gameplay/AnimationCatchers.h"
 #include "gameplay/ParticleSystemLifeCheck.h"
-#include "gestures/GestureReader.h"
-#include "gestures/RecognizerData.h"
-#include "gestures/TouchZoneStroke.h"
 #include "sdk/UtilsSerialization.h"
 #include "ui/ProgressBarCircular.h"
 
@@ -117,6 +114,7 @@ void Game::BeginGame(bool isRefresh) {
         zombiePool = std::make_unique<ObjectPool>(zombieTemplate.Get(), 4, &entity());
     if (!fxPool && FXTemplate) fxPool = std::make_unique<ObjectPool>(FXTemplate.Get(), 1, nullptr);
     SetState(STATE::PREPARING);
+    zombiesSent = 0;
     isGestureDataLoaded = false;
     LoadData();
     engine::Log::Info("[PortalGlyph] playing at " + std::to_string(engine::Time::time) + " s");
@@ -124,8 +122,6 @@ void Game::BeginGame(bool isRefresh) {
 
 void Game::EndGame(bool isRefresh) {
     ::BaseGame::Game<Game, GameItem>::EndGame(isRefresh);
-    if (loading_) StopRoutine(loader_);
-    loading_ = false;
 }
 
 void Game::UpdateGame(float dt) {
@@ -152,23 +148,12 @@ void Game::SetState(STATE s) {
 }
 
 void Game::LoadData() {
-    if (loading_) StopRoutine(loader_);
-    loading_ = true;
-    loader_ = StartRoutine(LoadTemplates());
-}
-
-engine::Routine Game::LoadTemplates() {
-    engine::Ref<Game> self(this);
-    const std::string path = engine::FileSystem::Join(engine::Application::streamingAssetsPath(), FILE_NAME);
-    co_await Nubrisk::Utils::GetStreamingAssetData<RecognizerData>(path, [self](const RecognizerData& data) {
-        if (Game* game = self.Get()) game->OnDataLoaded(data);
+    stroke.LoadData(*this, [self = engine::Ref<Game>(this)] {
+        if (Game* game = self.Get()) game->OnDataLoaded();
     });
-    if (Game* game = self.Get()) game->loading_ = false;
 }
 
-void Game::OnDataLoaded(const RecognizerData& data) {
-    // A replay begins again with the same recogniser: its templates are loaded once.
-    if (Recognizer.Library().empty()) Recognizer.InitData(data.Content);
+void Game::OnDataLoaded() {
     isGestureDataLoaded = true;
 }
 
@@ -186,10 +171,24 @@ void Game::ProcessGesture(const std::string& gestureName) {
     if (!entity->activeSelf()) entity->SetActive(true);
     AddObject(zombie);
     activeZombies.emplace_back(zombie);
+    ++zombiesSent;
     portal->TriggerCountDown();
     if (Solider* s = solider.Get(); s && !s->_start) s->StartGame();
     Haptic(engine::HapticPulse::ImpactLight);
     engine::Log::Info("[PortalGlyph] zombie out of portal " + std::to_string(i));
+}
+
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r = ::BaseGame::BaseGame::Report();
+    if (state == STATE::RESULT) r.decided = r.won = true;
+    r.progress = static_cast<float>(activeZombies.size()) + 0.05f * static_cast<float>(zombiesSent);
+    if (r.decided || state != STATE::PLAYING || !isGestureDataLoaded) return r;
+    const double now = engine::Time::time;
+    for (const Portal* portal : portals) {
+        const double ready = portal->IsReady() ? now : now + (Portal::COUNT_DOWN_TIMER - portal->ticker);
+        if (r.nextMoment < 0 || ready < r.nextMoment) r.nextMoment = ready;
+    }
+    return r;
 }
 
 void Game::HitTarget() {
@@ -224,33 +223,26 @@ void Game::OnFXDonePlaying(engine::Entity* fx) {
     if (fx && fxPool) fxPool->Deactive(fx);
 }
 
-bool Game::TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const {
-    return TouchZoneStroke::ZonePoint(TouchZone.Get(), eventData, atPress, local);
-}
-
 void Game::OnPointerDown(const engine::PointerEventData& eventData) {
     if (state != STATE::PLAYING) return;
-    engine::Vector3 local;
-    if (!TouchPoint(eventData, true, local)) return;
-    isTouchdown = true;
-    TouchZoneStroke::Begin(points, trailObject.Get(), local);
+    stroke.Begin(TouchZone.Get(), eventData, trailObject.Get());
 }
 
 void Game::OnDrag(const engine::PointerEventData& eventData) {
-    if (!isTouchdown) return;
-    engine::Vector3 local;
-    if (!TouchPoint(eventData, false, local)) return;
-    TouchZoneStroke::Extend(points, trailObject.Get(), local);
+    stroke.Extend(TouchZone.Get(), eventData, trailObject.Get());
 }
 
 void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
-    if (!isTouchdown) return;
-    isTouchdown = false;
-    const std::string name = isGestureDataLoaded ? GestureReader::Read(Recognizer, points) : std::string();
-    engine::Log::Info("[PortalGlyph] stroke of " + std::to_string(points.size()) + " points reads \"" + name +
-                      "\"");
-    ProcessGesture(name);
-    if (trailObject) trailObject->Stop();
+    if (!stroke.down) return;
+    const std::optional<std::string> name = stroke.End(trailObject.Get(), isGestureDataLoaded);
+    if (!name) {
+        engine::Log::Info("[PortalGlyph] stroke of " + std::to_string(stroke.points.size()) +
+                          " points is too small to be a digit");
+        return;
+    }
+    engine::Log::Info("[PortalGlyph] stroke of " + std::to_string(stroke.points.size()) + " points reads \"" +
+                      *name + "\"");
+    ProcessGesture(*name);
 }
 
 void Portal::BeginGame() {

@@ -16,7 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "gameplay/ObjectPool.h"
-#include "gestures/DollarRecognizer.h"
+#include "gestures/StrokeInput.h"
 
 namespace engine {
 class Animator;
@@ -32,7 +32,6 @@ struct PointerEventData;
 class ProgressBarCircular;
 class SoliderAnimationCatcher;
 class ZombieAnimationCatcher;
-struct RecognizerData;
 
 namespace PortalGlyphGame {
 
@@ -43,10 +42,10 @@ class Zombie;
 
 class Game : public ::BaseGame::Game<Game, GameItem> {
 public:
+    // Won once a bite lands (never lost). Progress: zombies out at once (the soldier's queue falling behind is
+    // what wins), then a little for each one sent. The moment worth acting at: when a portal is next ready.
+    ::BaseGame::PlayReport Report() const override;
     enum class STATE : int32_t { NONE = 0, PREPARING = 1, PLAYING = 2, RESULT = 3 };
-
-    static constexpr size_t MIN_CHECK_POINTS = 10;
-    static constexpr const char* FILE_NAME = "numbers.dat";
 
     // Scene.
     engine::Ref<engine::Entity> zombieTemplate;
@@ -60,12 +59,11 @@ public:
 
     std::vector<Portal*> portals;
     bool isGestureDataLoaded = false;
-    DollarRecognizer Recognizer;
-    std::vector<glm::vec2> points;
-    bool isTouchdown = false;
+    StrokeInput stroke;  // the finger's stroke on the touch zone, read by the shared templates
     std::unique_ptr<ObjectPool> zombiePool;
     std::unique_ptr<ObjectPool> fxPool;
     std::deque<engine::Ref<Zombie>> activeZombies;
+    int32_t zombiesSent = 0;  // since the level began
     STATE state = STATE::NONE;
 
     void OnDestroy() override;
@@ -75,7 +73,7 @@ public:
 
     void SetState(STATE s);
     void LoadData();
-    void OnDataLoaded(const RecognizerData& data);
+    void OnDataLoaded();
     void ProcessGesture(const std::string& gestureName);
     // The oldest zombie still out, taken off the queue; none when nobody is out.
     Zombie* GetZombie();
@@ -89,11 +87,6 @@ public:
     void OnPointerUp(const engine::PointerEventData& eventData);
 
 private:
-    engine::Routine LoadTemplates();
-    bool TouchPoint(const engine::PointerEventData& eventData, bool atPress, engine::Vector3& local) const;
-
-    engine::RoutineHandle loader_{};
-    bool loading_ = false;
 };
 
 class GameItem : public ::BaseGame::GameItem<Game, GameItem> {};

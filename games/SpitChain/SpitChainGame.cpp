@@ -174,6 +174,32 @@ void Game::EndGame(bool isRefresh) {
         manager->PopView(UILayer::FOREGROUND);
 }
 
+::BaseGame::PlayReport Game::Report() const {
+    ::BaseGame::PlayReport r = ::BaseGame::BaseGame::Report();
+    bool flying = false;
+    float closest = -1;
+    for (GameItem* item : gameItems) {
+        auto* puke = dynamic_cast<Puke*>(item);
+        if (!puke || !puke->entity().activeInHierarchy()) continue;
+        flying = true;
+        const Vector3 p = puke->transform().position();
+        for (const Ref<Character>& ref : characters)
+            if (const Character* c = ref.Get(); c && !c->IsDead()) {
+                const Vector3 q =
+                    c->deadFXPoint ? c->deadFXPoint->transform().position() : c->transform().position();
+                const float d = glm::length(p - q);
+                if (closest < 0 || d < closest) closest = d;
+            }
+    }
+    bool chainPending = false;
+    for (const Ref<Character>& ref : characters)
+        if (const Character* c = ref.Get(); c && c->IsDead())
+            if (const Character* next = c->nextTarget.Get(); next && !next->IsDead()) chainPending = true;
+    r.progress = static_cast<float>(target) + (closest >= 0 ? 1.0f / (1.0f + closest) : 0.0f);
+    if (!r.decided && state == STATE::PLAYING && !flying && !chainPending) r.nextMoment = engine::Time::time;
+    return r;
+}
+
 void Game::Cleanup() {
     ::BaseGame::Game<Game, GameItem>::Cleanup();
     if (slimePool) slimePool->CleanUpObjects();

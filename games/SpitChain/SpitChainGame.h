@@ -137,6 +137,9 @@ public:
 
     // The longest pull in world units.
     float MaxPull() const { return MAX_SPEED * 0.5f * 3; }
+    // Progress: humans turned, plus how near a slime in flight is to a human still standing. The moment worth
+    // acting at is now while it is the player's turn (nothing in flight, no chain under way), none otherwise.
+    ::BaseGame::PlayReport Report() const override;
 
 private:
     static bool FirstFinger(const engine::PointerEventData& data);

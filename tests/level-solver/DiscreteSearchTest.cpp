@@ -13,8 +13,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "tools/level-solver/DiscreteSearch.h"
+#include "tools/level-solver/DrawnDigits.h"
 #include "tools/level-solver/Solver.h"
-#include "tools/level-solver/models/DrawnDigits.h"
 
 using namespace LevelSolver;
 
@@ -101,9 +101,12 @@ TEST(DiscreteSearch, FindsTheShortestOrderAndItsExactShare) {
         // Random orders land near the exact share, and the same seed gives the same figure.
         int64_t rj = 0;
         double rs = 0;
-        const double random = RandomShare(kChoices, length, 4000, 7, lock.Judge(), rj, rs);
+        const ActionPicker pick = [](std::mt19937_64& rng) {
+            return kChoices[std::uniform_int_distribution<size_t>(0, kChoices.size() - 1)(rng)];
+        };
+        const double random = RandomShare(pick, length, 4000, 7, lock.Judge(), rj, rs);
         EXPECT_NEAR(random, share, 0.03);
-        EXPECT_EQ(random, RandomShare(kChoices, length, 4000, 7, lock.Judge(), rj, rs));
+        EXPECT_EQ(random, RandomShare(pick, length, 4000, 7, lock.Judge(), rj, rs));
     }
 }
 
@@ -145,15 +148,17 @@ protected:
     std::string dir;
 };
 
-TEST_F(DrawingModelTest, StrokesAreOnePointPerFrameAndEndWhereTheModelSays) {
+TEST_F(DrawingModelTest, StrokesAreOnePointPerFrameAndWaitForTheMomentTheGameReports) {
     Runner runner("GlyphStrike_1", dir, 1);
-    auto base = MakeModel(runner.Probe(nullptr).gameType);
-    auto* model = dynamic_cast<DiscreteModel*>(base.get());
+    auto model = MakeModel(runner.Probe(nullptr).gameType);
     ASSERT_NE(model, nullptr);
-    const LevelInfo info = runner.Probe(model);
+    ASSERT_TRUE(model->Discrete());
+    const LevelInfo info = runner.Probe(model.get());
     ASSERT_TRUE(info.ok);
+    const double start = FirstActionTime(info);
     const std::vector<Action> order{{2, 0}, {0, 1}, {1, 0}};
-    const auto lines = model->ToScript(order, 3.0);
+    std::vector<std::string> lines;
+    runner.Run(*model, order, start, &lines);
     ASSERT_FALSE(lines.empty());
     std::vector<double> times;
     std::vector<std::string> draws;
@@ -169,7 +174,7 @@ TEST_F(DrawingModelTest, StrokesAreOnePointPerFrameAndEndWhereTheModelSays) {
     ASSERT_EQ(times.size(), 3 * n);
     for (size_t i = 1; i < times.size(); ++i) {
         if (i == n) {
-            // The second stroke waits for the next soldier: the first walks a spawn interval and a second
+            // The second stroke waits for the next soldier: the first walks a spawn interval and his rise
             // after play began, well after the first stroke.
             EXPECT_GT(times[i] - times[i - 1], 1.0);
             EXPECT_GT(times[i], info.firstAction + 1.0);
@@ -181,21 +186,19 @@ TEST_F(DrawingModelTest, StrokesAreOnePointPerFrameAndEndWhereTheModelSays) {
         else
             EXPECT_NEAR(times[i] - times[i - 1], 1.0 / 60, 2e-3);
     }
-    EXPECT_NEAR(model->EndOf(order, 3.0), times.back(), 1e-3);
     EXPECT_NEAR(std::fmod(times.front() * 60, 1.0), 0.5, 0.01);  // mid-frame
 }
 
-// The model reads the game: drawing nothing loses GlyphStrike_1 with nobody down, its shipped winning script
-// wins, and an unfinished prefix is judged alive.
+// The model reads the game's report: drawing nothing loses GlyphStrike_1 with nobody down, its shipped winning
+// script wins, and an unfinished plan is undecided (alive) once its stroke has landed.
 TEST_F(DrawingModelTest, GlyphStrikeOutcomesComeFromTheGame) {
     Runner runner("GlyphStrike_1", dir, 1);
-    auto base = MakeModel(runner.Probe(nullptr).gameType);
-    auto* model = dynamic_cast<DiscreteModel*>(base.get());
+    auto model = MakeModel(runner.Probe(nullptr).gameType);
     ASSERT_NE(model, nullptr);
-    const LevelInfo info = runner.Probe(model);
+    const LevelInfo info = runner.Probe(model.get());
     ASSERT_TRUE(info.ok);
-    TryResult idle = runner.RunLines(*model, {}, info.firstAction, info.firstAction + 30);
-    EXPECT_EQ(model->seen, Result::Lost);
+    TryResult idle = runner.RunLines(*model, {}, info.firstAction + 30);
+    EXPECT_EQ(idle.result, Result::Lost);
     EXPECT_EQ(idle.progress, 0);
 
     auto text =
@@ -205,35 +208,28 @@ TEST_F(DrawingModelTest, GlyphStrikeOutcomesComeFromTheGame) {
     std::istringstream in(*text);
     for (std::string l; std::getline(in, l);)
         if (l.find("quit") == std::string::npos) lines.push_back(l);
-    TryResult won = runner.RunLines(*model, lines, info.firstAction, info.firstAction + 40);
+    TryResult won = runner.RunLines(*model, lines, info.firstAction + 40);
     EXPECT_EQ(won.result, Result::Won);
     EXPECT_GE(won.progress, 1);
 
-    const double start = std::ceil((info.firstAction + 0.3) * 10) / 10;
-    const std::vector<Action> stroke{{3, 0}};
-    runner.RunLines(*model, model->ToScript(stroke, start), start,
-                    model->EndOf(stroke, start) + model->JudgeDelay());
-    EXPECT_EQ(model->seen, Result::Running);
+    EXPECT_EQ(runner.Run(*model, {{3, 0}}, FirstActionTime(info)).result, Result::Running);
 }
 
 TEST_F(DrawingModelTest, PortalGlyphDrawsItsPortalsDigitsAndWinsByABite) {
     Runner runner("PortalGlyph_1", dir, 1);
-    auto base = MakeModel(runner.Probe(nullptr).gameType);
-    auto* model = dynamic_cast<DiscreteModel*>(base.get());
+    auto model = MakeModel(runner.Probe(nullptr).gameType);
     ASSERT_NE(model, nullptr);
-    const LevelInfo info = runner.Probe(model);
+    const LevelInfo info = runner.Probe(model.get());
     ASSERT_TRUE(info.ok);
     // Each portal's digit, now or a little later.
     EXPECT_EQ(model->Choices().size(), 4u);
-    const double start = std::ceil((info.firstAction + 0.3) * 10) / 10;
+    const double start = FirstActionTime(info);
     // Nothing drawn: nobody bites.
-    runner.RunLines(*model, {}, start, start + 8);
-    EXPECT_EQ(model->seen, Result::Running);
+    EXPECT_EQ(runner.RunLines(*model, {}, start + 8).result, Result::Running);
     // Both portals again and again: zombies out faster than the soldier shoots.
     std::vector<Action> busy;
     for (int i = 0; i < 8; ++i) busy.push_back({static_cast<float>(i % 2), 0});
-    TryResult r = runner.RunLines(*model, model->ToScript(busy, start), start,
-                                  model->EndOf(busy, start) + model->JudgeDelay());
+    TryResult r = runner.Run(*model, busy, start);
     EXPECT_EQ(r.result, Result::Won);
     EXPECT_GE(r.progress, 2);
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 
@@ -14,6 +15,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "games/SpitChain/SpitChainGame.h"
+#include "tools/level-solver/Evaluator.h"
 #include "tools/level-solver/Solver.h"
 
 using namespace LevelSolver;
@@ -56,8 +58,9 @@ TEST_F(LevelSolverTest, TheSpitChainModelsScriptAimsTheGameAsAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.degrees << " degrees, pull " << c.pull);
         // One frame after the release: the shot is recorded as the last aim.
-        TryResult r =
-            runner.RunLines(*model, model->ToScript({{c.degrees, c.pull}}, start), start, start + 0.35);
+        std::vector<std::string> lines;
+        const double released = model->Lines({c.degrees, c.pull}, 0, start, lines);
+        TryResult r = runner.RunLines(*model, lines, released + 0.1);
         auto* game = engine::FindObjectOfType<SpitChainGame::Game>();
         ASSERT_NE(game, nullptr);
         EXPECT_NEAR(game->lastPInfo.angle * 180 / std::numbers::pi_v<float>, c.degrees, 0.5f);
@@ -72,13 +75,12 @@ TEST_F(LevelSolverTest, TriesAreDeterministicFreshAndFromASnapshot) {
     auto model = MakeModel(runner.Probe(nullptr).gameType);
     ASSERT_NE(model, nullptr);
     LevelInfo info = runner.Probe(model.get());
-    const double start = std::ceil((info.firstAction + 0.3) * 10) / 10;
+    const double start = FirstActionTime(info);
     for (Action a : {Action{11.4f, 0.49f}, Action{80.0f, 0.15f}}) {
         TryResult first = runner.Run(*model, {a}, start);
         TryResult again = runner.Run(*model, {a}, start);
         ASSERT_TRUE(runner.Snapshot(*model, start));
-        TryResult snap =
-            runner.ContinueWith(*model, model->ToScript({a}, start), start, start + model->SettleTime());
+        TryResult snap = runner.ContinueWith(*model, {a}, start);
         EXPECT_EQ(first.result, again.result);
         EXPECT_EQ(first.endTime, again.endTime);
         EXPECT_EQ(first.result, snap.result);
@@ -88,6 +90,68 @@ TEST_F(LevelSolverTest, TriesAreDeterministicFreshAndFromASnapshot) {
     // The first aim is the level's winning script; the second, a weak lob, falls short.
     EXPECT_EQ(runner.Run(*model, {Action{11.4f, 0.49f}}, start).result, Result::Won);
     EXPECT_EQ(runner.Run(*model, {Action{80.0f, 0.15f}}, start).result, Result::Lost);
+}
+
+// Stands in for a game's model: a SpitChain shot, except that a pull of exactly 0.5 kills the try's process.
+class CrashingModel final : public InputModel {
+public:
+    explicit CrashingModel(std::unique_ptr<InputModel> inner) : inner_(std::move(inner)) {}
+    std::vector<ParamRange> ActionParams() const override { return inner_->ActionParams(); }
+    int MaxActions() const override { return 1; }
+    double Rest() const override { return inner_->Rest(); }
+    double SettleTime() const override { return inner_->SettleTime(); }
+    void Prepare(const BaseGame::BaseGame& game) override { inner_->Prepare(game); }
+    double Lines(const Action& a, int i, double at, std::vector<std::string>& out) const override {
+        if (a[1] == 0.5f) std::abort();
+        return inner_->Lines(a, i, at, out);
+    }
+    Outcome Judge(const BaseGame::PlayReport& report, double afterLast) override {
+        return inner_->Judge(report, afterLast);
+    }
+
+private:
+    std::unique_ptr<InputModel> inner_;
+};
+
+// One evaluator judges every try in forked copies: the results come back in order, a try whose process dies
+// counts as lost (though its aim wins) and is counted, and a level whose game has no model loses every try
+// without crashing anyone.
+TEST_F(LevelSolverTest, TheForkEvaluatorCountsACrashedTryAsLost) {
+    const ModelFactory real = RegisteredFactory("SpitChainGame.Game");
+    ASSERT_TRUE(real);
+    Runner runner("SpitChain_1", dir, 1);
+    auto model = real();
+    const double start = FirstActionTime(runner.Probe(model.get()));
+    struct Case {
+        const char* what;
+        ModelFactory factory;
+        std::vector<Result> results;
+        std::vector<bool> crashed;
+    } cases[] = {
+        {"the game's model", real, {Result::Won, Result::Won, Result::Lost}, {false, false, false}},
+        {"a model that crashes on one try",
+         [&] { return std::make_unique<CrashingModel>(real()); },
+         {Result::Won, Result::Lost, Result::Lost},
+         {false, true, false}},
+        {"no model", ModelFactory{}, {Result::Lost, Result::Lost, Result::Lost}, {false, false, false}},
+    };
+    const std::vector<std::vector<Action>> plans{{{11.4f, 0.49f}}, {{40.0f, 0.5f}}, {{80.0f, 0.15f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterModel("SpitChainGame.Game", c.factory);
+        ForkEvaluator evaluate("SpitChain_1", 1, 2, start);
+        const std::vector<TryResult> got = evaluate(plans);
+        RegisterModel("SpitChainGame.Game", real);
+        ASSERT_EQ(got.size(), plans.size());
+        int64_t crashes = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].result, c.results[i]) << "try " << i;
+            EXPECT_EQ(got[i].crashed, c.crashed[i]) << "try " << i;
+            crashes += c.crashed[i];
+        }
+        EXPECT_EQ(evaluate.crashed, crashes);
+        EXPECT_EQ(evaluate.tries, 3);
+    }
 }
 
 }  // namespace

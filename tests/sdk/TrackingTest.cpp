@@ -6,6 +6,7 @@
 #include <set>
 
 #include "FakeBackend.h"
+#include "core/BootServices.h"
 #include "core/GameView.h"
 #include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
@@ -356,7 +357,11 @@ TEST_F(TrackingTest, SocialSdkHearsActivationAndEventsWithNumbers) {
     EXPECT_TRUE(plain);
 }
 
+// The start-up connects the menu views' hook when it initialises the manager (the SDK knows no views).
 TEST_F(TrackingTest, MenuViewsAndTheGameViewSendThroughTheManager) {
+    BootServices::WireLinkedServices();
+    BootServices::Get().initTracking(gameInfo);
+    BootServices::Reset();
     MenuServices::SendEvent(std::string(EventsDef::PRESS_RATING));
     GameView::SendEvent("level_attempts_1", "RidgeGlide_1");
     ASSERT_EQ(manager->GetQueue().size(), 2u);

@@ -87,14 +87,13 @@ bool ExactShare(const std::vector<Action>& choices, int length, const Evaluator&
     return true;
 }
 
-double RandomShare(const std::vector<Action>& choices, int length, int tries, uint64_t seed,
-                   const Evaluator& judge, int64_t& judgements, double& simulated) {
-    if (choices.empty() || length <= 0 || tries <= 0) return 0;
+double RandomShare(const ActionPicker& pick, int length, int tries, uint64_t seed, const Evaluator& judge,
+                   int64_t& judgements, double& simulated) {
+    if (!pick || length <= 0 || tries <= 0) return 0;
     std::mt19937_64 rng(seed * 7919 + 29);
-    std::uniform_int_distribution<size_t> pick(0, choices.size() - 1);
     std::vector<std::vector<Action>> orders(static_cast<size_t>(tries));
     for (auto& o : orders)
-        for (int k = 0; k < length; ++k) o.push_back(choices[pick(rng)]);
+        for (int k = 0; k < length; ++k) o.push_back(pick(rng));
     auto judged = judge(orders);
     judgements += tries;
     int wins = 0;
@@ -105,15 +104,17 @@ double RandomShare(const std::vector<Action>& choices, int length, int tries, ui
     return static_cast<double>(wins) / tries;
 }
 
-SearchResult SearchDiscrete(const DiscreteModel& model, const Evaluator& judge, const SearchSettings& s) {
+SearchResult SearchDiscrete(const InputModel& model, const Evaluator& judge, const SearchSettings& s) {
     const auto choices = model.Choices();
     SearchResult r = FindShortest(choices, judge, s);
     if (!r.solved) return r;
     r.fewest = static_cast<int>(
         std::count_if(r.best.begin(), r.best.end(), [&](const Action& a) { return model.Counts(a); }));
     r.exhausted =
+        model.Share() == ShareKind::EveryOrder &&
         ExactShare(choices, r.length, judge, s.exhaustBudget, r.orderShare, r.judgements, r.simulated);
-    r.randomShare = RandomShare(choices, r.length, s.randomTries, s.seed, judge, r.judgements, r.simulated);
+    r.randomShare = RandomShare([&](std::mt19937_64& rng) { return model.RandomAction(rng); }, r.length,
+                                s.randomTries, s.seed, judge, r.judgements, r.simulated);
     return r;
 }
 

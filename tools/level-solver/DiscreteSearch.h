@@ -1,37 +1,17 @@
 #pragma once
-// Input models whose actions are picked from a small set (which digit to draw, or a short wait), and the
-// search over their sequences: breadth-first over prefixes, dropping a prefix once the level is lost, keeping
+// The search over sequences of discrete actions (a model's Choices: which digit to draw, or a short wait): breadth-first over prefixes, dropping a prefix once the level is lost, keeping
 // the most promising prefixes when there are too many, and exhausting short sequences for an exact share of
 // winning orders. The search knows no game: a prefix is judged by an evaluator (the headless game, or a stand-in
 // in tests).
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tools/level-solver/InputModel.h"
 
 namespace LevelSolver {
-
-class DiscreteModel : public InputModel {
-public:
-    // The actions a player can pick from at each step.
-    virtual std::vector<Action> Choices() const = 0;
-    // Game time at which the input of the last action has ended, when the first starts at `start`.
-    virtual double EndOf(const std::vector<Action>& actions, double start) const = 0;
-    // How long after the end of a prefix's input the level is judged: long enough to see what the last
-    // action did (a weapon land, a zombie arrive).
-    virtual double JudgeDelay() const = 0;
-    // Actions that count as the player's moves for "fewest actions" (a stroke, not a wait).
-    virtual bool Counts(const Action& action) const = 0;
-    virtual std::string Describe(const Action& action) const = 0;
-    // What the level was judged to be at the last frame Observe saw: Running when neither won nor lost yet.
-    Result seen = Result::Running;
-
-    // The classic model's figures, from the choice set.
-    std::vector<ParamRange> ActionParams() const override { return {}; }
-    double ActionSpacing() const override { return 0.5; }
-};
 
 struct Judged {
     Result result = Result::Running;  // Running: alive at the judging time
@@ -69,10 +49,12 @@ SearchResult FindShortest(const std::vector<Action>& choices, const Evaluator& j
 // fit the budget. `share` is the winning orders over all orders.
 bool ExactShare(const std::vector<Action>& choices, int length, const Evaluator& judge, int64_t budget,
                 double& share, int64_t& judgements, double& simulated);
-// Random orders of `length` actions, uniform over the choices at each step.
-double RandomShare(const std::vector<Action>& choices, int length, int tries, uint64_t seed,
-                   const Evaluator& judge, int64_t& judgements, double& simulated);
-// The full search: shortest win, then the exact share (or none), then the random share.
-SearchResult SearchDiscrete(const DiscreteModel& model, const Evaluator& judge, const SearchSettings& s);
+// Random orders of `length` actions, each drawn by `pick` (a random plausible action).
+using ActionPicker = std::function<Action(std::mt19937_64& rng)>;
+double RandomShare(const ActionPicker& pick, int length, int tries, uint64_t seed, const Evaluator& judge,
+                   int64_t& judgements, double& simulated);
+// The full search: shortest win, then the exact share (when the model publishes one and it fits), then the
+// random share.
+SearchResult SearchDiscrete(const InputModel& model, const Evaluator& judge, const SearchSettings& s);
 
 }  // namespace LevelSolver

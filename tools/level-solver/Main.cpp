@@ -20,7 +20,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
-#include "tools/level-solver/DiscreteLevel.h"
+#include "tools/level-solver/DiscreteSearch.h"
+#include "tools/level-solver/Evaluator.h"
 #include "tools/level-solver/Solver.h"
 
 namespace fs = std::filesystem;
@@ -36,87 +37,9 @@ struct Settings {
     uint64_t seed = 1;
     bool write = true;
     bool verify = true;
-    int gridAngle = 22;
-    int gridPull = 14;
+    std::vector<int> grid{22, 14};  // grid cells along each continuous dimension (8 beyond the list)
     int beam = 3;
 };
-
-struct Candidate {
-    std::vector<Action> actions;
-};
-
-struct Packed {
-    int index;
-    int result;
-    float progress;
-    double endTime;
-    double simulated;
-};
-
-// Tries are independent: each worker process plays every n-th one and pipes its results back.
-std::vector<TryResult> EvaluateAll(const std::string& level, const std::vector<Candidate>& tries,
-                                   double start, const Settings& s, double& simulated) {
-    std::vector<TryResult> results(tries.size());
-    const int workers = std::max(1, std::min<int>(s.workers, static_cast<int>(tries.size())));
-    std::vector<int> fds;
-    std::vector<pid_t> pids;
-    for (int w = 0; w < workers; ++w) {
-        int fd[2];
-        if (pipe(fd) != 0) {
-            std::perror("pipe");
-            std::exit(1);
-        }
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fd[0]);
-            std::string dir =
-                (fs::temp_directory_path() / ("zp-solver-" + std::to_string(getpid()))).string();
-            Runner runner(level, dir, s.seed);
-            auto model = MakeModel(runner.Probe(nullptr).gameType);
-            if (model) runner.Probe(model.get());
-            const bool snapshot = model && runner.Snapshot(*model, start);
-            for (size_t i = static_cast<size_t>(w); i < tries.size(); i += static_cast<size_t>(workers)) {
-                const auto& actions = tries[i].actions;
-                const double last =
-                    start + model->ActionSpacing() * (static_cast<double>(actions.size()) - 1);
-                pid_t child = snapshot ? fork() : -1;
-                if (child == 0) {
-                    TryResult r = runner.ContinueWith(*model, model->ToScript(actions, start), last,
-                                                      last + model->SettleTime() + 0.5);
-                    Packed p{static_cast<int>(i), static_cast<int>(r.result), r.progress, r.endTime,
-                             r.simulated};
-                    _exit(write(fd[1], &p, sizeof p) == sizeof p ? 0 : 3);
-                }
-                if (child > 0) {
-                    waitpid(child, nullptr, 0);
-                    continue;
-                }
-                TryResult r = model ? runner.Run(*model, actions, start) : TryResult{Result::Lost};
-                Packed p{static_cast<int>(i), static_cast<int>(r.result), r.progress, r.endTime, r.simulated};
-                if (write(fd[1], &p, sizeof p) != sizeof p) _exit(3);
-            }
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-            close(fd[1]);
-            _exit(0);
-        }
-        close(fd[1]);
-        fds.push_back(fd[0]);
-        pids.push_back(pid);
-    }
-    for (int fd : fds) {
-        Packed p;
-        while (read(fd, &p, sizeof p) == sizeof p) {
-            results[static_cast<size_t>(p.index)] = {static_cast<Result>(p.result), p.progress, p.endTime,
-                                                     p.simulated};
-            // Game time each try stands for, from the start of the level (a snapshot saves the prefix).
-            simulated += p.endTime;
-        }
-        close(fd);
-    }
-    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
-    return results;
-}
 
 std::string ReadAll(FILE* f) {
     std::string out;
@@ -139,7 +62,7 @@ bool VerifyWithGame(const Settings& s, const std::string& level, const std::stri
         return q + "'";
     };
     std::string cmd = quote(s.game) + " --headless --data-dir " + quote(dir) + " --levels " +
-                      quote(level + ",Level_After") + " --script " + quote(script) + " --seconds 90 2>&1";
+                      quote(level + ",Level_After") + " --script " + quote(script) + " --seconds 120 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
     std::string log = ReadAll(p);
@@ -167,40 +90,15 @@ struct LevelReport {
     bool solved = false;
     int fewest = 0;
     double randomShare = 0;
-    double gridShare = 0;
-    int tries = 0;
+    double gridShare = -1;   // continuous models: the winning share of the aim grid of the last action
+    double orderShare = -1;  // discrete models: the exact share of winning orders, when every one was tried
+    int64_t tries = 0;
+    int64_t crashed = 0;
     double wallSeconds = 0;
     double simulatedSeconds = 0;
     std::vector<Action> best;
-    double orderShare = -1;  // discrete models: the exact share of winning orders, when every one was tried
-    std::string bestText;    // discrete models: the winning order, in words
+    std::string bestText;
 };
-
-// Games whose input is a short sequence of choices (which digit, which pin, and when).
-LevelReport SolveDiscrete(const std::string& level, const Settings& s) {
-    DiscreteRun run;
-    run.game = s.game;
-    run.root = s.root;
-    run.workers = s.workers;
-    run.write = s.write;
-    run.verify = s.verify;
-    run.search.randomTries = s.randomTries;
-    run.search.seed = s.seed;
-    DiscreteReport d = SolveDiscreteLevel(level, run);
-    LevelReport r;
-    r.level = level;
-    r.game = d.gameType;
-    r.solved = d.solved;
-    r.fewest = d.search.fewest;
-    r.randomShare = d.search.randomShare;
-    r.gridShare = -1;
-    r.orderShare = d.search.exhausted ? d.search.orderShare : -1;
-    r.tries = static_cast<int>(d.search.judgements);
-    r.wallSeconds = d.wallSeconds;
-    r.simulatedSeconds = d.simulated;
-    r.bestText = d.bestText.empty() ? "-" : d.bestText;
-    return r;
-}
 
 std::string FormatScript(const LevelReport& r, const std::vector<std::string>& lines, double quitAt,
                          const std::string& what) {
@@ -215,29 +113,132 @@ std::string FormatScript(const LevelReport& r, const std::vector<std::string>& l
     return out.str();
 }
 
-// The cells of a grid that win, and of those the one with the most winning neighbours (the safest aim).
-int Safest(const std::vector<TryResult>& grid, int na, int np) {
+// The cell of a grid that wins with the most winning neighbours (within two cells along every dimension): the
+// safest aim. -1 when none wins.
+int Safest(const std::vector<TryResult>& grid, const std::vector<int>& cells) {
+    const size_t dims = cells.size();
+    auto coords = [&](int index) {
+        std::vector<int> c(dims);
+        for (size_t d = dims; d-- > 0;) c[d] = index % cells[d], index /= cells[d];
+        return c;
+    };
     int best = -1, bestScore = -1;
-    for (int a = 0; a < na; ++a)
-        for (int p = 0; p < np; ++p) {
-            if (grid[static_cast<size_t>(a * np + p)].result != Result::Won) continue;
-            int score = 0;
-            for (int da = -2; da <= 2; ++da)
-                for (int dp = -2; dp <= 2; ++dp) {
-                    int x = a + da, y = p + dp;
-                    if (x < 0 || y < 0 || x >= na || y >= np) continue;
-                    if (grid[static_cast<size_t>(x * np + y)].result == Result::Won) ++score;
-                }
-            if (score > bestScore) bestScore = score, best = a * np + p;
+    for (int i = 0; i < static_cast<int>(grid.size()); ++i) {
+        if (grid[static_cast<size_t>(i)].result != Result::Won) continue;
+        const std::vector<int> at = coords(i);
+        int score = 0;
+        for (int j = 0; j < static_cast<int>(grid.size()); ++j) {
+            if (grid[static_cast<size_t>(j)].result != Result::Won) continue;
+            const std::vector<int> other = coords(j);
+            bool near = true;
+            for (size_t d = 0; d < dims && near; ++d) near = std::abs(other[d] - at[d]) <= 2;
+            score += near;
         }
+        if (score > bestScore) bestScore = score, best = i;
+    }
     return best;
+}
+
+// Continuous inputs: a grid over each action's dimensions, shot after shot, keeping the few prefixes that made
+// the most progress.
+void SearchGrid(const InputModel& model, ForkEvaluator& evaluate, const Settings& s, LevelReport& rep) {
+    const auto params = model.ActionParams();
+    std::vector<int> cells;
+    for (size_t d = 0; d < params.size(); ++d) cells.push_back(d < s.grid.size() ? s.grid[d] : 8);
+    int perPrefix = 1;
+    for (int c : cells) perPrefix *= c;
+    auto cell = [&](int index) {
+        Action a(params.size());
+        for (size_t d = params.size(); d-- > 0;) {
+            const int k = index % cells[d];
+            index /= cells[d];
+            a[d] = params[d].min + (params[d].max - params[d].min) * (static_cast<float>(k) + 0.5f) /
+                                       static_cast<float>(cells[d]);
+        }
+        return a;
+    };
+    std::vector<std::vector<Action>> prefixes{{}};
+    for (int k = 1; k <= model.MaxActions() && !rep.solved; ++k) {
+        std::vector<std::vector<Action>> tries;
+        for (auto& prefix : prefixes)
+            for (int i = 0; i < perPrefix; ++i) {
+                tries.push_back(prefix);
+                tries.back().push_back(cell(i));
+            }
+        auto results = evaluate(tries);
+        // The prefix whose grid wins most often, and its safest winning cell.
+        int bestPrefix = -1, bestWins = 0;
+        for (size_t pi = 0; pi < prefixes.size(); ++pi) {
+            int wins = 0;
+            for (int i = 0; i < perPrefix; ++i)
+                wins += results[pi * static_cast<size_t>(perPrefix) + static_cast<size_t>(i)].result ==
+                        Result::Won;
+            if (wins > bestWins) bestWins = wins, bestPrefix = static_cast<int>(pi);
+        }
+        if (bestPrefix >= 0) {
+            const auto from = results.begin() + static_cast<long>(bestPrefix) * perPrefix;
+            const std::vector<TryResult> grid(from, from + perPrefix);
+            const int at = Safest(grid, cells);
+            rep.solved = true;
+            rep.fewest = k;
+            if (model.Share() == ShareKind::Grid) rep.gridShare = static_cast<double>(bestWins) / perPrefix;
+            rep.best = tries[static_cast<size_t>(bestPrefix) * static_cast<size_t>(perPrefix) +
+                             static_cast<size_t>(at)];
+            break;
+        }
+        // Keep the best few prefixes by progress; only those that turned someone are worth a new grid.
+        std::vector<size_t> order(results.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t x, size_t y) { return results[x].progress > results[y].progress; });
+        std::vector<std::vector<Action>> next;
+        for (size_t i : order) {
+            if (static_cast<int>(next.size()) >= s.beam) break;
+            if (std::floor(results[i].progress) < 1) continue;
+            next.push_back(tries[i]);
+        }
+        if (next.empty()) break;
+        prefixes = std::move(next);
+    }
+    if (!rep.solved) return;
+    // Random plausible inputs with as many actions as the fewest that win.
+    std::mt19937_64 rng(s.seed * 7919 + 17);
+    std::vector<std::vector<Action>> randoms(static_cast<size_t>(s.randomTries));
+    for (auto& plan : randoms)
+        for (int k = 0; k < rep.fewest; ++k) plan.push_back(model.RandomAction(rng));
+    int wins = 0;
+    for (auto& r : evaluate(randoms)) wins += r.result == Result::Won;
+    rep.randomShare = static_cast<double>(wins) / std::max(1, s.randomTries);
+    for (size_t i = 0; i < rep.best.size(); ++i) rep.bestText += (i ? " " : "") + model.Describe(rep.best[i]);
+}
+
+// Discrete inputs: breadth-first over orders of choices (DiscreteSearch), each prefix judged alive while undecided.
+void SearchChoices(const InputModel& model, ForkEvaluator& evaluate, const Settings& s, LevelReport& rep) {
+    SearchSettings settings;
+    settings.randomTries = s.randomTries;
+    settings.seed = s.seed;
+    settings.maxActions = std::min(settings.maxActions, model.MaxActions());
+    auto judge = [&](const std::vector<std::vector<Action>>& prefixes) {
+        std::vector<Judged> out;
+        for (const TryResult& r : evaluate(prefixes)) out.push_back({r.result, r.progress, r.endTime});
+        return out;
+    };
+    const SearchResult found = SearchDiscrete(model, judge, settings);
+    rep.solved = found.solved;
+    rep.fewest = found.fewest;
+    rep.best = found.best;
+    rep.randomShare = found.randomShare;
+    if (found.exhausted) rep.orderShare = found.orderShare;
+    for (size_t i = 0; i < found.best.size(); ++i)
+        rep.bestText += (i ? ", " : "") + model.Describe(found.best[i]);
 }
 
 LevelReport SolveLevel(const std::string& level, const Settings& s) {
     LevelReport rep;
     rep.level = level;
-    auto wallStart = std::chrono::steady_clock::now();
-    std::string dir = (fs::temp_directory_path() / ("zp-solver-main-" + std::to_string(getpid()))).string();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const std::string dir =
+        (fs::temp_directory_path() / ("zp-solver-main-" + std::to_string(getpid()))).string();
     Runner runner(level, dir, s.seed);
     LevelInfo info = runner.Probe(nullptr);
     auto model = MakeModel(info.gameType);
@@ -245,116 +246,50 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
         std::fprintf(stderr, "%s: no input model for game type '%s'\n", level.c_str(), info.gameType.c_str());
         return rep;
     }
-    if (dynamic_cast<DiscreteModel*>(model.get())) return SolveDiscrete(level, s);
     rep.game = info.gameType;
     info = runner.Probe(model.get());
-    rep.begunAt = BinaryBegunAt(s.game, level);
     if (!info.ok) {
         std::fprintf(stderr, "%s: the player never gets to act\n", level.c_str());
         return rep;
     }
-    const double start = std::ceil((info.firstAction + 0.3) * 10) / 10;
-    auto params = model->ActionParams();
-    const int na = s.gridAngle, np = s.gridPull;
-    auto cell = [&](int a, int p) {
-        return Action{params[0].min + (params[0].max - params[0].min) * (a + 0.5f) / na,
-                      params[1].min + (params[1].max - params[1].min) * (p + 0.5f) / np};
-    };
-    std::vector<std::vector<Action>> prefixes{{}};
-    std::vector<TryResult> lastGrid;
-    std::vector<Action> lastPrefix;
-    for (int k = 1; k <= model->MaxActions() && !rep.solved; ++k) {
-        std::vector<Candidate> tries;
-        for (auto& prefix : prefixes)
-            for (int a = 0; a < na; ++a)
-                for (int p = 0; p < np; ++p) {
-                    Candidate c{prefix};
-                    c.actions.push_back(cell(a, p));
-                    tries.push_back(std::move(c));
-                }
-        auto results = EvaluateAll(level, tries, start, s, rep.simulatedSeconds);
-        rep.tries += static_cast<int>(tries.size());
-        const size_t perPrefix = static_cast<size_t>(na * np);
-        // The prefix whose grid wins most often, and its safest winning cell.
-        int bestPrefix = -1, bestWins = 0;
-        for (size_t pi = 0; pi < prefixes.size(); ++pi) {
-            int wins = 0;
-            for (size_t i = 0; i < perPrefix; ++i) wins += results[pi * perPrefix + i].result == Result::Won;
-            if (wins > bestWins) bestWins = wins, bestPrefix = static_cast<int>(pi);
-        }
-        if (bestPrefix >= 0) {
-            std::vector<TryResult> grid(results.begin() + static_cast<long>(bestPrefix * perPrefix),
-                                        results.begin() + static_cast<long>((bestPrefix + 1) * perPrefix));
-            int at = Safest(grid, na, np);
-            rep.solved = true;
-            rep.fewest = k;
-            rep.gridShare = static_cast<double>(bestWins) / static_cast<double>(perPrefix);
-            rep.best = tries[static_cast<size_t>(bestPrefix) * perPrefix + static_cast<size_t>(at)].actions;
-            break;
-        }
-        // Keep the best few distinct prefixes by progress (humans turned, then how close the slime came).
-        std::vector<size_t> order(results.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [&](size_t x, size_t y) { return results[x].progress > results[y].progress; });
-        std::vector<std::vector<Action>> next;
-        for (size_t i : order) {
-            if (static_cast<int>(next.size()) >= s.beam) break;
-            // Only prefixes that turned someone more than the ones kept so far are worth a new grid.
-            if (std::floor(results[i].progress) < 1) continue;
-            next.push_back(tries[i].actions);
-        }
-        if (next.empty()) break;
-        prefixes = std::move(next);
-    }
+    rep.begunAt = BinaryBegunAt(s.game, level);
+    const double start = FirstActionTime(info);
+    ForkEvaluator evaluate(level, s.seed, s.workers, start);
+    if (model->Discrete())
+        SearchChoices(*model, evaluate, s, rep);
+    else
+        SearchGrid(*model, evaluate, s, rep);
+    rep.tries = evaluate.tries;
+    rep.crashed = evaluate.crashed;
+    rep.simulatedSeconds = evaluate.represented;
     if (!rep.solved) {
         std::fprintf(stderr, "%s: no win found within %d actions\n", level.c_str(), model->MaxActions());
         return rep;
     }
 
-    // Random plausible inputs with as many actions as the fewest that win.
-    std::mt19937_64 rng(s.seed * 7919 + 17);
-    std::vector<Candidate> randoms;
-    for (int i = 0; i < s.randomTries; ++i) {
-        Candidate c;
-        for (int k = 0; k < rep.fewest; ++k) {
-            Action a;
-            for (auto& p : params)
-                a.push_back(std::uniform_real_distribution<float>(p.plausibleMin, p.plausibleMax)(rng));
-            c.actions.push_back(a);
-        }
-        randoms.push_back(std::move(c));
-    }
-    auto rr = EvaluateAll(level, randoms, start, s, rep.simulatedSeconds);
-    rep.tries += static_cast<int>(randoms.size());
-    int wins = 0;
-    for (auto& r : rr) wins += r.result == Result::Won;
-    rep.randomShare = static_cast<double>(wins) / std::max(1, s.randomTries);
-
-    // The winning script and a losing one: a weak shot that drops in front of the zombie.
-    TryResult won = runner.Run(*model, rep.best, start);
-    auto lines = model->ToScript(rep.best, start);
-    std::vector<Action> miss{Action{10.0f, 0.12f}};
-    auto missLines = model->ToScript(miss, start);
-    TryResult lost = runner.RunLines(*model, missLines, start, start + 15);
+    // The winning script is the lines the best plan was played with; the losing one is the model's.
+    std::vector<std::string> lines;
+    const TryResult won = runner.Run(*model, rep.best, start, &lines);
+    const auto missLines = model->LosingLines(start);
+    const TryResult lost = runner.RunLines(*model, missLines, start + 20);
     if (won.result != Result::Won)
-        std::fprintf(stderr, "%s: the chosen aim did not win again\n", level.c_str());
-    if (lost.result == Result::Won) std::fprintf(stderr, "%s: the missed shot wins!\n", level.c_str());
+        std::fprintf(stderr, "%s: the chosen plan did not win again\n", level.c_str());
+    if (lost.result == Result::Won) std::fprintf(stderr, "%s: the losing input wins!\n", level.c_str());
+    int counted = 0;
+    for (const Action& a : rep.best) counted += model->Counts(a);
+    rep.fewest = counted;
     rep.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (s.write) {
-        fs::path levels = fs::path(s.root) / "tests" / "levels";
-        char what[160];
-        std::snprintf(what, sizeof what, "Wins %s in %d shot%s.", level.c_str(), rep.fewest,
-                      rep.fewest > 1 ? "s" : "");
-        fs::path win = levels / (level + ".script");
-        WriteFileAtomically(win, FormatScript(rep, lines, won.endTime + 3.0, what));
-        fs::path lose = levels / (level + ".lose.script");
-        WriteFileAtomically(
-            lose, FormatScript(rep, missLines, start + 20.0,
-                               "Misses " + level + " with one weak shot, then idles: it stays unwon."));
+        const fs::path levels = fs::path(s.root) / "tests" / "levels";
+        // A judged win is declared by the game after its closing pose, within a few seconds.
+        const fs::path win = levels / (level + ".script");
+        WriteFileAtomically(win, FormatScript(rep, lines, won.endTime + 8.0,
+                                              model->WinningText(level, rep.fewest, rep.bestText)));
+        const fs::path lose = levels / (level + ".lose.script");
+        WriteFileAtomically(lose, FormatScript(rep, missLines, start + 20.0, model->LosingText(level)));
         if (s.verify) {
-            bool okWin = VerifyWithGame(s, level, win.string(), true);
-            bool okLose = VerifyWithGame(s, level, lose.string(), false);
+            const bool okWin = VerifyWithGame(s, level, win.string(), true);
+            const bool okLose = VerifyWithGame(s, level, lose.string(), false);
             std::printf("%s: game check: win script %s, lose script %s\n", level.c_str(),
                         okWin ? "wins" : "FAILS", okLose ? "stays unwon" : "FAILS");
             if (!okWin || !okLose) rep.solved = false;
@@ -382,7 +317,7 @@ void UpdateDataFile(const fs::path& path, const std::vector<LevelReport>& report
                                     {"fewestActions", r.fewest},
                                     {"randomWinShare", std::round(r.randomShare * 1000) / 1000},
                                     {"gridWinShare", std::round(r.gridShare * 1000) / 1000},
-                                    {"tries", r.tries}};
+                                    {"tries", static_cast<int64_t>(r.tries)}};
         if (r.gridShare < 0) e.erase("gridWinShare");
         if (r.orderShare >= 0) e["orderWinShare"] = std::round(r.orderShare * 10000) / 10000;
         bool replaced = false;
@@ -424,7 +359,7 @@ int main(int argc, char** argv) {
 
     std::vector<LevelReport> reports;
     std::printf(
-        "| level | game | fewest actions | random wins (of %d) | winning grid share | tries | solve s | "
+        "| level | game | fewest actions | random wins (of %d) | winning share | tries | solve s | "
         "game s per wall s per core |\n",
         s.randomTries);
     std::printf("|---|---|---|---|---|---|---|---|\n");
@@ -442,18 +377,19 @@ int main(int argc, char** argv) {
         LevelReport r = SolveLevel(level, s);
         if (!r.solved) ++failures;
         const double perCore = r.wallSeconds > 0 ? r.simulatedSeconds / (r.wallSeconds * s.workers) : 0;
-        std::printf("| %s | %s | %d | %.3f | %.3f | %d | %.1f | %.0f |\n", r.level.c_str(), r.game.c_str(),
-                    r.fewest, r.randomShare, r.gridShare, r.tries, r.wallSeconds, perCore);
+        auto share = [](double v) {
+            char buf[32];
+            if (v < 0) return std::string("-");
+            std::snprintf(buf, sizeof buf, "%.4f", v);
+            return std::string(buf);
+        };
+        std::printf("| %s | %s | %d | %.3f | %s | %lld | %.1f | %.0f |\n", r.level.c_str(), r.game.c_str(),
+                    r.fewest, r.randomShare, share(r.gridShare >= 0 ? r.gridShare : r.orderShare).c_str(),
+                    static_cast<long long>(r.tries), r.wallSeconds, perCore);
+        if (r.crashed)
+            std::printf("  %lld tries crashed (counted as lost)\n", static_cast<long long>(r.crashed));
+        if (r.solved) std::printf("  best: %s\n", r.bestText.c_str());
         std::fflush(stdout);
-        if (r.solved && !r.bestText.empty()) {
-            std::printf("  best: %s\n", r.bestText.c_str());
-            if (r.orderShare >= 0)
-                std::printf("  winning orders of that length: %.4f (all tried)\n", r.orderShare);
-        } else if (r.solved && !r.best.empty()) {
-            std::printf("  best:");
-            for (auto& a : r.best) std::printf(" (%.1f deg, pull %.2f)", a[0], a[1]);
-            std::printf("\n");
-        }
         reports.push_back(std::move(r));
     }
     if (s.write) UpdateDataFile(fs::path(s.root) / "assets" / "Data" / "level_difficulty.json", reports);

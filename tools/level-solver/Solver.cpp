@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/GameHooks.h"
 #include "app/Options.h"
@@ -30,6 +32,8 @@ using namespace engine;
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
+// No try plays longer than this much game time, whatever a model's moments say.
+constexpr double kLongestTry = 300;
 
 // The level's game, once the game view has begun it.
 BaseGame::BaseGame* FindGame(Ref<BaseGame::BaseGame>& cached) {
@@ -83,6 +87,71 @@ std::vector<ScriptLine> Parse(const std::vector<std::string>& text) {
 
 bool Begun(BaseGame::BaseGame* g) {
     return g && g->runState != BaseGame::BaseGame::RunState::IDLE;
+}
+
+// Feeds a plan's actions one after another while the try plays: each action's moment is asked of the model
+// once the finger is free, with the game's report of that frame.
+class PlanFeeder {
+public:
+    PlanFeeder(InputModel& model, const std::vector<Action>& plan, double start, ScriptHost host,
+               std::vector<std::string>* script)
+        : model_(model), plan_(plan), free_(start), host_(std::move(host)), script_(script) {
+        if (plan_.empty()) lastEnd_ = start;
+    }
+
+    // Runs the lines due before the frame that steps from `now`.
+    void BeforeFrame(double now, BaseGame::BaseGame* game) {
+        if (next_ < plan_.size() && (!player_ || player_->finished()) && now + kStep > free_ - 1e-9) {
+            const BaseGame::PlayReport report = game ? game->Report() : BaseGame::PlayReport{};
+            const Action& a = plan_[next_];
+            const int index = static_cast<int>(next_);
+            const double at = std::max(free_, model_.StartOf(a, index, free_, report));
+            std::vector<std::string> lines;
+            const double end = model_.Lines(a, index, at, lines);
+            free_ = end + model_.Rest();
+            if (++next_ == plan_.size()) lastEnd_ = end;
+            if (script_) script_->insert(script_->end(), lines.begin(), lines.end());
+            player_ = std::make_unique<ScriptPlayer>(Parse(lines), host_);
+        }
+        if (player_) player_->RunUntil(now + kStep);
+    }
+    // Game time since the last action's input ended; negative while actions are still to come.
+    double AfterLast(double now) const { return lastEnd_ < 0 ? -1 : now - lastEnd_; }
+
+private:
+    InputModel& model_;
+    const std::vector<Action>& plan_;
+    double free_;
+    ScriptHost host_;
+    std::vector<std::string>* script_;
+    std::unique_ptr<ScriptPlayer> player_;
+    size_t next_ = 0;
+    double lastEnd_ = -1;
+};
+
+// Steps the world until the model decides, or the plan has settled undecided.
+TryResult PlayPlan(InputModel& model, PlanFeeder& feeder, double stepStart) {
+    TryResult r;
+    Ref<BaseGame::BaseGame> cached;
+    for (;;) {
+        BaseGame::BaseGame* g = FindGame(cached);
+        feeder.BeforeFrame(Time::time, Begun(g) ? g : nullptr);
+        World::Get().Step(kStep);
+        g = FindGame(cached);
+        const double afterLast = feeder.AfterLast(Time::time);
+        if (Begun(g)) {
+            const Outcome o = model.Judge(g->Report(), afterLast);
+            r.progress = std::max(r.progress, o.progress);
+            if (o.result != Result::Running) {
+                r.result = o.result;
+                break;
+            }
+        }
+        if (afterLast >= model.SettleTime() || Time::time > kLongestTry) break;
+    }
+    r.endTime = Time::time;
+    r.simulated = Time::time - stepStart;
+    return r;
 }
 
 }  // namespace
@@ -152,30 +221,41 @@ LevelInfo Runner::Probe(InputModel* model, double maxSeconds) {
     return info;
 }
 
-TryResult Runner::RunLines(InputModel& model, const std::vector<std::string>& lines, double lastActionStart,
-                           double maxSeconds) {
+double FirstActionTime(const LevelInfo& info) {
+    return std::ceil((info.firstAction + 0.3) * 10) / 10;
+}
+
+TryResult Runner::Run(InputModel& model, const std::vector<Action>& plan, double start,
+                      std::vector<std::string>* script) {
+    Reset();
+    Session s;
+    model.Restart();
+    if (!StartLevel(level_, s, {})) return {Result::Lost};
+    PlanFeeder feeder(model, plan, start, s.host, script);
+    return PlayPlan(model, feeder, 0);
+}
+
+TryResult Runner::RunLines(InputModel& model, const std::vector<std::string>& lines, double maxSeconds) {
     Reset();
     Session s;
     TryResult r;
     model.Restart();
-    if (!StartLevel(level_, s, Parse(lines))) {
-        r.result = Result::Lost;
-        return r;
-    }
+    auto parsed = Parse(lines);
+    const double last = parsed.empty() ? 0 : parsed.back().time;
+    if (!StartLevel(level_, s, std::move(parsed))) return {Result::Lost};
     Ref<BaseGame::BaseGame> cached;
     while (Time::time < maxSeconds) {
-        s.player->RunUntil(Time::time + kStep);
+        s.player->RunUntil(Time::time + kStep, kStep);
         World::Get().Step(kStep);
         BaseGame::BaseGame* g = FindGame(cached);
         if (!Begun(g)) continue;
-        Outcome o = model.Observe(*g, Time::time - lastActionStart);
+        const Outcome o = model.Judge(g->Report(), Time::time - last);
         r.progress = std::max(r.progress, o.progress);
         if (o.result != Result::Running) {
             r.result = o.result;
             break;
         }
     }
-    if (r.result == Result::Running) r.result = Result::Lost;
     r.endTime = Time::time;
     r.simulated = Time::time;
     return r;
@@ -201,34 +281,10 @@ bool Runner::Snapshot(InputModel& model, double start) {
     return g && model.CanAct(*g);
 }
 
-TryResult Runner::ContinueWith(InputModel& model, const std::vector<std::string>& lines,
-                               double lastActionStart, double maxSeconds) {
-    TryResult r;
+TryResult Runner::ContinueWith(InputModel& model, const std::vector<Action>& plan, double start) {
     model.Restart();
-    ScriptPlayer player(Parse(lines), snapshotSession ? snapshotSession->host : ScriptHost{});
-    Ref<BaseGame::BaseGame> cached;
-    while (Time::time < maxSeconds) {
-        player.RunUntil(Time::time + kStep);
-        World::Get().Step(kStep);
-        BaseGame::BaseGame* g = FindGame(cached);
-        if (!Begun(g)) continue;
-        Outcome o = model.Observe(*g, Time::time - lastActionStart);
-        r.progress = std::max(r.progress, o.progress);
-        if (o.result != Result::Running) {
-            r.result = o.result;
-            break;
-        }
-    }
-    if (r.result == Result::Running) r.result = Result::Lost;
-    r.endTime = Time::time;
-    r.simulated = Time::time - snapshotTime;
-    return r;
-}
-
-TryResult Runner::Run(InputModel& model, const std::vector<Action>& actions, double start) {
-    const double last = start + model.ActionSpacing() * (static_cast<double>(actions.size()) - 1);
-    return RunLines(model, model.ToScript(actions, start), actions.empty() ? start : last,
-                    last + model.SettleTime() + 0.5);
+    PlanFeeder feeder(model, plan, start, snapshotSession ? snapshotSession->host : ScriptHost{}, nullptr);
+    return PlayPlan(model, feeder, snapshotTime);
 }
 
 }  // namespace LevelSolver

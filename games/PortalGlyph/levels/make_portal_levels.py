@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Writes the PortalGlyph level scenes from one table: the soldier in the middle, the portals around him (digit
+order is their order in the scene), how fast the zombies walk and how often the soldier shoots.
+
+    python3 games/PortalGlyph/levels/make_portal_levels.py
+
+It rewrites assets/Scenes/PortalGlyph_<N>.json; make_portal_scripts.py writes their scripts.
+"""
+
+import json
+import math
+import os
+import sys
+
+# name: (portal angles in degrees, 0 = right of the soldier, anticlockwise seen from above; distance from the
+#        soldier; zombieSpeed; the soldier's shootTimer)
+LEVELS = {
+    "PortalGlyph_1": ([180, 0], 2.6, 1.3, 1.2),
+    "PortalGlyph_2": ([200, 340], 2.8, 1.2, 1.1),
+    "PortalGlyph_3": ([180, 60, 300], 2.8, 1.1, 1.0),
+    "PortalGlyph_4": ([240, 120, 0], 3.0, 1.0, 1.0),
+    "PortalGlyph_5": ([225, 135, 45, 315], 3.0, 0.95, 0.9),
+    "PortalGlyph_6": ([270, 170, 10, 90], 3.1, 0.9, 0.85),
+    "PortalGlyph_7": ([200, 130, 60, 340, 270], 3.2, 0.85, 0.8),
+    "PortalGlyph_8": ([90, 150, 210, 270, 330, 30], 3.2, 0.8, 0.75),
+}
+
+
+def scene(name, angles, distance, zombie_speed, shoot_timer):
+    portals = []
+    for digit, angle in enumerate(angles):
+        a = math.radians(angle)
+        portals.append({
+            "name": f"Portal{digit}", "prefab": "Prefabs/PortalGlyph/Portal",
+            "position": [round(distance * math.cos(a), 3), 0, round(distance * math.sin(a), 3)],
+            "overrides": [{"path": "Sign/Digit",
+                           "components": [{"type": "Text", "override": True, "text": str(digit)}]}]})
+    return {
+        "//": f"{name}: {len(angles)} portals {distance} from the soldier, zombies at {zombie_speed}, a shot every "
+              f"{shoot_timer} s. Made by games/PortalGlyph/levels/make_portal_levels.py.",
+        "entities": [
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 12.2, -7.6], "rotation": [56, 0, 0],
+             "components": [
+                 {"type": "Camera", "fieldOfView": 70, "backgroundColor": "#2d2440",
+                  "cullingMask": ["Default", "TransparentFX", "UI", "Ground", "TouchZone"]},
+                 {"type": "PointerRaycaster", "eventMask": ["TouchZone"], "includeWorldCanvases": False}],
+             "children": [
+                 {"//": "The drawing surface: in front of the camera and square, so strokes keep their shape.",
+                  "name": "TouchZone", "id": 40, "layer": "TouchZone", "position": [0, 0, 3],
+                  "scale": [6, 6, 0.02],
+                  "components": [
+                      {"type": "BoxCollider"},
+                      {"type": "PointerEventRelay", "useDragThreshold": False, "events": [
+                          {"event": "down", "target": {"ref": 2}, "method": "OnPointerDown"},
+                          {"event": "drag", "target": {"ref": 2}, "method": "OnDrag"},
+                          {"event": "up", "target": {"ref": 2}, "method": "OnPointerUp"}]}],
+                  "children": [
+                      {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]}]}]},
+            {"name": "Sun", "rotation": [55, 25, 0], "components": [{"type": "Light", "intensity": 1.0}]},
+            {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0.5], "scale": [30, 1, 30],
+             "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                            {"type": "MeshRenderer", "materials": [{"shader": "Lit", "color": "#6b7f5a"}]}]},
+            {"name": "Game", "id": 1,
+             "components": [{
+                 "type": "PortalGlyphGame.Game", "id": 2,
+                 "zombieTemplate": {"prefab": "Prefabs/PortalGlyph/Zombie"}, "solider": {"ref": 3},
+                 "FXTemplate": {"prefab": "Prefabs/PortalGlyph/ShotFX"}, "trailObject": {"ref": 41},
+                 "gestureSprites": [str(d) for d in range(len(angles))], "TouchZone": {"ref": 40},
+                 "PortalsParent": {"ref": 4}, "zombieSpeed": zombie_speed}]},
+            {"name": "Soldier", "id": 3, "prefab": "Prefabs/Characters/Soldier", "rotation": [0, 180, 0],
+             "components": [{"type": "PortalGlyphGame.Solider", "shootTimer": shoot_timer}]},
+            {"name": "Portals", "id": 4, "children": portals},
+        ],
+    }
+
+
+def main():
+    folder = os.path.join(os.getcwd(), "assets", "Scenes")
+    if not os.path.isdir(folder):
+        sys.exit(f"run from the repository root: {folder} is missing")
+    for name, row in LEVELS.items():
+        path = os.path.join(folder, name + ".json")
+        with open(path + ".tmp", "w", encoding="utf-8", newline="\n") as out:
+            json.dump(scene(name, *row), out, indent=1)
+            out.write("\n")
+        os.replace(path + ".tmp", path)
+        print(path)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,144 @@
+#include "tools/level-solver/Evaluator.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace LevelSolver {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Packed {
+    int32_t index = 0;
+    int32_t result = 0;
+    int32_t crashed = 0;
+    float progress = 0;
+    double endTime = 0;
+    double simulated = 0;
+};
+
+bool WriteAll(int fd, const Packed& p) {
+    return write(fd, &p, sizeof p) == static_cast<ssize_t>(sizeof p);
+}
+
+// Plays one try in a forked child of the snapshot; a child that dies or says nothing is a crash.
+Packed TryInChild(Runner& runner, InputModel& model, const std::vector<Action>& plan, double start,
+                  int index) {
+    Packed p;
+    p.index = index;
+    p.result = static_cast<int32_t>(Result::Lost);
+    p.crashed = 1;
+    int fd[2];
+    if (pipe(fd) != 0) return p;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fd[0]);
+        const TryResult r = runner.ContinueWith(model, plan, start);
+        Packed out{index, static_cast<int32_t>(r.result), 0, r.progress, r.endTime, r.simulated};
+        _exit(WriteAll(fd[1], out) ? 0 : 3);
+    }
+    close(fd[1]);
+    if (child < 0) {
+        close(fd[0]);
+        return p;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Packed got;
+    const bool read_ok = read(fd[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
+    close(fd[0]);
+    if (read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0) return got;
+    std::fprintf(stderr, "try %d crashed (%s %d); counted as lost\n", index,
+                 WIFSIGNALED(status) ? "signal" : "exit",
+                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    return p;
+}
+
+}  // namespace
+
+ForkEvaluator::ForkEvaluator(std::string level, uint64_t seed, int workers, double start)
+    : level_(std::move(level)), seed_(seed), workers_(std::max(1, workers)), start_(start) {}
+
+void ForkEvaluator::Work(int worker, int workers, const std::vector<std::vector<Action>>& plans,
+                         int fd) const {
+    const std::string dir = (fs::temp_directory_path() / ("zp-solver-" + std::to_string(getpid()))).string();
+    Runner runner(level_, dir, seed_);
+    auto model = MakeModel(runner.Probe(nullptr).gameType);
+    const bool ready = model && runner.Probe(model.get()).ok && runner.Snapshot(*model, start_);
+    if (!model) std::fprintf(stderr, "%s: no input model; every try counts as lost\n", level_.c_str());
+    for (size_t i = static_cast<size_t>(worker); i < plans.size(); i += static_cast<size_t>(workers)) {
+        Packed p;
+        p.index = static_cast<int32_t>(i);
+        p.result = static_cast<int32_t>(Result::Lost);
+        if (ready) {
+            p = TryInChild(runner, *model, plans[i], start_, static_cast<int>(i));
+        } else if (model) {
+            // No snapshot (the level never lets the player act by then): a fresh try in this process.
+            const TryResult r = runner.Run(*model, plans[i], start_);
+            p = {p.index, static_cast<int32_t>(r.result), 0, r.progress, r.endTime, r.simulated};
+        }
+        if (!WriteAll(fd, p)) _exit(3);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+std::vector<TryResult> ForkEvaluator::operator()(const std::vector<std::vector<Action>>& plans) {
+    // Until a worker answers for it, a try is lost and crashed (its worker died).
+    std::vector<TryResult> out(plans.size(), TryResult{Result::Lost, 0, 0, 0, true});
+    std::vector<bool> answered(plans.size(), false);
+    const int workers = std::max(1, std::min<int>(workers_, static_cast<int>(plans.size())));
+    std::vector<int> fds;
+    std::vector<pid_t> pids;
+    for (int w = 0; w < workers && !plans.empty(); ++w) {
+        int fd[2];
+        if (pipe(fd) != 0) {
+            std::perror("pipe");
+            break;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fd[0]);
+            for (int other : fds) close(other);
+            Work(w, workers, plans, fd[1]);
+            close(fd[1]);
+            _exit(0);
+        }
+        close(fd[1]);
+        if (pid < 0) {
+            close(fd[0]);
+            continue;
+        }
+        fds.push_back(fd[0]);
+        pids.push_back(pid);
+    }
+    for (int fd : fds) {
+        Packed p;
+        while (read(fd, &p, sizeof p) == static_cast<ssize_t>(sizeof p)) {
+            if (p.index < 0 || static_cast<size_t>(p.index) >= out.size()) continue;
+            const auto i = static_cast<size_t>(p.index);
+            out[i] = {static_cast<Result>(p.result), p.progress, p.endTime, p.simulated, p.crashed != 0};
+            answered[i] = true;
+        }
+        close(fd);
+    }
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!answered[i])
+            std::fprintf(stderr, "%s: try %zu got no answer (its worker died); counted as lost\n",
+                         level_.c_str(), i);
+        tries += 1;
+        crashed += out[i].crashed;
+        represented += out[i].endTime;
+        stepped += out[i].simulated;
+    }
+    return out;
+}
+
+}  // namespace LevelSolver

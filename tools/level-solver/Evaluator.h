@@ -1,0 +1,32 @@
+#pragma once
+// Judges many tries of one level at once: worker processes each play the level idle up to the first action
+// once, then fork a copy of themselves per try from there (the runs are deterministic, so the copy is the same
+// as a fresh run). A try whose process dies counts as lost and is reported.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/level-solver/Solver.h"
+
+namespace LevelSolver {
+
+class ForkEvaluator {
+public:
+    ForkEvaluator(std::string level, uint64_t seed, int workers, double start);
+    // One result per plan, in order.
+    std::vector<TryResult> operator()(const std::vector<std::vector<Action>>& plans);
+
+    int64_t tries = 0;
+    int64_t crashed = 0;
+    double represented = 0;  // game seconds the tries stand for, each from the start of the level
+    double stepped = 0;      // game seconds actually stepped (from the snapshot)
+
+private:
+    void Work(int worker, int workers, const std::vector<std::vector<Action>>& plans, int fd) const;
+    std::string level_;
+    uint64_t seed_;
+    int workers_;
+    double start_;
+};
+
+}  // namespace LevelSolver
