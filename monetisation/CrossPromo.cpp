@@ -31,6 +31,7 @@
 #include "monetisation/NativeAdsSdk.h"
 #include "monetisation/ToFileDownloadHandler.h"
 #include "sdk/DeviceInfo.h"
+#include "sdk/EventsDef.h"
 #include "sdk/JsonHelper.h"
 #include "sdk/Logger.h"
 #include "sdk/NubriskSDK.h"
@@ -40,6 +41,8 @@
 #include "sdk/UtilsStreamingAssets.h"
 #include "ui/MenuServices.h"
 #include "ui/UIManager.h"
+
+using Nubrisk::SDK::EventsDef;
 
 using Nubrisk::Logger;
 
@@ -440,14 +443,14 @@ void CrossPromo::OnCrossPromoTap(int index) {
 void CrossPromo::SendImpressionEvent(int index) {
     if (index == -1 || cpData.empty()) return;
     const CrossPromoData& data = *Entry(index);
-    Track("impression_cross_promo", data.response.campaignId);
+    Track(std::string(EventsDef::IMPRESSION_CROSS_PROMO), data.response.campaignId);
     if (cpResponses) SendRequest(data.response.impressionLink);
 }
 
 void CrossPromo::SendClickEvent(int index) {
     if (index == -1 || cpData.empty()) return;
     const CrossPromoData& data = *Entry(index);
-    Track("clicked_cross_promo", data.response.campaignId);
+    Track(std::string(EventsDef::CLICKED_CROSS_PROMO), data.response.campaignId);
     if (cpResponses) SendRequest(data.response.clickedLink);
 }
 
