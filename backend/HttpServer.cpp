@@ -135,7 +135,18 @@ struct HttpServer::Impl {
             parser.body_limit(limits.maxBodyBytes);
             stream.expires_after(limits.requestDeadline);
             self->reading = true;
-            auto [readError, bytes] = co_await http::async_read(stream, buffer, parser, use_tuple);
+            auto [readError, bytes] = co_await http::async_read_header(stream, buffer, parser, use_tuple);
+            // A client that asks before sending its body (curl does for larger ones) is told to go on.
+            if (!readError && !parser.is_done() &&
+                beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+                http::response<http::empty_body> goOn{http::status::continue_, 11};
+                auto [writeError, written] = co_await http::async_write(stream, goOn, use_tuple);
+                readError = writeError;
+            }
+            if (!readError && !parser.is_done()) {
+                auto [bodyError, bodyBytes] = co_await http::async_read(stream, buffer, parser, use_tuple);
+                readError = bodyError;
+            }
             self->reading = false;
             // (Named answers throughout: GCC 12 destroys some temporaries of a co_await expression twice.)
             if (readError) {

@@ -216,6 +216,21 @@ TEST_F(HttpLimitsTest, MalformedOrOversizedRequestsAreRefusedAtOnceAndClosed) {
     EXPECT_EQ(store->CountEvents(), 0);
 }
 
+TEST_F(HttpLimitsTest, AClientAskingBeforeItsBodyIsToldToGoOn) {
+    Start();
+    RawClient client(port_, std::chrono::milliseconds(1000));
+    std::string request = Post("/rc/build", VERSION, "Expect: 100-continue\r\n");
+    const size_t bodyAt = request.size() - VERSION.size();
+    client.Send(request.substr(0, bodyAt));
+    auto goOn = client.Read(1);
+    ASSERT_EQ(goOn.size(), 1u);
+    EXPECT_EQ(goOn[0].status, 100);
+    client.Send(request.substr(bodyAt));
+    auto answer = client.Read(1);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0].status, 200);
+}
+
 TEST_F(HttpLimitsTest, PipelinedRequestsAreAllAnsweredInOrder) {
     Start();
     store->SetNewestBuild(77);
