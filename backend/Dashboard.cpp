@@ -14,6 +14,7 @@
 
 #include "backend/Admin.h"
 #include "backend/Log.h"
+#include "sdk/EventsDef.h"
 
 namespace backend {
 
@@ -23,6 +24,7 @@ const std::map<std::string, std::string>& DashboardFiles();
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Nubrisk::SDK::EventsDef;
 
 constexpr const char* COOKIE = "zp_dashboard";
 constexpr int64_t SESSION_MS = 12 * HOUR_MS;
@@ -68,6 +70,130 @@ std::vector<std::vector<DashboardRow>> Together(Store& store, std::initializer_l
     return rows;
 }
 
+// Each aggregate's rows by name (the columns as Store.h lists them); a row of another width is the store's
+// fault, answered 500.
+struct Columns {
+    const DashboardRow& row;
+    size_t next = 0;
+    std::optional<std::string> Take() { return row.at(next++); }
+    std::string Text() { return Str(Take()); }
+    int64_t Integer() { return Int(Take()); }
+    double Number() { return Real(Take()); }
+    std::optional<int64_t> MaybeInteger() {
+        auto t = Take();
+        return t ? std::optional(std::stoll(*t)) : std::nullopt;
+    }
+};
+
+template <class Row, class Read>
+std::vector<Row> ReadRows(const std::vector<DashboardRow>& rows, size_t width, Read read) {
+    std::vector<Row> out;
+    for (const DashboardRow& row : rows) {
+        if (row.size() != width)
+            throw StoreError(
+                fmt::format("a dashboard row of {} columns where {} were expected", row.size(), width));
+        Columns c{row};
+        out.push_back(read(c));
+    }
+    return out;
+}
+
+struct HourRow {
+    int64_t hour = 0, events = 0, devices = 0, sessions = 0;
+};
+struct TotalsRow {
+    int64_t events = 0, devices = 0, sessions = 0;
+};
+struct LevelCountRow {
+    std::string eventName, level;
+    int64_t events = 0, devices = 0;
+};
+struct FirstWinRow {
+    std::string level;
+    double medianAttempts = 0;
+};
+struct LastLevelRow {
+    std::string level;
+    int64_t devices = 0;
+};
+struct AdvertRow {
+    std::string eventName;
+    int64_t events = 0, sessions = 0;
+};
+struct CrossPromoRow {
+    std::string campaignId, eventName;
+    int64_t events = 0;
+};
+struct ConfigDevicesRow {
+    std::string cfgId;
+    int64_t devices = 0, events = 0;
+};
+struct PublicationRow {
+    std::string cfgId;
+    std::optional<std::string> bundleId;
+    std::optional<int64_t> minBuild, maxBuild;
+    int64_t publishedMs = 0;
+};
+struct PushPlatformRow {
+    std::string platform;
+    int64_t registrations = 0, newestMs = 0;
+};
+
+std::vector<HourRow> Hours(const std::vector<DashboardRow>& rows) {
+    return ReadRows<HourRow>(rows, 4, [](Columns& c) {
+        return HourRow{c.Integer(), c.Integer(), c.Integer(), c.Integer()};
+    });
+}
+TotalsRow Totals(const std::vector<DashboardRow>& rows) {
+    auto totals = ReadRows<TotalsRow>(rows, 3, [](Columns& c) {
+        return TotalsRow{c.Integer(), c.Integer(), c.Integer()};
+    });
+    if (totals.size() != 1) throw StoreError("the dashboard's totals are not one row");
+    return totals[0];
+}
+std::vector<LevelCountRow> LevelCounts(const std::vector<DashboardRow>& rows) {
+    return ReadRows<LevelCountRow>(rows, 4, [](Columns& c) {
+        return LevelCountRow{c.Text(), c.Text(), c.Integer(), c.Integer()};
+    });
+}
+std::vector<FirstWinRow> FirstWins(const std::vector<DashboardRow>& rows) {
+    return ReadRows<FirstWinRow>(rows, 2, [](Columns& c) { return FirstWinRow{c.Text(), c.Number()}; });
+}
+std::vector<LastLevelRow> LastLevels(const std::vector<DashboardRow>& rows) {
+    return ReadRows<LastLevelRow>(rows, 2, [](Columns& c) { return LastLevelRow{c.Text(), c.Integer()}; });
+}
+std::vector<AdvertRow> AdvertCounts(const std::vector<DashboardRow>& rows) {
+    return ReadRows<AdvertRow>(rows, 3, [](Columns& c) {
+        return AdvertRow{c.Text(), c.Integer(), c.Integer()};
+    });
+}
+std::vector<CrossPromoRow> CrossPromoCounts(const std::vector<DashboardRow>& rows) {
+    return ReadRows<CrossPromoRow>(rows, 3, [](Columns& c) {
+        return CrossPromoRow{c.Text(), c.Text(), c.Integer()};
+    });
+}
+std::vector<ConfigDevicesRow> ConfigDevices(const std::vector<DashboardRow>& rows) {
+    return ReadRows<ConfigDevicesRow>(rows, 3, [](Columns& c) {
+        return ConfigDevicesRow{c.Text(), c.Integer(), c.Integer()};
+    });
+}
+std::vector<PublicationRow> Publications(const std::vector<DashboardRow>& rows) {
+    return ReadRows<PublicationRow>(rows, 5, [](Columns& c) {
+        PublicationRow p;
+        p.cfgId = c.Text();
+        p.bundleId = c.Take();
+        p.minBuild = c.MaybeInteger();
+        p.maxBuild = c.MaybeInteger();
+        p.publishedMs = c.Integer();
+        return p;
+    });
+}
+std::vector<PushPlatformRow> PushPlatforms(const std::vector<DashboardRow>& rows) {
+    return ReadRows<PushPlatformRow>(rows, 3, [](Columns& c) {
+        return PushPlatformRow{c.Text(), c.Integer(), c.Integer()};
+    });
+}
+
 struct LevelRow {
     std::optional<int64_t> index;
     int64_t attempts = 0, attemptDevices = 0, completions = 0, completionDevices = 0, stopped = 0;
@@ -80,21 +206,21 @@ std::vector<std::pair<std::string, LevelRow>> Levels(Store& store, int64_t from,
     auto answers = Together(
         store, {DashboardQuery::LEVEL_COUNTS, DashboardQuery::FIRST_WIN, DashboardQuery::LAST_LEVELS}, from,
         to);
-    for (const auto& row : answers[0]) {
-        std::string name = Str(row[0]);
-        LevelRow& level = levels[Str(row[1])];
-        auto index = LevelIndex(name);
+    for (const LevelCountRow& row : LevelCounts(answers[0])) {
+        LevelRow& level = levels[row.level];
+        auto index = LevelIndex(row.eventName);
         if (index && (!level.index || *index < *level.index)) level.index = index;
-        if (name.starts_with("level_attempts_")) {
-            level.attempts += Int(row[2]);
-            level.attemptDevices += Int(row[3]);
+        if (row.eventName.starts_with(std::string(EventsDef::LEVEL_ATTEMPTS) + "_")) {
+            level.attempts += row.events;
+            level.attemptDevices += row.devices;
         } else {
-            level.completions += Int(row[2]);
-            level.completionDevices += Int(row[3]);
+            level.completions += row.events;
+            level.completionDevices += row.devices;
         }
     }
-    for (const auto& row : answers[1]) levels[Str(row[0])].medianAttempts = Real(row[1]);
-    for (const auto& row : answers[2]) levels[Str(row[0])].stopped = Int(row[1]);
+    for (const FirstWinRow& row : FirstWins(answers[1]))
+        levels[row.level].medianAttempts = row.medianAttempts;
+    for (const LastLevelRow& row : LastLevels(answers[2])) levels[row.level].stopped = row.devices;
     std::vector<std::pair<std::string, LevelRow>> ordered(levels.begin(), levels.end());
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
         int64_t ia = a.second.index.value_or(INT64_MAX), ib = b.second.index.value_or(INT64_MAX);
@@ -149,15 +275,14 @@ std::map<std::string, Rating> ReadRatings(const std::string& path, bool& present
 
 Json Overview(Store& store, int64_t from, int64_t to) {
     auto answers = Together(store, {DashboardQuery::TOTALS, DashboardQuery::HOURS}, from, to);
-    const auto& totals = answers[0];
+    const TotalsRow t = Totals(answers[0]);
     Json hours = Json::array();
-    for (const auto& row : answers[1])
-        hours.push_back({{"hourMs", Int(row[0]) * HOUR_MS},
-                         {"events", Int(row[1])},
-                         {"devices", Int(row[2])},
-                         {"sessions", Int(row[3])}});
-    const auto& t = totals.at(0);
-    return {{"totals", {{"events", Int(t[0])}, {"devices", Int(t[1])}, {"sessions", Int(t[2])}}},
+    for (const HourRow& h : Hours(answers[1]))
+        hours.push_back({{"hourMs", h.hour * HOUR_MS},
+                         {"events", h.events},
+                         {"devices", h.devices},
+                         {"sessions", h.sessions}});
+    return {{"totals", {{"events", t.events}, {"devices", t.devices}, {"sessions", t.sessions}}},
             {"hours", hours}};
 }
 
@@ -212,24 +337,24 @@ Json Difficulty(Store& store, int64_t from, int64_t to, const std::string& diffi
 
 Json Adverts(Store& store, int64_t from, int64_t to) {
     // What each stored advert event means on the page, in the order shown.
-    static const std::pair<const char*, const char*> KINDS[] = {
-        {"loaded_interstitial", "interstitial ready"},
-        {"impression_interstitial", "interstitial shown"},
-        {"clicked_interstitial", "interstitial clicked"},
-        {"closed_interstitial", "interstitial closed"},
-        {"loaded_rewarded_video", "rewarded video offered"},
-        {"impression_rewarded_video", "rewarded video watched"},
-        {"clicked_rewarded_video", "rewarded video clicked"},
-        {"video_reward_received", "reward given"},
-        {"closed_rewarded_video", "rewarded video closed"},
+    static const std::pair<std::string_view, const char*> KINDS[] = {
+        {EventsDef::LOADED_INTERSTITAL, "interstitial ready"},
+        {EventsDef::IMPRESSION_INTERSTITIAL, "interstitial shown"},
+        {EventsDef::CLICKED_INTERSTITAL, "interstitial clicked"},
+        {EventsDef::CLOSED_INTERSTITIAL, "interstitial closed"},
+        {EventsDef::LOADED_REWARDED_VIDEO, "rewarded video offered"},
+        {EventsDef::IMPRESSION_REWARDED, "rewarded video watched"},
+        {EventsDef::CLICKED_REWARDED_VIDEO, "rewarded video clicked"},
+        {EventsDef::REWARD_RECEIVED, "reward given"},
+        {EventsDef::CLOSED_REWARDED_VIDEO, "rewarded video closed"},
     };
     auto answers = Together(store, {DashboardQuery::TOTALS, DashboardQuery::ADVERTS}, from, to);
-    int64_t sessions = Int(answers[0].at(0)[2]);
+    const int64_t sessions = Totals(answers[0]).sessions;
     std::map<std::string, std::pair<int64_t, int64_t>> counts;
-    for (const auto& row : answers[1]) counts[Str(row[0])] = {Int(row[1]), Int(row[2])};
+    for (const AdvertRow& row : AdvertCounts(answers[1])) counts[row.eventName] = {row.events, row.sessions};
     Json rows = Json::array();
     for (const auto& [event, label] : KINDS) {
-        auto [count, withIt] = counts[event];
+        auto [count, withIt] = counts[std::string(event)];
         rows.push_back({{"event", event},
                         {"label", label},
                         {"count", count},
@@ -241,9 +366,10 @@ Json Adverts(Store& store, int64_t from, int64_t to) {
 
 Json Promo(Store& store, int64_t from, int64_t to) {
     std::map<std::string, std::pair<int64_t, int64_t>> counts;  // impressions, clicks
-    for (const auto& row : store.Dashboard(DashboardQuery::CROSS_PROMO, from, to)) {
-        auto& c = counts[Str(row[0])];
-        (Str(row[1]) == "impression_cross_promo" ? c.first : c.second) += Int(row[2]);
+    for (const CrossPromoRow& row :
+         CrossPromoCounts(store.Dashboard(DashboardQuery::CROSS_PROMO, from, to))) {
+        auto& c = counts[row.campaignId];
+        (row.eventName == EventsDef::IMPRESSION_CROSS_PROMO ? c.first : c.second) += row.events;
     }
     std::map<std::string, std::string> names;
     for (const Campaign& c : store.Campaigns()) {
@@ -264,23 +390,21 @@ Json Promo(Store& store, int64_t from, int64_t to) {
 
 Json Configs(Store& store, int64_t from, int64_t to) {
     Json publications = Json::array(), devices = Json::array(), push = Json::array();
-    auto optInt = [](const std::optional<std::string>& t) {
-        return t ? Json(std::stoll(*t)) : Json(nullptr);
-    };
+    auto orNull = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
     auto answers = Together(
         store, {DashboardQuery::PUBLICATIONS, DashboardQuery::CONFIG_DEVICES, DashboardQuery::PUSH_PLATFORMS},
         from, to);
-    for (const auto& row : answers[0])
-        publications.push_back({{"cfgId", Str(row[0])},
-                                {"bundleId", row[1] ? Json(*row[1]) : Json(nullptr)},
-                                {"minBuild", optInt(row[2])},
-                                {"maxBuild", optInt(row[3])},
-                                {"publishedMs", Int(row[4])}});
-    for (const auto& row : answers[1])
-        devices.push_back({{"cfgId", Str(row[0])}, {"devices", Int(row[1])}, {"events", Int(row[2])}});
-    for (const auto& row : answers[2])
+    for (const PublicationRow& p : Publications(answers[0]))
+        publications.push_back({{"cfgId", p.cfgId},
+                                {"bundleId", orNull(p.bundleId)},
+                                {"minBuild", orNull(p.minBuild)},
+                                {"maxBuild", orNull(p.maxBuild)},
+                                {"publishedMs", p.publishedMs}});
+    for (const ConfigDevicesRow& d : ConfigDevices(answers[1]))
+        devices.push_back({{"cfgId", d.cfgId}, {"devices", d.devices}, {"events", d.events}});
+    for (const PushPlatformRow& p : PushPlatforms(answers[2]))
         push.push_back(
-            {{"platform", Str(row[0])}, {"registrations", Int(row[1])}, {"newestMs", Int(row[2])}});
+            {{"platform", p.platform}, {"registrations", p.registrations}, {"newestMs", p.newestMs}});
     return {{"publications", publications}, {"devicesByConfig", devices}, {"pushByPlatform", push}};
 }
 

@@ -391,6 +391,10 @@ END;
 )sql";
 }
 
+const char* DashboardSummariesVersion() {
+    return "6";
+}
+
 const char* DashboardBackfill() {
     // The summaries, made anew from the stored events (a store from a backend with other summaries or none).
     static const std::string sql = std::string(R"sql(
@@ -439,8 +443,8 @@ INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, max(t) / 3600000, m
         OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
   GROUP BY dev, lvl;
 DROP VIEW ev;
-INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '6');
-)sql";
+INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', ')sql" +
+                                   std::string(DashboardSummariesVersion()) + "');\n";
     return sql.c_str();
 }
 

@@ -157,8 +157,12 @@ public:
             Exec(DashboardIndexes(false));
             Exec(DashboardSummaries());
             // The version of the summaries' layout; another one (or none) has them made anew.
-            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '6'").Step())
-                Exec(DashboardBackfill());
+            bool current = false;
+            {
+                auto version = Prepare("SELECT value FROM settings WHERE name = 'dashboard_summaries'");
+                current = version.Step() && version.Text(0) == DashboardSummariesVersion();
+            }
+            if (!current) Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
             // by a commit, they would stall every request queued behind it.

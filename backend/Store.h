@@ -177,6 +177,8 @@ const char* DashboardIndexes(bool postgres);
 // (inside the batch's transaction); DashboardBackfill makes them anew from the stored events.
 const char* DashboardSummaries();
 const char* DashboardBackfill();
+// The version of SQLite's summaries' layout, which DashboardBackfill writes as the setting 'dashboard_summaries'.
+const char* DashboardSummariesVersion();
 // PostgreSQL's summaries, kept by a trigger as SQLite's: the aggregate read from them ("" for one they do not
 // answer); the tables, trigger function and trigger (idempotent); the script that drops and makes them anew
 // from the stored events, trigger included (inside one transaction); the version of their layout it writes as
