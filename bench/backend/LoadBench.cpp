@@ -340,7 +340,9 @@ int main(int argc, char** argv) {
         }
 
         DeviceResult all;
+        int served = 0;  // devices with at least one batch delivered
         for (auto& r : results) {
+            served += r.acknowledged.empty() ? 0 : 1;
             all.answerMs.insert(all.answerMs.end(), r.answerMs.begin(), r.answerMs.end());
             all.acknowledged.insert(all.acknowledged.end(), r.acknowledged.begin(), r.acknowledged.end());
             all.refused += r.refused;
@@ -361,6 +363,7 @@ int main(int argc, char** argv) {
         fmt::print("devices {}, batches of {}, {:.1f} s, interval {} ms, idle {}, slow {}\n", devices,
                    batchSize, elapsed, intervalMs, held, dripping);
         if (inProcess) fmt::print("connections open at the end {}\n", connections);
+        fmt::print("devices served {} of {}\n", served, devices);
         fmt::print("events acknowledged {}, stored {}, lost {}, stored twice {}\n", all.acknowledged.size(),
                    storedCount, lost, twice);
         fmt::print("batches refused {}, without answer {} (both sent again)\n", all.refused, all.failed);
