@@ -89,6 +89,12 @@ int main(int argc, char** argv) {
                      "Requests waiting beyond those; more answer 503")
         ->capture_default_str()
         ->check(CLI::Range(0, 1000000));
+    int64_t requestDeadlineMs = settings.limits.requestDeadline.count();
+    serve
+        ->add_option("--request-deadline-ms", requestDeadlineMs,
+                     "Time for a whole request after the previous answer (idle connections close then)")
+        ->capture_default_str()
+        ->check(CLI::Range(100, 3600000));
     serve
         ->add_option("--io-threads", settings.limits.ioThreads, "Threads reading and writing the connections")
         ->capture_default_str()
@@ -158,6 +164,7 @@ int main(int argc, char** argv) {
     addDb(events);
 
     CLI11_PARSE(app, argc, argv);
+    settings.limits.requestDeadline = std::chrono::milliseconds(requestDeadlineMs);
 
     try {
         if (db.empty()) db = DefaultStorePath();

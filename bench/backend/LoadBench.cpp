@@ -275,6 +275,11 @@ int main(int argc, char** argv) {
             settings.port = 0;
             settings.dashboard.adminToken = "bench-admin";
             settings.limits.maxConnections = static_cast<size_t>(held + dripping + devices + 64);
+            // Idle connections stay open for the whole run (a server closes them after its request deadline,
+            // and they would only come back): the run measures their presence, not their reconnecting.
+            if (held > 0)
+                settings.limits.requestDeadline =
+                    std::chrono::milliseconds(static_cast<int64_t>(duration * 1000) + 30000);
             inProcess = std::make_unique<backend::Server>(*store, settings);
             port = inProcess->Bind();
             serving = std::thread([&] { inProcess->Run(); });
