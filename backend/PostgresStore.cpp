@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -225,6 +226,11 @@ private:
 
 class PostgresStore;
 
+// The connection went away under a statement (the server restarted, say), as opposed to a slow answer.
+struct ConnectionLost : StoreError {
+    using StoreError::StoreError;
+};
+
 // A pooled connection; a connection that broke (or whose answer did not come in time) is closed instead of
 // going back to the pool. Statements are sent without blocking and their answers awaited up to a deadline: a
 // frozen server answers nothing, and libpq alone would wait for ever. A statement cut off that way may still
@@ -321,7 +327,7 @@ private:
     [[noreturn]] void Broken(const std::string& what, std::string message) {
         broken_ = true;
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        throw StoreError(fmt::format("postgresql ({}): {}", what, message));
+        throw ConnectionLost(fmt::format("postgresql ({}): {}", what, message));
     }
 
     PostgresStore* pool_;
@@ -465,13 +471,23 @@ public:
             versions.Add(e.appVersion);
             keys.Add(EventKey(nbUid, e));
         }
-        Result r =
-            Acquire().Run(INSERT_BATCH, {nbUid, NowMs(), names.Text(), values.Text(), times.Text(),
-                                         sessions.Text(), cfgIds.Text(), versions.Text(), keys.Text()});
-        if (r.Rows() != 1) throw StoreError("the batch's insert answered no row");
+        // A pooled connection that died while idle (a restart of the server) fails at once: the batch goes
+        // once more on a fresh one. The insert is keyed, so even a first try that did commit stores nothing
+        // twice.
+        std::optional<Result> r;
+        for (int attempt = 0; !r; ++attempt) {
+            try {
+                r.emplace(Acquire().Run(
+                    INSERT_BATCH, {nbUid, NowMs(), names.Text(), values.Text(), times.Text(), sessions.Text(),
+                                   cfgIds.Text(), versions.Text(), keys.Text()}));
+            } catch (const ConnectionLost&) {
+                if (attempt > 0) throw;
+            }
+        }
+        if (r->Rows() != 1) throw StoreError("the batch's insert answered no row");
         StoredBatch stored;
-        stored.batch = r.Int(0, 0);
-        stored.stored = static_cast<size_t>(r.Int(0, 1));
+        stored.batch = r->Int(0, 0);
+        stored.stored = static_cast<size_t>(r->Int(0, 1));
         stored.duplicates = events.size() - stored.stored;
         return stored;
     }
@@ -575,10 +591,16 @@ public:
         if (!broken && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
             idle_.push_back(conn);
         } else {
+            // Lost, not just slow: the idle ones most likely went with it (a restart); opened anew when needed.
+            if (PQstatus(conn) == CONNECTION_BAD) {
+                for (PGconn* other : idle_) PQfinish(other);
+                open_ -= idle_.size();
+                idle_.clear();
+            }
             PQfinish(conn);
             --open_;
         }
-        available_.notify_one();
+        available_.notify_all();
     }
 
 private:

@@ -187,8 +187,8 @@ TEST_F(PostgresFaultTest, AFrozenDatabaseRefusesInTimeAndTheLateCommitIsNotStore
     EXPECT_EQ(base->CountEvents(), 1 + 1000);
 }
 
-// Every pooled connection cut at once (a restart of the database): the deliveries of the moment may be
-// refused, the app sends them again, and each event is there once.
+// Every pooled connection cut at once (a restart of the database): the deliveries go on fresh connections, and
+// each event is there once.
 TEST_F(PostgresFaultTest, ConnectionsCutByARestartLoseNothingAndDoubleNothing) {
     std::vector<std::thread> warm;
     for (int t = 0; t < 6; ++t) warm.emplace_back([&, t] { faulty_->StoreBatch("warm", {At("w", 1 + t)}); });
@@ -210,6 +210,7 @@ TEST_F(PostgresFaultTest, ConnectionsCutByARestartLoseNothingAndDoubleNothing) {
             }
         });
     for (auto& t : senders) t.join();
+    EXPECT_EQ(refusals.load(), 0);
     EXPECT_EQ(base->CountEvents(), 7 + 16);
     for (const auto& [key, count] : Stored(*base)) EXPECT_EQ(count, 1) << key;
 }
