@@ -46,6 +46,10 @@ bool ParseScreenshot(const std::string& text, ScreenshotRequest& out) {
 
 }  // namespace
 
+uint64_t RunSeed(const Options& options, bool headless, uint64_t clock) {
+    return options.seedGiven || headless ? options.seed : clock;
+}
+
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App app{"Zombie Party: seven zombie mini-games in an endless run of short levels."};
@@ -121,6 +125,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         if (ParseNumber(seed, n) != NumberParse::Ok)
             return refuse("--seed takes a whole number from 0 to 18446744073709551615", seed);
         o.seed = n;
+        o.seedGiven = true;
     }
     if (!o.backend.empty() && !IsBackendUrl(o.backend))
         return refuse("--backend takes an http:// or https:// address", o.backend);

@@ -20,6 +20,7 @@ struct Options {
     float dt = 1.0f / 60.0f;
     bool dtGiven = false;
     uint64_t seed = 1;
+    bool seedGiven = false;  // --seed was on the command line
     std::string dataDir;
     std::string scriptFile;
     std::vector<std::string> levels;
@@ -27,6 +28,10 @@ struct Options {
     std::vector<ScreenshotRequest> screenshots;
     std::optional<double> splashSeconds;  // shortest time of the start-up splash (default 3)
 };
+
+// The seed of the run's random source: --seed when given; otherwise the fixed default (1) for headless runs, so
+// their scripts repeat, and `clock` for a windowed play, so no two plays draw the same.
+uint64_t RunSeed(const Options& options, bool headless, uint64_t clock);
 
 // Parses argv. On a usage error prints the message and usage, and returns the exit code (2) in exitCode;
 // on --help returns 0 there.

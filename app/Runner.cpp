@@ -49,7 +49,12 @@ int RunGame(const Options& options) {
     if (!options.headlessForced && Backends::headless) Log::Info("No display found: running headless");
     Backends::offline = options.offline;
     Nubrisk::GameInfo::SetBackendOverride(options.backend);
-    Random::InitState(options.seed);
+    const uint64_t seed =
+        RunSeed(options, Backends::headless,
+                static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    if (!options.seedGiven && !Backends::headless)
+        Log::Info("Random seed " + std::to_string(seed) + " (from the clock; --seed repeats it)");
+    Random::InitState(seed);
     if (!options.dataDir.empty())
         Application::SetPersistentDataPath(options.dataDir);
     else

@@ -6,6 +6,8 @@ if(ZP_WERROR)
   target_compile_options(zp_options INTERFACE -Werror)
 endif()
 target_include_directories(zp_options INTERFACE ${PROJECT_SOURCE_DIR})
+# Every test program links the whole game; uncompressed debug information made each one ~185 MB.
+target_link_options(zp_options INTERFACE -Wl,--compress-debug-sections=zlib)
 if(ZP_SANITIZE)
   target_compile_options(zp_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)

@@ -164,4 +164,29 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
     EXPECT_EQ(o->screenshots[0].file, "o.png");
 }
 
+// A given seed always wins; without one a headless run keeps the fixed default and a windowed play takes the
+// clock's.
+TEST(Options, TheRunSeedIsGivenOrFixedHeadlessOrFromTheClock) {
+    struct Case {
+        std::vector<const char*> args;
+        bool headless;
+        uint64_t seed;
+    } cases[] = {
+        {{"zp"}, true, 1},
+        {{"zp"}, false, 987654321},
+        {{"zp", "--seed", "42"}, true, 42},
+        {{"zp", "--seed", "42"}, false, 42},
+        {{"zp", "--seed", "1"}, false, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (auto* a : c.args) argv.push_back(const_cast<char*>(a));
+        int code = -1;
+        auto o = ParseOptions(static_cast<int>(argv.size()), argv.data(), code);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(RunSeed(*o, c.headless, 987654321), c.seed)
+            << c.args.size() << (c.headless ? " headless" : "");
+    }
+}
+
 }  // namespace

@@ -51,9 +51,9 @@ Packed TryInChild(Runner& runner, InputModel& model, const std::vector<Action>& 
     int status = 0;
     waitpid(child, &status, 0);
     Packed got;
-    const bool read_ok = read(fd[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
+    const bool readOk = read(fd[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
     close(fd[0]);
-    if (read_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0) return got;
+    if (readOk && WIFEXITED(status) && WEXITSTATUS(status) == 0) return got;
     std::fprintf(stderr, "try %d crashed (%s %d); counted as lost\n", index,
                  WIFSIGNALED(status) ? "signal" : "exit",
                  WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));

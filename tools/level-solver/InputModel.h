@@ -17,7 +17,8 @@
 //     Describe);
 //   - defines its game's published figures: what a random plausible action is (RandomAction, for the share of
 //     random inputs that win), which actions count for "fewest actions" (Counts), and how the winning share is
-//     measured (Share: the aim grid around the best plan, every order of the shortest length, or none: "-").
+//     measured (Share: the aim grid around the best plan, every order of the shortest length, or none: "-"),
+//     and whether its levels are drawn at random (RandomLevel: proven on many seeds).
 //
 // A try is the level played headless through the real level flow, from a fresh world or from a snapshot taken
 // just before the first action; the plan's actions are fed one after another: action i starts at
@@ -70,7 +71,8 @@ public:
     // --- Inputs ---
     // Continuous: the dimensions of one action (empty for a discrete model).
     virtual std::vector<ParamRange> ActionParams() const { return {}; }
-    // Discrete: the actions a player can pick from at each step (empty for a continuous model).
+    // Discrete: the actions a player can pick from at each step (empty for a continuous model). They may depend
+    // on what Prepare read (how many pins or portals); the solver asks only after it.
     virtual std::vector<Action> Choices() const { return {}; }
     bool Discrete() const { return !Choices().empty(); }
     // At most this many actions are searched.
@@ -89,7 +91,8 @@ public:
     // --- Reading the game ---
     // True once the player can act. Default: the game runs and reports a moment worth acting at.
     virtual bool CanAct(const BaseGame::BaseGame& game) const;
-    // Reads read-only facts of the running level (the camera, the number of choices); called once per process.
+    // Reads read-only facts of the running level (the camera, the number of choices) when the player first can
+    // act, before any try.
     virtual void Prepare(const BaseGame::BaseGame& game) { (void)game; }
     // A fresh try begins.
     virtual void Restart() {}
@@ -114,6 +117,9 @@ public:
         return true;
     }
     virtual ShareKind Share() const { return Discrete() ? ShareKind::EveryOrder : ShareKind::Grid; }
+    // Whether the game draws the level from its random source (then it is proven on many seeds: the share of
+    // seeds a shortest plan is found for, and the fewest actions over them).
+    virtual bool RandomLevel() const { return false; }
 };
 
 // Models by the registered type name of the game component ("SpitChainGame.Game").

@@ -39,6 +39,7 @@ struct Settings {
     bool verify = true;
     std::vector<int> grid{22, 14};  // grid cells along each continuous dimension (8 beyond the list)
     int beam = 3;
+    int seeds = 20;  // a level the game draws at random is proven on this many seeds
 };
 
 std::string ReadAll(FILE* f) {
@@ -98,6 +99,12 @@ struct LevelReport {
     double simulatedSeconds = 0;
     std::vector<Action> best;
     std::string bestText;
+    // Levels drawn at random: over `seedsTried` seeds, how many a shortest plan was found for, and its fewest
+    // actions (least and most over those seeds).
+    int seedsTried = 0;
+    int seedsWon = 0;
+    int fewestLeast = 0;
+    int fewestMost = 0;
 };
 
 std::string FormatScript(const LevelReport& r, const std::vector<std::string>& lines, double quitAt,
@@ -233,12 +240,72 @@ void SearchChoices(const InputModel& model, ForkEvaluator& evaluate, const Setti
         rep.bestText += (i ? ", " : "") + model.Describe(found.best[i]);
 }
 
+// A level the game draws from its random source is searched again on each of `s.seeds` seeds (the first being
+// the solver's own): the shortest plan of each, its fewest actions, and how many seeds have one at all.
+void ProveOnSeeds(const std::string& level, const InputModel& model, const Settings& s, LevelReport& rep) {
+    const std::string dir =
+        (fs::temp_directory_path() / ("zp-solver-seeds-" + std::to_string(getpid()))).string();
+    for (int k = 0; k < s.seeds; ++k) {
+        const uint64_t seed = s.seed + static_cast<uint64_t>(k);
+        Runner runner(level, dir, seed);
+        auto probe = MakeModel(runner.Probe(nullptr).gameType);
+        if (!probe) continue;
+        const LevelInfo info = runner.Probe(probe.get());
+        ++rep.seedsTried;
+        if (!info.ok) continue;
+        ForkEvaluator evaluate(level, seed, s.workers, FirstActionTime(info));
+        int fewest = 0;
+        bool won = false;
+        if (model.Discrete()) {
+            SearchSettings settings;
+            settings.maxActions = std::min(settings.maxActions, probe->MaxActions());
+            auto judge = [&](const std::vector<std::vector<Action>>& prefixes) {
+                std::vector<Judged> out;
+                for (const TryResult& r : evaluate(prefixes))
+                    out.push_back({r.result, r.progress, r.endTime});
+                return out;
+            };
+            const SearchResult found = FindShortest(probe->Choices(), judge, settings);
+            won = found.solved;
+            for (const Action& a : found.best) fewest += probe->Counts(a);
+        } else {
+            Settings quick = s;
+            quick.randomTries = 0;
+            LevelReport one;
+            SearchGrid(*probe, evaluate, quick, one);
+            won = one.solved;
+            fewest = one.fewest;
+        }
+        rep.tries += evaluate.tries;
+        rep.crashed += evaluate.crashed;
+        rep.simulatedSeconds += evaluate.represented;
+        if (!won) {
+            std::fprintf(stderr, "%s: no win found on seed %llu\n", level.c_str(),
+                         static_cast<unsigned long long>(seed));
+            continue;
+        }
+        rep.fewestLeast = rep.seedsWon ? std::min(rep.fewestLeast, fewest) : fewest;
+        rep.fewestMost = rep.seedsWon ? std::max(rep.fewestMost, fewest) : fewest;
+        ++rep.seedsWon;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 LevelReport SolveLevel(const std::string& level, const Settings& s) {
     LevelReport rep;
     rep.level = level;
     const auto wallStart = std::chrono::steady_clock::now();
     const std::string dir =
         (fs::temp_directory_path() / ("zp-solver-main-" + std::to_string(getpid()))).string();
+    // The runner's data folder goes whichever way the level ends.
+    struct RemoveOnExit {
+        std::string dir;
+        ~RemoveOnExit() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{dir};
     Runner runner(level, dir, s.seed);
     LevelInfo info = runner.Probe(nullptr);
     auto model = MakeModel(info.gameType);
@@ -278,6 +345,7 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     int counted = 0;
     for (const Action& a : rep.best) counted += model->Counts(a);
     rep.fewest = counted;
+    if (model->RandomLevel() && s.seeds > 1) ProveOnSeeds(level, *model, s, rep);
     rep.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (s.write) {
         const fs::path levels = fs::path(s.root) / "tests" / "levels";
@@ -295,8 +363,6 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
             if (!okWin || !okLose) rep.solved = false;
         }
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return rep;
 }
 
@@ -320,6 +386,11 @@ void UpdateDataFile(const fs::path& path, const std::vector<LevelReport>& report
                                     {"tries", static_cast<int64_t>(r.tries)}};
         if (r.gridShare < 0) e.erase("gridWinShare");
         if (r.orderShare >= 0) e["orderWinShare"] = std::round(r.orderShare * 10000) / 10000;
+        if (r.seedsTried > 0) {
+            e["seedsTried"] = r.seedsTried;
+            e["seedWinShare"] = std::round(1000.0 * r.seedsWon / r.seedsTried) / 1000;
+            e["fewestActionsOverSeeds"] = {r.fewestLeast, r.fewestMost};
+        }
         bool replaced = false;
         for (auto& old : list)
             if (old.value("level", "") == r.level) old = e, replaced = true;
@@ -343,6 +414,8 @@ int main(int argc, char** argv) {
     app.add_option("--random", s.randomTries, "random plausible tries for the difficulty figure")
         ->check(CLI::Range(0, 100000));
     app.add_option("--seed", s.seed, "the game's random seed for every try");
+    app.add_option("--seeds", s.seeds, "seeds a level drawn at random is proven on")
+        ->check(CLI::Range(1, 1000));
     app.add_option("--game", s.game, "the game binary that checks the written scripts");
     app.add_option("--root", s.root, "the source tree to write scripts and the data file into");
     bool dryRun = false, noVerify = false;
@@ -389,6 +462,9 @@ int main(int argc, char** argv) {
         if (r.crashed)
             std::printf("  %lld tries crashed (counted as lost)\n", static_cast<long long>(r.crashed));
         if (r.solved) std::printf("  best: %s\n", r.bestText.c_str());
+        if (r.seedsTried > 0)
+            std::printf("  seeds: %d of %d won by their shortest plan, fewest actions %d-%d\n", r.seedsWon,
+                        r.seedsTried, r.fewestLeast, r.fewestMost);
         std::fflush(stdout);
         reports.push_back(std::move(r));
     }

@@ -4,30 +4,38 @@ what makes them harder: how many soldiers, how many come at once, how often, and
 
     python3 games/GlyphStrike/levels/make_glyph_levels.py
 
-It rewrites assets/Scenes/GlyphStrike_<N>.json. The scripts that win and lose the levels come from
-make_glyph_scripts.py, which plays each level once to learn its soldiers.
+It rewrites assets/Scenes/GlyphStrike_<N>.json. The scripts that win and lose the levels come from the level
+solver (for the default seed); make_glyph_scripts.py plays each level once to learn its soldiers and checks a
+plan of its own.
 """
 
 import json
 import os
 import sys
 
-# name: (soldiers, numSpawn, spawnTime, speed, spawnSeed)
+# name: (soldiers, numSpawn, spawnTime, speed). The soldiers' places and digits are drawn anew at every begin
+# from the game's random source (the run's --seed; a fixed default headless).
 LEVELS = {
-    "GlyphStrike_1": (4, 1, 3.0, 0.45, 101),
-    "GlyphStrike_2": (5, 1, 2.6, 0.5, 202),
-    "GlyphStrike_3": (6, 1, 2.2, 0.55, 303),
-    "GlyphStrike_4": (7, 1, 2.0, 0.6, 404),
-    "GlyphStrike_5": (8, 2, 2.8, 0.6, 505),
-    "GlyphStrike_6": (9, 1, 1.6, 0.7, 606),
-    "GlyphStrike_7": (10, 2, 2.4, 0.75, 707),
-    "GlyphStrike_8": (12, 2, 2.0, 0.85, 808),
+    "GlyphStrike_1": (4, 1, 3.0, 0.45),
+    "GlyphStrike_2": (5, 1, 2.6, 0.5),
+    "GlyphStrike_3": (6, 1, 2.2, 0.55),
+    "GlyphStrike_4": (7, 1, 2.0, 0.6),
+    "GlyphStrike_5": (8, 2, 2.8, 0.6),
+    "GlyphStrike_6": (9, 1, 1.6, 0.7),
+    "GlyphStrike_7": (10, 2, 2.4, 0.75),
+    "GlyphStrike_8": (12, 2, 2.0, 0.85),
 }
+# The first level shows the gesture: a hand drawing a digit (a 2) where strokes are drawn, until the first touch.
+FIRST = "GlyphStrike_1"
+HINT = {"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+        "components": [{"type": "UI.GestureHint", "override": True, "kind": "STROKE", "loopTime": 2.0,
+                        "path": [[205, 765], [235, 738], [282, 732], [318, 758], [314, 805], [272, 858],
+                                 [218, 922], [202, 948], [340, 948]]}]}
 RADIUS = 3.6
 DEAD_RANGE = 1.1
 
 
-def scene(name, soldiers, num_spawn, spawn_time, speed, seed):
+def scene(name, soldiers, num_spawn, spawn_time, speed):
     walk = (RADIUS - DEAD_RANGE) / speed
     return {
         "//": f"{name}: {soldiers} soldiers, {num_spawn} every {spawn_time} s, {walk:.1f} s from the circle to "
@@ -64,13 +72,13 @@ def scene(name, soldiers, num_spawn, spawn_time, speed, seed):
                  "FXTemplate": {"prefab": "Prefabs/GlyphStrike/HitFX"},
                  "WeaponTemplate": {"prefab": "Prefabs/GlyphStrike/Weapon"},
                  "numSpawn": num_spawn, "spawnTime": spawn_time, "Radius": RADIUS, "speed": speed,
-                 "deadRange": DEAD_RANGE, "spawnSeed": seed}]},
+                 "deadRange": DEAD_RANGE}]},
             {"name": "ZombieBody", "rotation": [0, 180, 0],
              "children": [{"name": "Zombie", "id": 3, "prefab": "Prefabs/Characters/Zombie"}]},
             {"name": "Soldiers", "id": 4,
              "children": [{"name": f"Soldier{i + 1}", "prefab": "Prefabs/GlyphStrike/Soldier", "active": False,
                            "position": [0, 0, 12]} for i in range(soldiers)]},
-        ],
+        ] + ([HINT] if name == FIRST else []),
     }
 
 

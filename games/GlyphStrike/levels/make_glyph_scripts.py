@@ -144,7 +144,7 @@ def main():
     if not os.path.isdir(folder) or not os.path.exists(game):
         sys.exit("run from the repository root with a built game")
     strokes = typed_strokes()
-    for level, (count, num_spawn, every, speed, _seed) in LEVELS.items():
+    for level, (count, num_spawn, every, speed) in LEVELS.items():
         spawns = soldiers_of(game, level, count, num_spawn, every)
         lines, end = plan(level, spawns, speed, strokes)
         digits = " ".join(str(d) for d, _ in spawns)

@@ -19,6 +19,8 @@ public:
         if (auto* g = dynamic_cast<const Game*>(&game))
             maxActions_ = 2 * static_cast<int>(g->items.size()) + 4;
     }
+    // The soldiers' places and digits are drawn at every begin.
+    bool RandomLevel() const override { return true; }
     std::string LosingText(const std::string& level) const override {
         return "Draws nothing in " + level + ": every soldier reaches the ring and it stays unwon.";
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Query.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "games/GlyphStrike/GlyphStrikeGame.h"
@@ -138,6 +139,32 @@ TEST_F(GlyphStrike, AStrokeOfTenPointsCountsAsZero) {
     draw(11);  // long enough: read as 1
     EXPECT_EQ(game->stroke.points.size(), 11u);
     EXPECT_TRUE(game->activeItems.empty());
+}
+
+// The soldiers' digits and places come from the game's random source at every begin: the same seed draws the
+// same, another seed or a replay (the source moved on) draws anew.
+TEST_F(GlyphStrike, EachBeginDrawsItsSoldiersFromTheRandomSource) {
+    auto draw = [&](uint64_t seed, bool reseed) {
+        EXPECT_NE(World::Get().scenes().LoadSceneNow("GlyphStrike_1", LoadSceneMode::Additive), nullptr);
+        Game* game = FindObjectsOfType<Game>().back();
+        for (int i = 0; !game->isGestureDataLoaded && i < 30; ++i) Frames(1);
+        if (reseed) Random::InitState(seed);
+        game->BeginGame(false);
+        game->OnHUDLoaded(nullptr);
+        game->numSpawn = static_cast<int32_t>(game->items.size());
+        Step(game, game->spawnTime);
+        std::vector<float> soldiers;
+        for (Solider* soldier : game->items) {
+            soldiers.push_back(static_cast<float>(soldier->Gesture()));
+            soldiers.push_back(soldier->entity().transform().position().x);
+        }
+        return soldiers;
+    };
+    const std::vector<float> first = draw(7, true);
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_EQ(draw(7, true), first);
+    EXPECT_NE(draw(8, true), first);
+    EXPECT_NE(draw(7, false), draw(7, false));
 }
 
 // A tap, a few points or a jitter smaller than a digit throw nothing, not even at a soldier showing 0 (an

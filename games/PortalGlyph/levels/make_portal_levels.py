@@ -26,6 +26,14 @@ LEVELS = {
 }
 
 
+# The first level shows the gesture: a hand drawing a portal's digit (a 1) where strokes are drawn, until the
+# first touch.
+FIRST = "PortalGlyph_1"
+HINT = {"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+        "components": [{"type": "UI.GestureHint", "override": True, "kind": "STROKE",
+                        "path": [[238, 780], [268, 738], [270, 860], [270, 990]]}]}
+
+
 def scene(name, angles, distance, zombie_speed, shoot_timer):
     portals = []
     for digit, angle in enumerate(angles):
@@ -70,7 +78,7 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
             {"name": "Soldier", "id": 3, "prefab": "Prefabs/Characters/Soldier", "rotation": [0, 180, 0],
              "components": [{"type": "PortalGlyphGame.Solider", "shootTimer": shoot_timer}]},
             {"name": "Portals", "id": 4, "children": portals},
-        ],
+        ] + ([HINT] if name == FIRST else []),
     }
 
 

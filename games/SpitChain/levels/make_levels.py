@@ -20,6 +20,7 @@ START = [-1.85, 1.45, 0]
 LOOKS = ['Prefabs/Characters/HumanA', 'Prefabs/Characters/HumanB', 'Prefabs/Characters/HumanC',
          'Prefabs/Characters/HumanD']
 
+FIRST = 'RidgeGlide_1'
 LEVELS = {
     # A single human straight ahead at the zombie's height: almost any forward pull lands.
     'RidgeGlide_1': dict(humans=[('Human', -0.5, 0, None)], obstacles=[], max_speed=1.0),
@@ -36,8 +37,9 @@ LEVELS = {
     # Three in a chain, the first far and high: the HUD counts 1, 2, 3 from one shot.
     'SpitChain_5': dict(humans=[('A', 3.2, 3.0, 'B'), ('B', 0.4, 0, 'C'), ('C', 2.0, 0, None)],
                         obstacles=[(1.2, 1.0, 0.4, 2.0)], max_speed=2.0),
-    # A crate wall: lob over it.
-    'SpitChain_6': dict(humans=[('Behind', 2.4, 0, None)], obstacles=[(0.6, 1.1, 0.6, 2.2)], max_speed=2.0),
+    # A crate wall, three crates high: lob over it.
+    'SpitChain_6': dict(humans=[('Behind', 2.4, 0, None)],
+                        obstacles=[(0.6, 0.36 + 0.74 * k, 0.6, 0.7) for k in range(3)], max_speed=2.0),
     # Five humans, two chains, a roof over the yard, and the far tower at the end of a short slingshot.
     'SpitChain_8': dict(humans=[('Tower', 0.3, 2.8, 'Porch'), ('Porch', 1.5, 0, None), ('Roof', 3.5, 2.4, 'Yard'),
                                 ('Yard', 2.4, 0, 'Door'), ('Door', -0.9, 0, None)],
@@ -93,7 +95,9 @@ def level(name, spec):
         if y > 0:
             obstacles.append(box(hname + "Ledge", x, y / 2, 1.1, y, "Materials/SpitChain/Stone", True, ids))
     for i, (x, y, w, h) in enumerate(spec['obstacles']):
-        obstacles.append(box("Crate%d" % (i + 1), x, y, w, h, "Materials/SpitChain/Crate", True, ids))
+        # Neighbouring crates alternate shades so a stack reads as crates, not one post.
+        material = "Materials/SpitChain/Crate" if i % 2 == 0 else "Materials/SpitChain/CrateLight"
+        obstacles.append(box("Crate%d" % (i + 1), x, y, w, h, material, True, ids))
 
     relay_events = [{"event": e, "target": {"ref": GAME}, "method": m} for e, m in
                     [("down", "OnPointerDown"), ("enter", "OnPointerEnter"), ("drag", "OnDrag"),
@@ -125,7 +129,12 @@ def level(name, spec):
          "components": [{"type": "BoxCollider", "size": [40, 60, 0.2]},
                         {"type": "PointerEventRelay", "useDragThreshold": False, "events": relay_events}]},
     ]
-    return {"//": "SpitChain level %s, written by assets/source/spitchain/make_levels.py." % name,
+    if name == FIRST:
+        # The first level shows the gesture: a hand pulling back from the press point, until the first touch.
+        entities.append({"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+                         "components": [{"type": "UI.GestureHint", "override": True, "kind": "PULL",
+                                         "path": [[380, 760], [292, 808]]}]})
+    return {"//": "SpitChain level %s, written by games/SpitChain/levels/make_levels.py." % name,
             "entities": entities}
 
 
