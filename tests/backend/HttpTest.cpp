@@ -245,6 +245,18 @@ TEST_P(HttpTest, BadEventsAreRefusedOneByOneAndTheRestStored) {
         stored += 3 - c.refused;
         EXPECT_EQ(store->CountEvents(), stored);
     }
+    // Every member at its longest at once: stored alike on both stores (PostgreSQL's indexes hold it).
+    Json longest = Delivery(std::string(64, 'u'), 1, 80000);
+    longest["subMessages"][0] = {{"eventName", std::string(128, 'n')},
+                                 {"value", std::string(2048, 'v')},
+                                 {"timeInMs", 80000},
+                                 {"id", std::string(64, 's')},
+                                 {"cfgId", std::string(256, 'c')},
+                                 {"appVersion", std::string(256, 'a')}};
+    EXPECT_EQ(PostOk("/tracking/events", longest)["stored"], 1);
+    stored += 1;
+    EXPECT_EQ(store->CountEvents(), stored);
+
     Json notAnEvent = Delivery("user-1", 2, 90000);
     notAnEvent["subMessages"].push_back("event");
     EXPECT_EQ(PostOk("/tracking/events", notAnEvent)["refused"], 1);
