@@ -101,6 +101,39 @@ TEST_P(ExactlyOnceTest, ResendsRacingEachOtherStoreOnce) {
     EXPECT_EQ(store->CountEvents(), 2 * BATCHES + 1);
 }
 
+// A store from a backend before keys: its events get theirs at the first start, so their resends are known;
+// an event it had stored twice stays as it was.
+TEST_P(ExactlyOnceTest, AnOlderStoreIsKeyedAtStart) {
+    const std::vector<Event> batch = {At("a", 1), At("b", 2)};
+    store->StoreBatch("u1", batch);
+    const char* unkey[] = {
+        "DROP INDEX events_key", "ALTER TABLE events DROP COLUMN event_key",
+        "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
+        "app_version) SELECT batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
+        "app_version FROM events WHERE event_name = 'a'"};
+    if (GetParam() == StoreKind::SQLITE) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.location().c_str(), &db), SQLITE_OK);
+        for (const char* sql : unkey)
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    } else {
+        PGconn* conn = PQconnectdb(store.location().c_str());
+        for (const char* sql : unkey) {
+            PGresult* r = PQexec(conn, sql);
+            EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << sql << ": " << PQresultErrorMessage(r);
+            PQclear(r);
+        }
+        PQfinish(conn);
+    }
+    store.Reopen();
+    EXPECT_EQ(store->CountEvents(), 3);
+    StoredBatch resent = store->StoreBatch("u1", {At("a", 1), At("b", 2), At("c", 3)});
+    EXPECT_EQ(resent.stored, 1u);
+    EXPECT_EQ(resent.duplicates, 2u);
+    EXPECT_EQ(store->CountEvents(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ExactlyOnceTest, ::testing::Values(StoreKind::SQLITE, StoreKind::POSTGRES),
                          KindName);
 
