@@ -196,7 +196,8 @@ TEST_F(TrackingTest, APauseOfMoreThanAMinuteStartsANewSession) {
     }
 }
 
-TEST_F(TrackingTest, NoEventIsLostOrStoredTwiceAcrossAQuitAndRestart) {
+// That each of them is also stored only once is the backend's part: TrackingWithBackendTest.
+TEST_F(TrackingTest, NoEventIsLostAcrossAQuitAndRestart) {
     // First run: offline at first, then one batch is still on its way when the player quits.
     manager->SetNBUID("u1");
     Send(3, "a");
