@@ -64,7 +64,12 @@ struct EventsDef {
                                        PRESS_LEVEL};
     // The names sent with "_" and the level index after them.
     static constexpr std::array PER_LEVEL = {LEVEL_ATTEMPTS, COMPLETED_LEVEL};
-    // The advert events the dashboard counts (interstitials and rewarded videos).
+    // The advert events the dashboard counts: interstitials, rewarded videos, both.
+    static constexpr std::array INTERSTITIALS = {IMPRESSION_INTERSTITIAL, CLICKED_INTERSTITAL,
+                                                 LOADED_INTERSTITAL, CLOSED_INTERSTITIAL};
+    static constexpr std::array REWARDED_VIDEOS = {LOADED_REWARDED_VIDEO, IMPRESSION_REWARDED,
+                                                   CLICKED_REWARDED_VIDEO, CLOSED_REWARDED_VIDEO,
+                                                   REWARD_RECEIVED};
     static constexpr std::array ADVERTS = {
         IMPRESSION_INTERSTITIAL, CLICKED_INTERSTITAL,   LOADED_INTERSTITAL,
         CLOSED_INTERSTITIAL,     LOADED_REWARDED_VIDEO, IMPRESSION_REWARDED,
