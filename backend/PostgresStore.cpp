@@ -592,15 +592,17 @@ public:
             idle_.push_back(conn);
         } else {
             // Lost, not just slow: the idle ones most likely went with it (a restart); opened anew when needed.
-            if (PQstatus(conn) == CONNECTION_BAD) {
+            if (PQstatus(conn) == CONNECTION_BAD && !idle_.empty()) {
                 for (PGconn* other : idle_) PQfinish(other);
                 open_ -= idle_.size();
                 idle_.clear();
+                available_.notify_all();
             }
             PQfinish(conn);
             --open_;
         }
-        available_.notify_all();
+        // One waiter per connection freed: waking them all would have every waiting thread fight for it.
+        available_.notify_one();
     }
 
 private:
