@@ -14,7 +14,6 @@
 #include "engine/device/PushSdk.h"
 #include "engine/device/Sdks.h"
 #include "engine/ui/Button.h"
-#include "ui/UIManager.h"
 
 namespace GameHooks {
 
@@ -25,15 +24,6 @@ void Install(ScriptHost& host) {
     host.click = [](const std::string& name) {
         Entity* e = FindEntity(name);
         Button* button = e ? e->GetComponent<Button>() : nullptr;
-        if (!button && name == "NextButton") {
-            // Until the result view has its own next button, "next" goes straight to the game view.
-            if (UIManager* manager = UIManager::Instance()) {
-                if (GameView* view = manager->GetActiveView<GameView>(UILayer::FOREGROUND)) {
-                    view->ShowNextLevel();
-                    return;
-                }
-            }
-        }
         if (!button) {
             Log::Error("click: no active button named " + name);
             return;

@@ -56,6 +56,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.add_flag("--headless", o.headlessForced,
                  "Run on the null window, renderer and audio (no display needed)");
+    app.add_flag("--fullscreen", o.fullScreen, "Open the window full screen (F11 toggles it, Esc leaves it)");
     app.add_flag("--offline", o.offline, "The device reports no network (the game takes its offline paths)");
     app.add_option("--backend", o.backend,
                    "Base address of the maker's backend (instead of the one in GameInfo.json)")

@@ -14,7 +14,8 @@ struct Options {
     bool headless = false;
     bool headlessForced = false;
     bool offline = false;  // the device reports no network
-    std::string backend;   // base address of the maker's backend instead of GameInfo's
+    bool fullScreen = false;
+    std::string backend;  // base address of the maker's backend instead of GameInfo's
     std::optional<long> frames;
     std::optional<double> seconds;
     float dt = 1.0f / 60.0f;

@@ -17,11 +17,15 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/device/DeviceServices.h"
+#include "engine/net/HttpClient.h"
 #include "sdk/GameInfo.h"
 
 namespace {
 
 using namespace engine;
+
+// How often a suspended window looks for its restore.
+constexpr int SUSPENDED_POLL_MS = 50;
 
 bool DisplayAvailable() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -48,6 +52,7 @@ int RunGame(const Options& options) {
     Backends::headless = options.headlessForced || !DisplayAvailable();
     if (!options.headlessForced && Backends::headless) Log::Info("No display found: running headless");
     Backends::offline = options.offline;
+    Backends::fullScreen = options.fullScreen;
     Nubrisk::GameInfo::SetBackendOverride(options.backend);
     const uint64_t seed =
         RunSeed(options, Backends::headless,
@@ -116,7 +121,17 @@ int RunGame(const Options& options) {
             step = static_cast<float>(std::min(0.1, std::chrono::duration<double>(now - last).count()));
             last = now;
         }
+        if (AppLifecycle::suspended()) {
+            // Minimised or hidden: the world only hears its window, and the process sleeps between looks.
+            World::Get().Step(step);
+            std::this_thread::sleep_for(std::chrono::milliseconds(SUSPENDED_POLL_MS));
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
         script.RunUntil(Time::time + step, step);
+        // Headless game time outruns the wall clock: a frame waits for the answers in flight, so each arrives
+        // at the same game moment in every run, as it would on a device, only sooner.
+        if (Backends::headless) HttpClient::Get().WaitForInFlight();
         World::Get().Step(step);
         ++frame;
         for (auto it = shots.begin(); it != shots.end();) {

@@ -7,10 +7,12 @@
 
 #include "app/Numbers.h"
 #include "engine/core/AppLifecycle.h"
+#include "engine/core/Backends.h"
 #include "engine/core/DevConsole.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuotedWords.h"
+#include "engine/core/Screen.h"
 
 namespace {
 
@@ -123,7 +125,10 @@ void ScriptPlayer::Run(const ScriptLine& line) {
     } else if (c == "down" || c == "move" || c == "up") {
         engine::PointerEvent e;
         e.pointerId = 0;
-        e.windowPosition = {line.x, line.y};
+        // Scripts speak in the phone's logical pixels; the screen may be any size of that shape.
+        e.windowPosition = {
+            line.x * static_cast<float>(engine::Screen::width()) / engine::Backends::windowWidth,
+            line.y * static_cast<float>(engine::Screen::height()) / engine::Backends::windowHeight};
         e.type = c == "down"   ? engine::PointerEvent::Type::Down
                  : c == "move" ? engine::PointerEvent::Type::Move
                                : engine::PointerEvent::Type::Up;

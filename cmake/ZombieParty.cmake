@@ -1,7 +1,14 @@
 # Shared build helpers: warnings, sanitizers, and one-line test and benchmark targets.
 
 add_library(zp_options INTERFACE)
-target_compile_options(zp_options INTERFACE -Wall -Wextra)
+set(ZP_WARNING_FLAGS -Wall -Wextra)
+# g++ 12's standard library trips its own -Wrestrict at -O3 on plain string concatenation (GCC bug 105329), in
+# whichever file the optimiser happens to inline it; the warning is off for that compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZP_WARNING_FLAGS -Wno-restrict)
+endif()
+target_compile_options(zp_options INTERFACE ${ZP_WARNING_FLAGS})
 if(ZP_WERROR)
   target_compile_options(zp_options INTERFACE -Werror)
 endif()

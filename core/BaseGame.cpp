@@ -44,15 +44,15 @@ void BaseGame::Start() {
 
 void BaseGame::Update() {
     deltaTime = engine::Time::deltaTime;
-    if (runState == RunState::RUNNING) UpdateGame(deltaTime);
+    if (runState == RunState::RUNNING && !LevelTimeHeld()) UpdateGame(deltaTime);
 }
 
 void BaseGame::FixedUpdate() {
-    if (runState == RunState::RUNNING) FixedUpdateGame(engine::Time::fixedDeltaTime);
+    if (runState == RunState::RUNNING && !LevelTimeHeld()) FixedUpdateGame(engine::Time::fixedDeltaTime);
 }
 
 void BaseGame::LateUpdate() {
-    if (runState == RunState::RUNNING) LateUpdateGame(engine::Time::deltaTime);
+    if (runState == RunState::RUNNING && !LevelTimeHeld()) LateUpdateGame(engine::Time::deltaTime);
 }
 
 }  // namespace BaseGame

@@ -28,6 +28,10 @@ public:
     virtual void Cleanup();
 
     float GetDeltaTime() const { return deltaTime; }
+    // True while a full-screen advert covers the level: the running game and its items stand still (the app
+    // itself runs on: banner, tracking, sessions). Set by the ad mediation; unset, the level always runs.
+    static inline std::function<bool()> levelTimeHeld;
+    static bool LevelTimeHeld() { return levelTimeHeld && levelTimeHeld(); }
     void SetDialogAction(std::function<void(const std::string&)> action) {
         dialogTriggerAction = std::move(action);
     }
@@ -35,6 +39,8 @@ public:
     bool HasEnd() const { return static_cast<uint32_t>(runState) < 2; }
     bool HasWon() const { return runState == RunState::WIN; }
     bool HasLost() const { return runState == RunState::LOSE; }
+    // Players' input reaches a game only while it runs: not before it begins, not once it is won or lost.
+    bool TakesInput() const { return runState == RunState::RUNNING; }
     // How the level is going, for the level solver and tests; a game adds its progress and moments.
     virtual PlayReport Report() const;
     // Only a running game ends; the first result stays.

@@ -129,13 +129,12 @@ void GameView::Begin() {
 }
 
 void GameView::LoadLevel(const std::string& name) {
-    if (IsLoadingLevel()) return;
-    DelayLoadLevel(name);
-    if (IsLoadingLevel()) StartRoutine(DelayLoadLevelEnd(false));
+    // Only the call that started the load may finish it: two routines over one load would swap it twice.
+    if (DelayLoadLevel(name)) StartRoutine(DelayLoadLevelEnd(false));
 }
 
-void GameView::DelayLoadLevel(const std::string& name) {
-    if (IsLoadingLevel()) return;
+bool GameView::DelayLoadLevel(const std::string& name) {
+    if (IsLoadingLevel()) return false;
     GameApplication* app = GameApplication::Instance();
     auto& scenes = engine::World::Get().scenes();
     std::string scene = !name.empty() && app->HasScene(name) && !scenes.PathOf(name).empty()
@@ -145,7 +144,7 @@ void GameView::DelayLoadLevel(const std::string& name) {
     auto op = scenes.LoadSceneAsync(scene, engine::LoadSceneMode::Additive);
     if (!op) {
         engine::Log::Error("Cannot load the level scene " + scene);
-        return;
+        return false;
     }
     op->allowSceneActivation = false;
     delayLevelLoadOperation = op;
@@ -153,6 +152,7 @@ void GameView::DelayLoadLevel(const std::string& name) {
     loadingLevelKey_ = LevelKey();
     nextLevelReady_ = false;
     shouldShowNextLevel_ = false;
+    return true;
 }
 
 engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
@@ -260,6 +260,9 @@ std::string GameView::LevelKey() {
 
 void GameView::Update() {
     if (IsInAnimation() || state != State::RUN) return;
+    // A replay or skip is loading: the level being left no longer wins or loses (and its scene may already be
+    // gone, which is no loss either).
+    if (IsLoadingLevel()) return;
     BaseGame::BaseGame* game = GameApplication::Instance()->GetCurrentGame();
     if (!game) {
         gameResult = GameResult::LOSE;
@@ -294,16 +297,18 @@ void GameView::SetState(State newState) {
         endContent =
             app->IsAtEndLevel() ? Localization::GetTextWithID("UI_COMEBACKTOMOROW") : LevelText("END_");
         UIManager* manager = UIManager::Instance();
-        if (Lower(name).find("findchange_6") != std::string::npos) {
-            if (manager) manager->PushView(RATE_VIEW, UILayer::OVERLAY);
-            MenuServices::ClearNativeAd();  // the rating view covers the tile
-        }
+        size_t winsBefore = app->savedLevelHashes.size();
         bool preload = !app->IsAtEndLevel() || app->IsDebugMode();
         if (preload) {
             app->NextLevel();
-            DelayLoadLevel(app->GetLevelName());
             // The swap waits for the next level here, whether or not a result view shows up to press "next".
-            if (IsLoadingLevel()) StartRoutine(DelayLoadLevelEnd(true));
+            if (DelayLoadLevel(app->GetLevelName())) StartRoutine(DelayLoadLevelEnd(true));
+        }
+        // The last level of the order is not recorded, but it is a win all the same.
+        size_t wins = preload ? app->savedLevelHashes.size() : winsBefore + 1;
+        if (ShowsRating(name, winsBefore, wins)) {
+            if (manager) manager->PushView(RATE_VIEW, UILayer::OVERLAY);
+            MenuServices::ClearNativeAd();  // the rating view covers the tile
         }
         if (manager)
             manager->PushView(RESULT_VIEW, UILayer::FOREGROUND,
@@ -313,12 +318,23 @@ void GameView::SetState(State newState) {
     }
 }
 
+bool GameView::ShowsRating(const std::string& levelName, size_t winsBefore, size_t winsAfter) {
+    if (Lower(levelName).find("findchange_6") != std::string::npos) return true;
+    return winsBefore < RATING_AFTER_WINS && winsAfter >= RATING_AFTER_WINS;
+}
+
 void GameView::OnFinishPlayingResultIcon() {
     if (state != State::SHOW_ICON) return;
     if (gameResult == GameResult::WIN)
         SetState(State::RESULT);
     else
-        RefreshLevel();
+        ReplayLevel();
+}
+
+bool GameView::IsLevelDecided() const {
+    if (state == State::SHOW_ICON || state == State::RESULT) return true;
+    BaseGame::BaseGame* game = GameApplication::Instance()->GetCurrentGame();
+    return state == State::RUN && game && game->HasEnd();
 }
 
 void GameView::OnResultViewLoaded(UIView* view) {
@@ -337,6 +353,15 @@ void GameView::ShowNextLevel() {
 }
 
 void GameView::RefreshLevel() {
+    // Once the level is won or lost, the flow owns the next load (the replay after a loss, the next level).
+    if (IsLevelDecided()) {
+        engine::Log::Info("Reset ignored: the level is already decided");
+        return;
+    }
+    ReplayLevel();
+}
+
+void GameView::ReplayLevel() {
     if (IsLoadingLevel()) return;
     HideDialog();
     LoadLevel(GameApplication::Instance()->GetLevelName());
@@ -344,6 +369,10 @@ void GameView::RefreshLevel() {
 
 void GameView::NextLevel() {
     if (IsLoadingLevel()) return;
+    if (IsLevelDecided()) {
+        engine::Log::Info("Skip ignored: the level is already decided");
+        return;
+    }
     HideDialog();
     GameApplication* app = GameApplication::Instance();
     if (app->IsDebugMode()) {
@@ -354,6 +383,7 @@ void GameView::NextLevel() {
     if (SkipButton) SkipButton->interactable = false;
     rewardReceived_ = false;
     videoClosed_ = false;
+    skippingLevelKey_ = runningLevelKey_;
     AdMediation* ads = AdMediation::Instance();
     if (!ads) {
         // No adverts in this run: the close comes at once and nothing is skipped.
@@ -393,6 +423,13 @@ void GameView::OnRewardedVideoClosed() {
 void GameView::OnEndRewardedVideo() {
     rewardReceived_ = false;
     videoClosed_ = false;
+    // A video outlives what it was watched for when the level ended (or another began) under it.
+    bool sameLevel = skippingLevelKey_ == runningLevelKey_;
+    skippingLevelKey_.clear();
+    if (!sameLevel || state != State::RUN || IsLevelDecided() || IsLoadingLevel()) {
+        engine::Log::Info("Skip video ended after its level was decided: nothing skipped");
+        return;
+    }
     GameApplication* app = GameApplication::Instance();
     app->NextLevel();
     LoadLevel(app->GetLevelName());
@@ -422,7 +459,7 @@ void GameView::TriggerDialog(const std::string& text) {
     if (dialogAnimator)
         dialogAnimator->SetTrigger("show");
     else
-        SetBubbleShown(true);
+        SetBubbleShown(hudShown_);
     if (closeDialogRoutine) StopRoutine(closeDialogRoutine);
     closeDialogRoutine = StartRoutine(CloseDialogAfter(dialogTimer));
 }
@@ -455,9 +492,12 @@ void GameView::EnableHUD(bool value) {
         UpdateLevelInfo();
     else if (levelTitle)
         levelTitle->SetText("");
+    hudShown_ = value;
     SetButtonActive(SkipButton.Get(), value);
     SetButtonActive(ResetButton.Get(), value);
     if (dialogContent) dialogContent->entity().SetActive(value);
+    // The bubble goes with its text; it comes back only while a hint is still up.
+    if (!dialogAnimator) SetBubbleShown(value && closeDialogRoutine);
 }
 
 void GameView::SetBubbleShown(bool value) {

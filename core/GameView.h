@@ -74,10 +74,16 @@ public:
     void Begin();
     void SetReady() { isReady = true; }
     void LoadLevel(const std::string& name);
-    void DelayLoadLevel(const std::string& name);
+    // Starts the load of that level's scene; false when a load already runs (or the scene cannot load).
+    bool DelayLoadLevel(const std::string& name);
     bool IsLoadingLevel() const { return !loadingLevelName.empty(); }
+    // Reset and skip: ignored once the level is decided (its result icon or the result view is up).
     void RefreshLevel();
     void NextLevel();
+    bool IsLevelDecided() const;
+    // The rating view shows after the level so named, and once, on the win that makes the sixth.
+    static constexpr size_t RATING_AFTER_WINS = 6;
+    static bool ShowsRating(const std::string& levelName, size_t winsBefore, size_t winsAfter);
     void OnEndRewardedVideo();
     // The two callbacks of a rewarded video, in either order: the level is skipped once both have come.
     void OnRewardedVideoReward();
@@ -105,6 +111,7 @@ public:
 
 private:
     engine::Routine DelayLoadLevelEnd(bool withResultView);
+    void ReplayLevel();
     engine::Routine UnloadScene(engine::Scene* scene);
     engine::Routine CloseDialogAfter(float seconds);
     engine::Routine WaitNewVersionChecker();
@@ -129,6 +136,8 @@ private:
     bool waitingForNext_ = false;
     bool rewardReceived_ = false;
     bool videoClosed_ = false;
+    bool hudShown_ = true;
+    std::string skippingLevelKey_;  // the level a rewarded video was started to skip
 
 private:
     inline static int gamesBegun_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/BaseGame.h"
 #include "core/GameApplication.h"
 #include "engine/core/AppLifecycle.h"
 #include "engine/core/Entity.h"
@@ -54,6 +55,10 @@ void AdMediation::Awake() {
         if (AdMediation* live = self.Get()) live->TurnOffAds();
         Monetisation::AdNetworkStandIn::RegisterConsoleCommands();
     });
+    ::BaseGame::BaseGame::levelTimeHeld = [self] {
+        AdMediation* live = self.Get();
+        return live && live->IsFullScreenAdShowing();
+    };
 }
 
 void AdMediation::OnDestroy() {
@@ -61,6 +66,7 @@ void AdMediation::OnDestroy() {
     // The hooks below point at this instance; a later one installs its own.
     MenuServices::showInterstitial = nullptr;
     GameApplication::SetAdsOffHandler(nullptr);
+    ::BaseGame::BaseGame::levelTimeHeld = nullptr;
 }
 
 void AdMediation::Initialize(const std::string& key) {

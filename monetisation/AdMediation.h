@@ -83,6 +83,8 @@ public:
     void UpdateInterSeenTime();
 
     bool IsRewardedVideoReady();
+    // An interstitial or a rewarded video covers the screen.
+    bool IsFullScreenAdShowing() const { return isShowingInterstitial || isRewardedVideoShowing; }
     // A caller registers under a token of its own (a component's id) so it can take its callback back.
     void RegisterRewardedLoadedCallback(uint64_t token, Callback callback);
     void UnRegisterRewardedLoadedCallback(uint64_t token);

@@ -1,5 +1,7 @@
 #include "monetisation/AdNetworkStandIn.h"
 
+#include "localisation/Localization.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -57,18 +59,18 @@ constexpr float REWARDED_RETRY = 30;
 // House ads: the game's modes, each with its own colours.
 struct Creative {
     const char* title;
-    const char* tagline;
+    const char* tagline;  // a text id
     engine::Color backdrop;
     engine::Color art;
 };
 const std::array<Creative, 7> kCreatives = {{
-    {"SPITCHAIN", "One spit. A whole chain.", {0.16f, 0.32f, 0.12f, 1}, {0.55f, 0.82f, 0.31f, 1}},
-    {"GLYPHSTRIKE", "Draw the digit. Down the soldier.", {0.30f, 0.12f, 0.12f, 1}, {0.62f, 0.80f, 0.42f, 1}},
-    {"PORTALGLYPH", "Open a portal. Send a zombie.", {0.20f, 0.12f, 0.34f, 1}, {0.56f, 0.86f, 0.50f, 1}},
-    {"BULLETDODGE", "Dodge every bullet. Spit back.", {0.12f, 0.20f, 0.32f, 1}, {0.50f, 0.78f, 0.36f, 1}},
-    {"LATCHPUZZLE", "Pull the right pin.", {0.32f, 0.22f, 0.10f, 1}, {0.58f, 0.84f, 0.34f, 1}},
-    {"PATHDRAW", "Draw the route. Grow the horde.", {0.10f, 0.28f, 0.28f, 1}, {0.60f, 0.88f, 0.40f, 1}},
-    {"OUTBREAKBOARD", "One bite starts an outbreak.", {0.26f, 0.10f, 0.22f, 1}, {0.52f, 0.80f, 0.30f, 1}},
+    {"SPITCHAIN", "AD_TAGLINE_SPITCHAIN", {0.16f, 0.32f, 0.12f, 1}, {0.55f, 0.82f, 0.31f, 1}},
+    {"GLYPHSTRIKE", "AD_TAGLINE_GLYPHSTRIKE", {0.30f, 0.12f, 0.12f, 1}, {0.62f, 0.80f, 0.42f, 1}},
+    {"PORTALGLYPH", "AD_TAGLINE_PORTALGLYPH", {0.20f, 0.12f, 0.34f, 1}, {0.56f, 0.86f, 0.50f, 1}},
+    {"BULLETDODGE", "AD_TAGLINE_BULLETDODGE", {0.12f, 0.20f, 0.32f, 1}, {0.50f, 0.78f, 0.36f, 1}},
+    {"LATCHPUZZLE", "AD_TAGLINE_LATCHPUZZLE", {0.32f, 0.22f, 0.10f, 1}, {0.58f, 0.84f, 0.34f, 1}},
+    {"PATHDRAW", "AD_TAGLINE_PATHDRAW", {0.10f, 0.28f, 0.28f, 1}, {0.60f, 0.88f, 0.40f, 1}},
+    {"OUTBREAKBOARD", "AD_TAGLINE_OUTBREAKBOARD", {0.26f, 0.10f, 0.22f, 1}, {0.52f, 0.80f, 0.30f, 1}},
 }};
 
 float Setting(std::string_view key, float fallback, float lo, float hi) {
@@ -281,7 +283,7 @@ void AdNetworkStandIn::Dress(AdOverlay& overlay) {
     const Creative& creative = kCreatives[creative_];
     creative_ = (creative_ + 1 + std::uniform_int_distribution<size_t>(0, 1)(random_)) % kCreatives.size();
     if (overlay.title) overlay.title->SetText(creative.title);
-    if (overlay.tagline) overlay.tagline->SetText(creative.tagline);
+    if (overlay.tagline) overlay.tagline->SetText(Localization::GetTextWithID(creative.tagline));
     if (overlay.backdrop) overlay.backdrop->color = creative.backdrop;
     if (overlay.art) overlay.art->color = creative.art;
 }

@@ -1,5 +1,7 @@
 #include "monetisation/NativeAdStandIn.h"
 
+#include "localisation/Localization.h"
+
 #include <array>
 #include <string>
 
@@ -14,6 +16,7 @@ namespace Monetisation {
 
 namespace {
 
+// The advertiser's name as is; the other texts are ids of the player's language, as a network serves them.
 struct Creative {
     const char* advertiser;
     const char* social;
@@ -22,12 +25,11 @@ struct Creative {
 };
 
 constexpr std::array<Creative, 3> kCreatives{{
-    {"SpitChain", "Played by 2 million survivors", "Chain your spit through the horde before it reaches you.",
-     "Play now"},
-    {"Glyph Strike", "New: twelve glyphs", "Draw the rune, blast the zombie. How fast can you trace?",
-     "Install"},
-    {"Portal Glyph", "Editors' pick", "Open portals with a stroke and send the dead somewhere else.",
-     "Get it"},
+    {"SpitChain", "NATIVE_AD_SPITCHAIN_SOCIAL", "NATIVE_AD_SPITCHAIN_BODY", "NATIVE_AD_SPITCHAIN_ACTION"},
+    {"Glyph Strike", "NATIVE_AD_GLYPHSTRIKE_SOCIAL", "NATIVE_AD_GLYPHSTRIKE_BODY",
+     "NATIVE_AD_GLYPHSTRIKE_ACTION"},
+    {"Portal Glyph", "NATIVE_AD_PORTALGLYPH_SOCIAL", "NATIVE_AD_PORTALGLYPH_BODY",
+     "NATIVE_AD_PORTALGLYPH_ACTION"},
 }};
 
 // Runs the stand-in's loads on the frame loop.
@@ -91,10 +93,10 @@ std::shared_ptr<NativeAd> NativeAdStandIn::CreateAd(std::string_view) {
     auto ad = std::make_shared<Ad>();
     const Creative& creative = kCreatives[made_++ % kCreatives.size()];
     ad->advertiserName = creative.advertiser;
-    ad->socialContext = creative.social;
-    ad->body = creative.body;
-    ad->sponsoredTranslation = "Sponsored";
-    ad->callToAction = creative.action;
+    ad->socialContext = Localization::GetTextWithID(creative.social);
+    ad->body = Localization::GetTextWithID(creative.body);
+    ad->sponsoredTranslation = Localization::GetTextWithID("AD_SPONSORED");
+    ad->callToAction = Localization::GetTextWithID(creative.action);
     loading_.push_back(ad);
     EnsureClock();
     return ad;

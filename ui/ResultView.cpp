@@ -45,6 +45,11 @@ std::string ResultView::DrawPhraseKey() {
 }
 
 void ResultView::OnLoaded() {
+    // Greyed until the next level is ready, and so for good at the end of the order.
+    if (nextButton) {
+        nextButton->interactable = false;
+        nextButton->SetEnabled(true);  // enabled, so that it shows its greyed state
+    }
     MenuServices::UpdateCrossPromo(crossPromoButton.Get(), true);
     if (SoundSystem* sound = SoundSystem::Instance()) sound->PlaySFX(SoundIDs::SFX_CHEER);
     if (congrateContent) congrateContent->SetText(Localization::GetTextWithID(DrawPhraseKey()));
@@ -61,7 +66,10 @@ void ResultView::ShowEndText(std::string content) {
 }
 
 void ResultView::EnableNextButton() {
-    if (nextButton) nextButton->SetEnabled(true);
+    if (nextButton) {
+        nextButton->SetEnabled(true);
+        nextButton->interactable = true;
+    }
 }
 
 void ResultView::OnNextClicked() {

@@ -19,7 +19,6 @@ ZP_COMPONENT(SettingView, "UI.SettingView") {
     type.Field("crossPromoButton", &SettingView::crossPromoButton);
     type.Field("debugInfo", &SettingView::debugInfo);
     type.Field("chatURL", &SettingView::chatURL);
-    type.Field("buildNumber", &SettingView::buildNumber);
     type.Method("OnMusicButtonPressed", &SettingView::OnMusicButtonPressed);
     type.Method("OnSFXButtonPressed", &SettingView::OnSFXButtonPressed);
     type.Method("OnChatWithUsPressed", &SettingView::OnChatWithUsPressed);
@@ -100,6 +99,11 @@ void SettingView::UpdateCrossPromoBtn() {
 }
 
 void SettingView::UpdateDebugInfo() {
-    if (debugInfo)
-        debugInfo->SetText("v" + engine::Application::version + "(" + std::to_string(buildNumber) + ")");
+    if (!debugInfo) return;
+    // The build's own version and number, as the store and the tracking events know them.
+    if (!gameInfo) gameInfo = Nubrisk::GameInfo::Load();
+    if (gameInfo)
+        debugInfo->SetText("v" + gameInfo->buildVersion + "(" + gameInfo->buildNumber + ")");
+    else
+        debugInfo->SetText("v" + engine::Application::version);
 }

@@ -3,6 +3,7 @@
 // the Morse keys of the hidden debug code (music a dash, effects a dot); entering the configured code turns
 // debug mode and the developer console on and shows "Cheat Activated".
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "sdk/GameInfo.h"
 #include "ui/CheatCodeEntry.h"
 #include "ui/UIView.h"
 
@@ -24,8 +26,8 @@ public:
     std::vector<std::shared_ptr<engine::Sprite>> sprites;  // [ACTIVE] on, [DEACTIVE] off
     engine::Ref<engine::Entity> crossPromoButton;
     engine::Ref<engine::Text> debugInfo;
-    std::string chatURL;  // the community chat invitation, a setting of the build
-    int buildNumber = 1;
+    std::string chatURL;                        // the community chat invitation, a setting of the build
+    std::optional<Nubrisk::GameInfo> gameInfo;  // the build's settings, read when the view loads
     CheatCodeEntry cheat;
 
     void OnLoaded() override;

@@ -10,6 +10,7 @@ struct State {
     bool paused = false;
     bool focused = true;
     bool quitting = false;
+    bool suspended = false;
 };
 
 State& state() {
@@ -38,6 +39,22 @@ void AppLifecycle::Quit() {
     SetPaused(true);
     World::Get().Deliver(Callback::ApplicationQuit, true);
     World::Get().RequestQuit();
+}
+
+void AppLifecycle::SetSuspended(bool suspended) {
+    if (state().suspended == suspended) return;
+    state().suspended = suspended;
+    if (suspended) {
+        SetFocused(false);
+        SetPaused(true);
+    } else {
+        SetPaused(false);
+        SetFocused(true);
+    }
+}
+
+bool AppLifecycle::suspended() {
+    return state().suspended;
 }
 
 bool AppLifecycle::paused() {

@@ -13,6 +13,10 @@ namespace engine {
 class AppLifecycle {
 public:
     static void SetPaused(bool paused);
+    // The window is minimised or hidden: the app is paused (focus lost first) and the world sleeps, its game
+    // time held, until the window comes back (resumed, then focused).
+    static void SetSuspended(bool suspended);
+    static bool suspended();
     static void SetFocused(bool focused);
     static void Quit();
 

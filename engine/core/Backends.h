@@ -12,6 +12,7 @@ struct Backends {
     static inline bool offline = false;  // --offline: device services report no network
     static inline int windowWidth = 540;
     static inline int windowHeight = 1170;
+    static inline bool fullScreen = false;  // --fullscreen: the window opens full screen
     static inline std::string windowTitle = "Zombie Party";
     // Set by the renderer: writes a PNG of the last drawn frame; false when nothing can be captured.
     static inline std::function<bool(const std::string& file)> captureScreenshot;

@@ -288,6 +288,12 @@ void World::Warn(std::string_view message) {
 
 void World::Step(float dt) {
     DispatchScope scope(*this);
+    if (AppLifecycle::suspended()) {
+        // Minimised or hidden: as a phone's app, nothing runs and nothing draws; the devices still poll, so
+        // the window hears its restore.
+        onFrameBegin.Raise();
+        return;
+    }
     Time::BeginFrame(dt);
 
     scenes_->Process();

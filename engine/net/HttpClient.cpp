@@ -47,6 +47,11 @@ void HttpClient::Start(std::shared_ptr<WebRequest> request) {
     }
     // curl asks for a time-out of 0 ms now: the transfer starts on the next poll.
     WebRequest* key = request.get();
+    // A little past its own time-out, so that curl has ended it by then.
+    if (request->timeout > 0)
+        waitUntil_[key] = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(request->timeout + 0.05));
     active_.emplace(key, std::move(request));
 }
 
@@ -55,35 +60,63 @@ void HttpClient::Abort(WebRequest& request) {
     if (it == active_.end()) return;
     curl_multi_remove_handle(multi_, request.easy_);
     active_.erase(it);
+    waitUntil_.erase(&request);
 }
 
 void HttpClient::Poll() {
-    if (active_.empty() && failed_.empty()) return;
+    if (active_.empty() && failed_.empty() && ended_.empty()) return;
     for (auto& r : failed_) ended_.push_back(std::move(r));
     failed_.clear();
-    if (!active_.empty()) {
-        CURLM* multi = Multi();
-        int running = 0;
-        if (!watches_.empty() && ::poll(watches_.data(), watches_.size(), 0) > 0) {
-            // curl changes the watch list while it works, so the ready sockets are taken out first.
-            ready_.clear();
-            for (const pollfd& w : watches_) {
-                if (!w.revents) continue;
-                int mask = 0;
-                if (w.revents & (POLLIN | POLLHUP)) mask |= CURL_CSELECT_IN;
-                if (w.revents & POLLOUT) mask |= CURL_CSELECT_OUT;
-                if (w.revents & (POLLERR | POLLNVAL)) mask |= CURL_CSELECT_ERR;
-                ready_.emplace_back(w.fd, mask);
-            }
-            for (auto [socket, mask] : ready_) curl_multi_socket_action(multi, socket, mask, &running);
-        }
-        if (timerSet_ && std::chrono::steady_clock::now() >= deadline_) {
-            timerSet_ = false;
-            curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
-        }
-        CollectEnded();
-    }
+    if (!active_.empty()) WorkOnReady(0);
     NotifyEnded();
+}
+
+void HttpClient::WaitForInFlight(double uncappedSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point uncapped =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(uncappedSeconds));
+    while (!active_.empty()) {
+        // The latest moment any request still in flight is worth waiting for.
+        Clock::time_point until = start;
+        for (auto& [request, unused] : active_) {
+            auto it = waitUntil_.find(request);
+            until = std::max(until, it != waitUntil_.end() ? std::min(it->second, uncapped) : uncapped);
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= until) break;
+        // Sleep in the sockets until one is ready or curl's own timer is due, at most until the end.
+        Clock::time_point wake = until;
+        if (timerSet_) wake = std::min(wake, deadline_);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+        WorkOnReady(static_cast<int>(std::clamp<long long>(ms, 0, 1000)));
+    }
+}
+
+void HttpClient::WorkOnReady(int waitMs) {
+    CURLM* multi = Multi();
+    int running = 0;
+    if (watches_.empty() && waitMs > 0) {
+        // Nothing to watch yet (curl has not asked for its sockets): its timer is what is due.
+        ::poll(nullptr, 0, waitMs);
+    } else if (!watches_.empty() && ::poll(watches_.data(), watches_.size(), waitMs) > 0) {
+        // curl changes the watch list while it works, so the ready sockets are taken out first.
+        ready_.clear();
+        for (const pollfd& w : watches_) {
+            if (!w.revents) continue;
+            int mask = 0;
+            if (w.revents & (POLLIN | POLLHUP)) mask |= CURL_CSELECT_IN;
+            if (w.revents & POLLOUT) mask |= CURL_CSELECT_OUT;
+            if (w.revents & (POLLERR | POLLNVAL)) mask |= CURL_CSELECT_ERR;
+            ready_.emplace_back(w.fd, mask);
+        }
+        for (auto [socket, mask] : ready_) curl_multi_socket_action(multi, socket, mask, &running);
+    }
+    if (timerSet_ && std::chrono::steady_clock::now() >= deadline_) {
+        timerSet_ = false;
+        curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
+    CollectEnded();
 }
 
 void HttpClient::CollectEnded() {
@@ -100,6 +133,7 @@ void HttpClient::CollectEnded() {
         if (it == active_.end()) continue;
         ended_.push_back(std::move(it->second));
         active_.erase(it);
+        waitUntil_.erase(request);
         request->EndTransfer(code);
     }
 }
@@ -122,6 +156,7 @@ void HttpClient::NotifyEnded() {
 void HttpClient::AbortAll() {
     auto active = std::move(active_);
     active_.clear();
+    waitUntil_.clear();
     for (auto& [key, request] : active) {
         curl_multi_remove_handle(multi_, request->easy_);
         request->Fail(WebRequestResult::Aborted, "Request aborted");

@@ -12,8 +12,15 @@ public:
     virtual void MakeCurrent() = 0;
     // Shows the back buffer (after the renderer copied its frame there).
     virtual void Present() = 0;
+    // The game's frame in drawable pixels: the part of the window the game draws in.
     virtual int drawableWidth() const = 0;
     virtual int drawableHeight() const = 0;
+    // Where that frame sits in the whole back buffer (from its top left), and the back buffer's size; what the
+    // frame leaves over are bars.
+    virtual int frameX() const { return 0; }
+    virtual int frameY() const { return 0; }
+    virtual int outputWidth() const { return drawableWidth(); }
+    virtual int outputHeight() const { return drawableHeight(); }
     // False for a hidden window: the frame is still drawn (for screenshots) but not shown.
     virtual bool shown() const = 0;
 

@@ -2,22 +2,36 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/core/AppLifecycle.h"
 #include "engine/core/Backends.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/platform/GraphicsSurface.h"
+#include "engine/platform/PhoneFrame.h"
 
 namespace engine {
+
+namespace {
+// The size the player last gave the window, "WxH".
+constexpr const char* REMEMBERED_SIZE_KEY = "window_size";
+}  // namespace
 
 struct Window::Impl final : GraphicsSurface, ScreenBackend {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool hidden = false;
+    // The game's shape: the phone's logical size, or what SetResolution last asked for.
+    int shapeW = 540, shapeH = 1170;
+    // A size we asked for ourselves is not the player's choice.
+    int askedW = 0, askedH = 0;
+    int rememberW = 0, rememberH = 0;
     Window facade{this};
 
     ~Impl() override {
@@ -30,29 +44,37 @@ struct Window::Impl final : GraphicsSurface, ScreenBackend {
         if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
     }
     void Present() override { SDL_GL_SwapWindow(window); }
-    int drawableWidth() const override {
+    PixelRect FrameInDrawable() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return FitShape(w, h, shapeW, shapeH);
+    }
+    int drawableWidth() const override { return FrameInDrawable().w; }
+    int drawableHeight() const override { return FrameInDrawable().h; }
+    int frameX() const override { return FrameInDrawable().x; }
+    int frameY() const override { return FrameInDrawable().y; }
+    int outputWidth() const override {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         return w;
     }
-    int drawableHeight() const override {
+    int outputHeight() const override {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         return h;
     }
     bool shown() const override { return !hidden; }
 
+    // The game's frame in window pixels: the screen the game sees, and where the mouse lands in it.
+    PixelRect FrameInWindow() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return FitShape(w, h, shapeW, shapeH);
+    }
+
     // ScreenBackend
-    int width() const override {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        return w;
-    }
-    int height() const override {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        return h;
-    }
+    int width() const override { return FrameInWindow().w; }
+    int height() const override { return FrameInWindow().h; }
     bool fullScreen() const override { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
     void SetResolution(int w, int h, bool fs) override {
         if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
@@ -60,9 +82,34 @@ struct Window::Impl final : GraphicsSurface, ScreenBackend {
                        " is not a usable size");
             return;
         }
+        SetFullScreen(fs);
+        if (!fs) {
+            // The game takes the asked shape (a developer's other screen ratio), bars round it if need be.
+            shapeW = w;
+            shapeH = h;
+            askedW = w;
+            askedH = h;
+            SDL_SetWindowSize(window, w, h);
+        }
+    }
+    void SetFullScreen(bool fs) {
         if (SDL_SetWindowFullscreen(window, fs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-            Log::Warning(std::string("Screen.SetResolution: full-screen change refused: ") + SDL_GetError());
-        if (!fs) SDL_SetWindowSize(window, w, h);
+            Log::Warning(std::string("Window: full-screen change refused: ") + SDL_GetError());
+    }
+
+    // The player resized the window: kept for the next run (written when the window closes).
+    void NoteSize(int w, int h) {
+        Uint32 flags = SDL_GetWindowFlags(window);
+        if (w == askedW && h == askedH) return;
+        if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+        rememberW = w;
+        rememberH = h;
+    }
+    void SaveRememberedSize() {
+        if (rememberW <= 0 || rememberH <= 0) return;
+        Preferences::SetString(REMEMBERED_SIZE_KEY,
+                               std::to_string(rememberW) + "x" + std::to_string(rememberH));
+        rememberW = rememberH = 0;
     }
 };
 
@@ -96,10 +143,21 @@ struct Platform {
         impl->hidden = Backends::hidden;
         Uint32 flags =
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (impl->hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-        int w = Backends::windowWidth > 0 ? Backends::windowWidth : 540;
-        int h = Backends::windowHeight > 0 ? Backends::windowHeight : 1170;
-        impl->window = SDL_CreateWindow(Backends::windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, w, h, flags);
+        impl->shapeW = Backends::windowWidth > 0 ? Backends::windowWidth : 540;
+        impl->shapeH = Backends::windowHeight > 0 ? Backends::windowHeight : 1170;
+        int w = impl->shapeW, h = impl->shapeH;
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        // On a real display the window fits it; drawing off-screen keeps the phone's own size.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const bool realDisplay = driver != "offscreen" && driver != "dummy";
+        if (realDisplay) {
+            PixelRect at = OpeningRect(Placement(impl->shapeW, impl->shapeH, 0, 0, 0, 0));
+            x = at.x;
+            y = at.y;
+            w = at.w;
+            h = at.h;
+        }
+        impl->window = SDL_CreateWindow(Backends::windowTitle.c_str(), x, y, w, h, flags);
         if (!impl->window) {
             Log::Error(std::string("Window: cannot open a window: ") + SDL_GetError());
             return;
@@ -111,6 +169,22 @@ struct Platform {
         }
         SDL_GL_MakeCurrent(impl->window, impl->context);
         SDL_GL_SetSwapInterval(0);  // the main loop paces itself to the target frame rate
+        if (realDisplay && !impl->hidden) {
+            // The frame's size is known once the window manager has framed the window: refit with it.
+            int top = 0, left = 0, bottom = 0, right = 0;
+            SDL_PumpEvents();
+            if (SDL_GetWindowBordersSize(impl->window, &top, &left, &bottom, &right) == 0 &&
+                (top | left | bottom | right) != 0) {
+                PixelRect at = OpeningRect(Placement(impl->shapeW, impl->shapeH, top, left, bottom, right));
+                SDL_SetWindowSize(impl->window, at.w, at.h);
+                SDL_SetWindowPosition(impl->window, at.x, at.y);
+                w = at.w;
+                h = at.h;
+            }
+        }
+        impl->askedW = w;
+        impl->askedH = h;
+        if (Backends::fullScreen) impl->SetFullScreen(true);
         window = std::move(impl);
         Screen::SetBackend(std::shared_ptr<ScreenBackend>(window.get(), [](ScreenBackend*) {}));
         GraphicsSurface::SetCurrent(window.get());
@@ -118,8 +192,30 @@ struct Platform {
                   SDL_GetCurrentVideoDriver() + " video driver");
     }
 
+    static WindowPlacement Placement(int shapeW, int shapeH, int top, int left, int bottom, int right) {
+        WindowPlacement p;
+        SDL_Rect usable{0, 0, shapeW, shapeH};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+        p.usable = {usable.x, usable.y, usable.w, usable.h};
+        p.borderTop = top;
+        p.borderLeft = left;
+        p.borderBottom = bottom;
+        p.borderRight = right;
+        p.shapeW = shapeW;
+        p.shapeH = shapeH;
+        int rw = 0, rh = 0;
+        std::string kept = Preferences::GetString(REMEMBERED_SIZE_KEY);
+        if (std::sscanf(kept.c_str(), "%dx%d", &rw, &rh) == 2 && rw > 0 && rh > 0 && rw <= 16384 &&
+            rh <= 16384) {
+            p.rememberedW = rw;
+            p.rememberedH = rh;
+        }
+        return p;
+    }
+
     void Close() {
         if (window) {
+            window->SaveRememberedSize();
             int w = window->width(), h = window->height();
             GraphicsSurface::SetCurrent(nullptr);
             Screen::SetBackend(std::make_shared<NullScreen>(w, h));
@@ -140,19 +236,26 @@ struct Platform {
         while (SDL_PollEvent(&e)) Handle(e);
     }
 
-    // A minimised window is a paused app; focus and pause arrive in the order AppLifecycle documents.
-    static void HandleWindowEvent(Uint8 event) {
-        switch (event) {
+    // A minimised or hidden window is a suspended app (paused, its frames stopped); focus and pause arrive in
+    // the order AppLifecycle documents. A run that asked for a hidden window draws on regardless.
+    void HandleWindowEvent(const SDL_WindowEvent& event) {
+        switch (event.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 AppLifecycle::Quit();
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
-                AppLifecycle::SetFocused(false);
-                AppLifecycle::SetPaused(true);
+                AppLifecycle::SetSuspended(true);
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (!window->hidden) AppLifecycle::SetSuspended(true);
                 break;
             case SDL_WINDOWEVENT_RESTORED:
-                AppLifecycle::SetPaused(false);
-                AppLifecycle::SetFocused(true);
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                AppLifecycle::SetSuspended(false);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                window->NoteSize(event.data1, event.data2);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 AppLifecycle::SetFocused(false);
@@ -166,15 +269,18 @@ struct Platform {
     }
 
     void Handle(const SDL_Event& e) {
-        auto pointer = [](PointerEvent::Type type, int x, int y) {
-            Input::Queue({type, -1, Vector2{static_cast<float>(x), static_cast<float>(y)}});
+        // The mouse in the game's frame: the bars are outside it.
+        auto pointer = [this](PointerEvent::Type type, int x, int y) {
+            PixelRect frame = window->FrameInWindow();
+            Input::Queue(
+                {type, -1, Vector2{static_cast<float>(x - frame.x), static_cast<float>(y - frame.y)}});
         };
         switch (e.type) {
             case SDL_QUIT:
                 AppLifecycle::Quit();
                 break;
             case SDL_WINDOWEVENT:
-                HandleWindowEvent(e.window.event);
+                HandleWindowEvent(e.window);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
@@ -188,6 +294,15 @@ struct Platform {
                 pointer(PointerEvent::Type::Move, e.motion.x, e.motion.y);
                 break;
             case SDL_KEYDOWN:
+                // F11 toggles full screen and Esc leaves it, as in any desktop game.
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    window->SetFullScreen(!window->fullScreen());
+                    break;
+                }
+                if (e.key.keysym.sym == SDLK_ESCAPE && window->fullScreen()) {
+                    window->SetFullScreen(false);
+                    break;
+                }
                 window->facade.onKeyDown.Raise(static_cast<int>(e.key.keysym.sym));
                 break;
             case SDL_TEXTINPUT:

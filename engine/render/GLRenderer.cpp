@@ -986,7 +986,16 @@ struct GLRenderer::Impl {
         if (surface.shown()) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+            // The frame keeps the phone's shape; the rest of a wider or taller window is bars.
+            int outW = std::max(1, surface.outputWidth()), outH = std::max(1, surface.outputHeight());
+            int x = surface.frameX(), y = outH - surface.frameY() - frame.height;
+            if (outW != frame.width || outH != frame.height) {
+                glDisable(GL_SCISSOR_TEST);
+                glViewport(0, 0, outW, outH);
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glBlitFramebuffer(0, 0, frame.width, frame.height, x, y, x + frame.width, y + frame.height,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             surface.Present();

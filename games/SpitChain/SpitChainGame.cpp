@@ -257,7 +257,7 @@ bool Game::FirstFinger(const PointerEventData& data) {
 }
 
 void Game::OnPointerDown(const PointerEventData& data) {
-    if (state != STATE::PLAYING || !FirstFinger(data)) return;
+    if (state != STATE::PLAYING || !TakesInput() || !FirstFinger(data)) return;
     isTouchDown = true;
     startTouchPos = data.pointerPressRaycast.worldPosition;
     if (Animator* a = zombieAnimator.Get()) {
@@ -267,17 +267,17 @@ void Game::OnPointerDown(const PointerEventData& data) {
 }
 
 void Game::OnPointerEnter(const PointerEventData& data) {
-    if (state != STATE::PLAYING || !FirstFinger(data)) return;
+    if (state != STATE::PLAYING || !TakesInput() || !FirstFinger(data)) return;
     isTouchDown = true;
 }
 
 void Game::OnPointerExit(const PointerEventData& data) {
-    if (state != STATE::PLAYING || !FirstFinger(data)) return;
+    if (state != STATE::PLAYING || !TakesInput() || !FirstFinger(data)) return;
     isTouchDown = false;
 }
 
 void Game::OnDrag(const PointerEventData& data) {
-    if (state != STATE::PLAYING || !FirstFinger(data) || !isTouchDown) return;
+    if (state != STATE::PLAYING || !TakesInput() || !FirstFinger(data) || !isTouchDown) return;
     // Pulling back aims forward.
     const Vector3 pull = startTouchPos - data.pointerCurrentRaycast.worldPosition;
     const float maxPull = MaxPull();
@@ -301,7 +301,8 @@ void Game::OnPointerUp(const PointerEventData& data) {
         // A press and release in one frame: the wind-up must not cut the spit (and its launch event) short.
         a->ResetTrigger("holdSpit");
     }
-    if (!pInfo.CanRenderPath(MIN_ANGLE, MAX_ANGLE)) {
+    // A drag held over the win lets go without a shot.
+    if (!TakesInput() || !pInfo.CanRenderPath(MIN_ANGLE, MAX_ANGLE)) {
         if (a) a->SetTrigger("idle");
         return;
     }

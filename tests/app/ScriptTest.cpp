@@ -3,6 +3,8 @@
 #include "app/Options.h"
 #include "app/Script.h"
 #include "engine/core/DevConsole.h"
+#include "engine/core/Input.h"
+#include "engine/core/Screen.h"
 
 namespace {
 
@@ -99,6 +101,27 @@ TEST(Script, PlayerRunsLinesWhenTheirTimeComes) {
     EXPECT_EQ(ran.back(), "quit");
 }
 
+TEST(Script, FingersSpeakInThePhonesLogicalPixelsWhateverTheScreensSize) {
+    struct Case {
+        int screenW, screenH;
+        engine::Vector2 expected;  // where "down 270 585" lands, in screen pixels from the top left
+    };
+    for (Case c : {Case{540, 1170, {270, 585}}, Case{498, 1080, {249, 540}}, Case{1080, 2340, {540, 1170}}}) {
+        SCOPED_TRACE(testing::Message() << c.screenW << "x" << c.screenH);
+        engine::Screen::SetBackend(std::make_shared<engine::NullScreen>(c.screenW, c.screenH));
+        engine::Input::Reset();
+        ScriptHost host;
+        ScriptPlayer player(ParseScript("0 down 270 585\n", "s").lines, host);
+        player.RunUntil(0.1);
+        engine::Input::BeginFrame();
+        ASSERT_EQ(engine::Input::frameEvents().size(), 1u);
+        EXPECT_FLOAT_EQ(engine::Input::frameEvents()[0].windowPosition.x, c.expected.x);
+        EXPECT_FLOAT_EQ(engine::Input::frameEvents()[0].windowPosition.y, c.expected.y);
+    }
+    engine::Screen::SetBackend(std::make_shared<engine::NullScreen>());
+    engine::Input::Reset();
+}
+
 TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
     struct Case {
         std::vector<const char*> args;
@@ -107,6 +130,7 @@ TEST(Options, AcceptsTheDocumentedOptionsAndRejectsMalformedOnes) {
     const Case cases[] = {
         {{"--headless", "--frames", "600"}, true},
         {{"--headless", "--offline"}, true},
+        {{"--fullscreen"}, true},
         {{"--backend", "http://127.0.0.1:9000"}, true},
         {{"--backend", "https://api.example.com/v1/"}, true},
         {{"--backend", "ftp://127.0.0.1/"}, false},

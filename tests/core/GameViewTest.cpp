@@ -203,7 +203,7 @@ TEST_F(GameViewTest, SpeechBubbleHidesAfterFiveSecondsOrWhenTheGameEnds) {
 
 TEST_F(GameViewTest, RewardedSkipNeedsBothTheRewardAndTheClose) {
     Start({"A_1", "B_1", "C_1"});
-    view->OnRewardedVideoClosed();
+    view->NextLevel();  // no adverts in this run: the close comes at once
     Frames(10);
     EXPECT_EQ(app->levelIndexPos, 0) << "closed without a reward";
 
@@ -211,6 +211,156 @@ TEST_F(GameViewTest, RewardedSkipNeedsBothTheRewardAndTheClose) {
     view->OnRewardedVideoReward();  // after the close: still a skip
     ASSERT_TRUE(UntilNewGameRuns(first));
     EXPECT_EQ(app->levelIndexPos, 1);
+}
+
+TEST_F(GameViewTest, ARewardedVideoEndingAfterTheLevelWasDecidedSkipsNothing) {
+    struct Case {
+        const char* name;
+        bool win;  // the level under the video is won, else lost
+    };
+    for (Case c : {Case{"won under the video", true}, Case{"lost under the video", false}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Start({"A_1", "B_1", "C_1"});
+        view->NextLevel();  // the video "closes" at once; its reward is still to come
+        BaseGame::BaseGame* first = Game();
+        if (c.win)
+            first->SetWin();
+        else
+            first->SetLose();
+        Frames(2);
+        view->OnRewardedVideoReward();
+        if (c.win) {
+            ASSERT_GE(FramesUntil([&] { return view->IsNextLevelReady(); }), 0);
+            EXPECT_EQ(app->levelIndexPos, 1) << "the win moved on once, the video not at all";
+            ASSERT_TRUE(SwapToNextLevel());
+            EXPECT_EQ(app->levelIndexPos, 1);
+            EXPECT_EQ(app->savedLevelHashes.size(), 1u);
+        } else {
+            ASSERT_TRUE(UntilNewGameRuns(first));
+            EXPECT_EQ(app->levelIndexPos, 0) << "the lost level replays; nothing was skipped";
+        }
+        Frames(30);
+        EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::FOREGROUND)].size(), 2u);
+    }
+}
+
+// Reset and skip tapped once the level is decided: the flow goes on as if they had not been tapped, one load
+// at a time, one result view, the right level next.
+TEST_F(GameViewTest, ResetAndSkipAreIgnoredOnceTheLevelIsDecided) {
+    struct Case {
+        const char* name;
+        bool skip;          // debug skip, else reset
+        bool win;           // the level is won, else lost
+        bool atResultView;  // tapped on the result view, else under the result icon
+    };
+    const Case cases[] = {
+        {"reset under the win icon", false, true, false},   {"skip under the win icon", true, true, false},
+        {"reset on the result view", false, true, true},    {"skip on the result view", true, true, true},
+        {"reset under the loss icon", false, false, false}, {"skip under the loss icon", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        app->EnableDebugMode();
+        Start({"A_1", "B_1", "C_1"});
+        BaseGame::BaseGame* first = Game();
+        if (c.win)
+            first->SetWin();
+        else
+            first->SetLose();
+        ASSERT_GE(FramesUntil([&] { return view->state == GameView::State::SHOW_ICON; }), 0);
+        if (c.atResultView) {
+            ASSERT_GE(FramesUntil([&] { return view->state == GameView::State::RESULT; }), 0);
+            Frames(1);
+        }
+        // Every frame of the window, not one moment: the icon's last frames are where it broke.
+        for (int i = 0; i < 240 && view->state != GameView::State::RUN; ++i) {
+            if (c.skip)
+                view->NextLevel();
+            else
+                view->RefreshLevel();
+            if (view->state == GameView::State::RESULT && view->IsNextLevelReady() && manager->IsReady() &&
+                i > 100)
+                view->ShowNextLevel();
+            Frames(1);
+        }
+        ASSERT_TRUE(UntilNewGameRuns(first));
+        ASSERT_GE(FramesUntil([&] { return manager->IsReady(); }), 0);
+        EXPECT_EQ(app->levelIndexPos, c.win ? 1 : 0);
+        EXPECT_EQ(view->levelTitle->text, c.win ? "LEVEL 2" : "LEVEL 1");
+        EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::FOREGROUND)].size(), 2u)
+            << "the game view and the level's HUD, no result view left over";
+        int levels = 0;
+        for (Scene* s : World::Get().scenes().loadedScenes()) levels += s->name() == "RidgeGlide_1";
+        EXPECT_EQ(levels, 1);
+    }
+}
+
+TEST_F(GameViewTest, AReplayShowsNoLossIconWhileTheLevelReloads) {
+    Start({"A_1", "B_1"});
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skip" : "reset");
+        if (skip) app->EnableDebugMode();
+        BaseGame::BaseGame* old = Game();
+        if (skip)
+            view->NextLevel();
+        else
+            view->RefreshLevel();
+        int iconFrames = 0;
+        ASSERT_GE(FramesUntil([&] {
+                      iconFrames += view->resultIcon->entity().activeSelf();
+                      return view->state == GameView::State::RUN && Game() && Game() != old &&
+                             !view->IsLoadingLevel();
+                  }),
+                  0);
+        EXPECT_EQ(iconFrames, 0);
+        EXPECT_EQ(view->gameResult, GameView::GameResult::UNKNOWN);
+    }
+}
+
+TEST_F(GameViewTest, HiddenHudHidesTheWholeSpeechBubble) {
+    Start({"A_1", "B_1"});
+    Entity* bubble = view->dialogContent->entity().parent();
+    ASSERT_TRUE(bubble->activeInHierarchy());
+    view->EnableHUD(false);
+    EXPECT_FALSE(bubble->activeInHierarchy());
+    view->TriggerDialog("Bite!");
+    EXPECT_FALSE(bubble->activeInHierarchy()) << "a hint while the HUD is hidden stays hidden";
+    view->EnableHUD(true);
+    EXPECT_TRUE(bubble->activeInHierarchy()) << "the hint is still within its 5 s";
+    EXPECT_EQ(view->dialogContent->text, "Bite!");
+}
+
+TEST_F(GameViewTest, TheRatingViewShowsOnceOnTheSixthWin) {
+    struct Case {
+        const char* level;
+        size_t winsBefore, winsAfter;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"SpitChain_3", 5, 6, true},  {"SpitChain_3", 4, 5, false}, {"SpitChain_3", 6, 7, false},
+        {"SpitChain_3", 6, 6, false}, {"FindChange_6", 0, 1, true}, {"x_findchange_61", 9, 10, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameView::ShowsRating(c.level, c.winsBefore, c.winsAfter), c.shows)
+            << c.level << " " << c.winsBefore << "->" << c.winsAfter;
+
+    // In play: six different levels won in a row; the rating view comes up on the sixth result only.
+    Start({"A_1", "B_1", "C_1", "D_1", "E_1", "F_1", "G_1"});
+    for (int win = 1; win <= 6; ++win) {
+        SCOPED_TRACE(testing::Message() << "win " << win);
+        Game()->SetWin();
+        ASSERT_GE(FramesUntil([&] { return view->state == GameView::State::RESULT && manager->IsReady(); }),
+                  0);
+        Frames(5);
+        EXPECT_EQ(manager->viewStacks[static_cast<int>(UILayer::OVERLAY)].size(), win == 6 ? 1u : 0u);
+        if (win < 6) {
+            ASSERT_TRUE(SwapToNextLevel());
+        }
+    }
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ TEST_F(LevelSwapMemoryTest, TwentySwapsLeaveTheEntityCountSteady) {
     const size_t atFirstLevel = EntityCount();
     for (int i = 1; i <= SWAPS; ++i) {
         ASSERT_TRUE(SwapToNextLevel()) << "swap " << i;
+        // The rating view of the sixth win is closed, as the player would.
+        auto& overlay = manager->viewStacks[static_cast<int>(UILayer::OVERLAY)];
+        if (!overlay.empty()) {
+            manager->PopView(overlay.back().Get());
+            ASSERT_GE(FramesUntil([&] { return manager->IsReady() && overlay.empty(); }), 0);
+        }
         EXPECT_EQ(app->levelIndexPos, i);
         ASSERT_EQ(EntityCount(), atFirstLevel) << "after swap " << i;
         ASSERT_EQ(World::Get().scenes().GetActiveScene(), view->levelScene());

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/BaseGame.h"
 #include "core/GameApplication.h"
 #include "engine/core/AppLifecycle.h"
+#include "engine/core/Time.h"
 #include "gameplay/BoolEvent.h"
 #include "gameplay/EventChannel.h"
 #include "tests/monetisation/FakeAdsSdk.h"
@@ -240,6 +242,53 @@ TEST_F(AdMediationTest, RewardedVideoCallsClosedBeforeRewardedWhateverTheSdkOrde
         Frames(3);
         EXPECT_EQ(order, (Events{"closed", "rewarded 1 rewardedVideo"}));
         EXPECT_FALSE(ads->waitingRewardedVideo);
+    }
+}
+
+// A level that counts the frames it was given.
+class CountingLevel : public BaseGame::BaseGame {
+public:
+    int updates = 0, fixedUpdates = 0;
+    void UpdateGame(float) override { ++updates; }
+    void FixedUpdateGame(float) override { ++fixedUpdates; }
+};
+
+TEST_F(AdMediationTest, AFullScreenAdvertHoldsTheLevelButNotTheApp) {
+    ads->Initialize("key");
+    auto* level = engine::Entity::Create("Level")->AddComponent<CountingLevel>();
+    level->BeginGame();
+    level->runState = BaseGame::BaseGame::RunState::RUNNING;
+    struct Case {
+        const char* name;
+        bool interstitial;
+    };
+    for (Case c : {Case{"interstitial", true}, Case{"rewarded video", false}}) {
+        SCOPED_TRACE(c.name);
+        Frames(2);
+        ASSERT_GT(level->updates, 0);
+        if (c.interstitial) {
+            sdk->interstitialReady = true;
+            Seconds(100);  // past the gap since the set-up
+            ads->ShowInterstitial(nullptr);
+        } else {
+            sdk->rewardedAvailable = true;
+            ads->ShowRewardedVideo(nullptr, nullptr);
+        }
+        ASSERT_TRUE(ads->IsFullScreenAdShowing());
+        const int updates = level->updates, fixedUpdates = level->fixedUpdates;
+        const double time = engine::Time::time;
+        Frames(30);
+        EXPECT_EQ(level->updates, updates) << "the level stands still under the advert";
+        EXPECT_EQ(level->fixedUpdates, fixedUpdates);
+        EXPECT_GT(engine::Time::time, time) << "the app's own time goes on";
+        EXPECT_FALSE(engine::AppLifecycle::paused());
+        if (c.interstitial)
+            sdk->onInterstitialClosed.Raise();
+        else
+            sdk->onRewardedVideoClosed.Raise();
+        Frames(2);
+        EXPECT_FALSE(ads->IsFullScreenAdShowing());
+        EXPECT_GT(level->updates, updates) << "and goes on once it closes";
     }
 }
 

@@ -3,18 +3,25 @@
 // the rewarded video's reward only when watched to the end, and no allocation per frame while one shows.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/GameApplication.h"
+#include "engine/core/Application.h"
 #include "engine/core/DevConsole.h"
 #include "engine/core/Entity.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Query.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "localisation/Localization.h"
 #include "monetisation/AdMediation.h"
 #include "monetisation/AdNetworkStandIn.h"
 #include "tests/support/AllocationCounter.h"
@@ -228,6 +235,73 @@ TEST_F(AdNetworkStandInTest, TheRewardComesOnlyWhenTheVideoIsWatchedToTheEnd) {
     Named("AdClose")->GetComponent<Button>()->Press();
     EXPECT_EQ(heard, (std::vector<std::string>{"video available", "video unavailable", "video opened",
                                                "video closed", "rewarded DefaultRewardedVideo"}));
+}
+
+// Every text of the shipped English table whose Vietnamese differs: none may show in a Vietnamese run.
+std::set<std::string> EnglishOnlyTexts() {
+    auto table = [](const std::string& code) {
+        std::map<std::string, std::string> texts;
+        auto file = FileSystem::ReadText(
+            FileSystem::Join(Application::streamingAssetsPath(), "Localizations/" + code + ".txt"));
+        EXPECT_TRUE(file) << code;
+        std::istringstream lines(file ? *file : std::string());
+        for (std::string line; std::getline(lines, line);) {
+            size_t bar = line.find('|');
+            if (bar == std::string::npos) continue;
+            std::string text = line.substr(bar + 1);
+            size_t at = 0;
+            while ((at = text.find("\\n", at)) != std::string::npos) text.replace(at, 2, "\n");
+            texts.emplace(line.substr(0, bar), text);
+        }
+        return texts;
+    };
+    auto en = table("EN"), vi = table("VI");
+    std::set<std::string> only;
+    for (auto& [id, text] : en)
+        if (vi.count(id) && vi[id] != text) only.insert(text);
+    return only;
+}
+
+TEST_F(AdNetworkStandInTest, InAVietnameseRunTheAdvertsSpeakVietnamese) {
+    auto* localization = Entity::Create("Localization")->AddComponent<Localization>();
+    localization->LoadLanguage("VI", true);
+    for (int i = 0; i < 60 && Localization::GetTextWithID("UI_SKIP") == "UI_SKIP"; ++i) Frames(1);
+    ASSERT_EQ(Localization::GetTextWithID("AD_WATCH_TO_SKIP"), "XEM ĐỂ BỎ QUA MÀN CHƠI");
+    const std::set<std::string> english = EnglishOnlyTexts();
+    ASSERT_TRUE(english.count("WATCH TO SKIP THE LEVEL"));
+    auto shown = [&](const char* what) {
+        SCOPED_TRACE(what);
+        int texts = 0;
+        for (Text* t : FindObjectsOfType<Text>()) {
+            if (t->text.empty()) continue;
+            ++texts;
+            EXPECT_EQ(english.count(t->text), 0u) << t->entity().name() << " says \"" << t->text << "\"";
+        }
+        EXPECT_GT(texts, 0);
+    };
+    Preferences::SetFloat("ads_video_length", 2);
+    Preferences::SetFloat("ads_close_delay", 1);
+    AdNetworkStandIn& net = Network();
+    net.Init("key");
+    Seconds(1.1);
+    net.LoadBanner();
+    net.DisplayBanner();
+    Seconds(1.1);
+    shown("banner");
+    ASSERT_TRUE(net.IsRewardedVideoAvailable());
+    net.ShowRewardedVideo();
+    Seconds(1);
+    shown("rewarded video");
+    Seconds(1.5);
+    ASSERT_NE(Named("AdReward"), nullptr);
+    shown("reward earned");
+    Named("AdClose")->GetComponent<Button>()->Press();
+    net.LoadInterstitial();
+    Seconds(1.1);
+    ASSERT_TRUE(net.IsInterstitialReady());
+    net.ShowInterstitial();
+    Seconds(0.5);
+    shown("interstitial");
 }
 
 TEST_F(AdNetworkStandInTest, AnAdvertOnScreenAllocatesNothingPerFrame) {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FakeBackend.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
@@ -225,14 +227,12 @@ TEST_F(RemoteConfigTest, ShippedDefaultStartsWithTheFallbackLevel) {
               std::vector<std::string>{"localConfig"});  // forced, although a copy exists
     const GameConfig shipped = Utils::LoadFile<GameConfig>("save.bin");
     ASSERT_TRUE(shipped.levelsData);
-    ASSERT_EQ(shipped.levelsData->size(), 25u);
     EXPECT_EQ(shipped.levelsData->front(), "RidgeGlide_1");
-    for (const char* game : {"SpitChain", "GlyphStrike", "PortalGlyph"})
-        for (int i = 1; i <= 8; ++i)
-            EXPECT_NE(std::find(shipped.levelsData->begin(), shipped.levelsData->end(),
-                                std::string(game) + "_" + std::to_string(i)),
-                      shipped.levelsData->end())
-                << game << i;
+    // The shipped binary is the readable source's list, in its order (a stale data.bin would differ).
+    std::ifstream source(std::filesystem::path(ZP_SOURCE_DIR_PATH) / "assets/source/config.json");
+    const auto readable = nlohmann::json::parse(source, nullptr, true, /*ignore_comments=*/true);
+    EXPECT_EQ(*shipped.levelsData, readable.at("levelsData").get<std::vector<std::string>>());
+    EXPECT_GE(shipped.levelsData->size(), 25u);
     EXPECT_TRUE(shipped.adsFrequencyDef);
     EXPECT_EQ(ConfigUrl(), "");
 }

@@ -28,8 +28,13 @@ TEST_F(ResultViewTest, NextIsDeadUntilTheGameViewSaysTheSceneIsReady) {
     ASSERT_TRUE(view->nextButton);
     EXPECT_FALSE(Press(view->entity(), "NextButton"));
     EXPECT_FALSE(view->ShouldShowNextLevel());
+    Frames(5);
+    EXPECT_EQ(view->nextButton->currentState(), engine::Button::SelectionState::Disabled)
+        << "a dead button looks dead (it stays so at the end of the order)";
 
     view->EnableNextButton();
+    Frames(5);
+    EXPECT_NE(view->nextButton->currentState(), engine::Button::SelectionState::Disabled);
     EXPECT_TRUE(Press(view->entity(), "NextButton"));
     EXPECT_TRUE(view->ShouldShowNextLevel()) << "no interstitial shows: on at once";
 }

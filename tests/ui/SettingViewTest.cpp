@@ -8,6 +8,7 @@
 #include "engine/core/DevConsole.h"
 #include "engine/core/Preferences.h"
 #include "localisation/Localization.h"
+#include "sdk/GameInfo.h"
 #include "tests/ui/MenuViewFixture.h"
 #include "ui/CheatCodeEntry.h"
 #include "ui/SettingView.h"
@@ -150,6 +151,13 @@ TEST_F(SettingViewTest, EffectsButtonTogglesEffectsOnly) {
               std::string::npos);
 }
 
+// The build's version and number as GameInfo.json states them.
+std::string VersionLine() {
+    auto info = Nubrisk::GameInfo::Load();
+    EXPECT_TRUE(info);
+    return info ? "v" + info->buildVersion + "(" + info->buildNumber + ")" : std::string("no GameInfo");
+}
+
 TEST_F(SettingViewTest, OpensShowingTheCurrentSettingAndTheVersionLine) {
     sound->OnEnableMusic(false);
     auto view = PushSettings();
@@ -158,7 +166,7 @@ TEST_F(SettingViewTest, OpensShowingTheCurrentSettingAndTheVersionLine) {
     EXPECT_EQ(view->sfxButton->sprite, view->sprites[SettingView::ACTIVE]);
     EXPECT_EQ(Caption(*view->musicButton), Says(false));
     EXPECT_EQ(Caption(*view->sfxButton), Says(true));
-    EXPECT_EQ(view->debugInfo->text, "v" + engine::Application::version + "(1)");
+    EXPECT_EQ(view->debugInfo->text, VersionLine());
 }
 
 TEST_F(SettingViewTest, TappedCodeTurnsOnDebugModeAndTheConsole) {
@@ -189,7 +197,7 @@ TEST_F(SettingViewTest, WrongLetterShowsNothing) {
     Press(view->entity(), "SFXButton");
     Frames(9, STEP);
     EXPECT_FALSE(GameApplication::Instance()->IsDebugMode());
-    EXPECT_EQ(view->debugInfo->text, "v" + engine::Application::version + "(1)");
+    EXPECT_EQ(view->debugInfo->text, VersionLine());
     EXPECT_TRUE(device_->haptics.empty());
 }
 

@@ -6,12 +6,20 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Application.h"
 #include "engine/core/Entity.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefabs.h"
+#include "engine/core/Query.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "localisation/AutoLoadLocalizationUI.h"
+#include "localisation/Localization.h"
 #include "tests/support/UIFixture.h"
 #include "tests/ui/ViewStackFixture.h"
 #include "ui/UIManager.h"
@@ -99,6 +107,109 @@ TEST_F(ShippedViewsTest, EveryViewPathPushesOntoItsLayerAndPopsAway) {
         EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
         EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
     }
+}
+
+// A label that wraps inside its button ("BỎ QUA" in the skip button) reads as two words stacked: every
+// localised button label of the shipped views fits its button on one line, in every shipped language.
+TEST_F(ShippedViewsTest, EveryButtonLabelFitsOnOneLineInEveryLanguage) {
+    const std::pair<const char*, UILayer> views[] = {
+        {"UI/Views/GameView", UILayer::FOREGROUND},    {"UI/Views/ResultView", UILayer::FOREGROUND},
+        {"UI/Views/SettingView", UILayer::FOREGROUND}, {"UI/Views/RateView", UILayer::OVERLAY},
+        {"UI/Views/UpdateView", UILayer::FOREGROUND},
+    };
+    int labels = 0;
+    for (auto [path, layer] : views) {
+        SCOPED_TRACE(path);
+        manager->PushView(path, layer);
+        ASSERT_TRUE(RunUntilReady());
+        for (const char* language : {"EN", "VI"}) {
+            SCOPED_TRACE(language);
+            auto file = engine::FileSystem::ReadText(
+                engine::FileSystem::Join(engine::Application::streamingAssetsPath(),
+                                         std::string("Localizations/") + language + ".txt"));
+            ASSERT_TRUE(file);
+            ASSERT_TRUE(Localization::ApplyFile(language, *file));
+            for (auto* label : engine::FindObjectsOfType<AutoLoadLocalizationUI>()) {
+                auto* text = label->entity().GetComponent<engine::Text>();
+                auto* button = label->entity().GetComponentInParent<engine::Button>();
+                if (!text || !button) continue;
+                ++labels;
+                text->text = Localization::GetTextWithID(label->String_ID);
+                const engine::HorizontalWrapMode wrap = text->horizontalOverflow;
+                text->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+                const float width = text->preferredWidth();
+                text->horizontalOverflow = wrap;
+                const float room = text->entity().GetComponent<engine::RectTransform>()->rect().width;
+                EXPECT_LE(width, room)
+                    << label->String_ID << " \"" << text->text << "\" in " << button->entity().name();
+            }
+        }
+        manager->PopView(layer);
+        ASSERT_TRUE(RunUntilReady());
+    }
+    EXPECT_GT(labels, 10);
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+engine::Rect ScreenRectOf(Entity& root, const std::string& name) {
+    for (auto* rect : root.GetComponentsInChildren<engine::RectTransform>(true))
+        if (rect->entity().name() == name) return rect->screenRect();
+    ADD_FAILURE() << "no " << name << " under " << root.name();
+    return {};
+}
+
+// The promotion tile is seen whole: above the banner's strip at the bottom, on the screen, and on the result
+// view inside the view's own top band, off the level's characters below it.
+TEST_F(ShippedViewsTest, ThePromotionTileClearsTheBannerAndTheLevel) {
+    engine::Entity* banner = engine::Prefabs::Load("Resources/UI/Ads/Banner");
+    ASSERT_NE(banner, nullptr);
+    const float bannerHeight = banner->GetComponent<engine::RectTransform>()->sizeDelta.y;
+    ASSERT_GT(bannerHeight, 0);
+    const std::pair<const char*, UILayer> views[] = {{"UI/Views/ResultView", UILayer::FOREGROUND},
+                                                     {"UI/Views/SettingView", UILayer::FOREGROUND},
+                                                     {"UI/Views/UpdateView", UILayer::FOREGROUND}};
+    for (auto [path, layer] : views) {
+        SCOPED_TRACE(path);
+        Ref<UIView> view;
+        manager->PushView(path, layer, [&](UIView* v) { view = v; });
+        ASSERT_TRUE(RunUntilReady());
+        ASSERT_TRUE(view);
+        const engine::Rect tile = ScreenRectOf(view->entity(), "CrossPromoSlot");
+        const engine::Rect screen{0, 0, static_cast<float>(engine::Screen::width()),
+                                  static_cast<float>(engine::Screen::height())};
+        EXPECT_GE(tile.y, bannerHeight) << "screen y is up: the banner is the bottom strip";
+        EXPECT_GE(tile.x, screen.x);
+        EXPECT_LE(tile.x + tile.width, screen.width);
+        EXPECT_LE(tile.y + tile.height, screen.height);
+        if (std::string(path) == "UI/Views/ResultView") {
+            const engine::Rect band = ScreenRectOf(view->entity(), "TopBand");
+            EXPECT_GE(tile.y, band.y);
+            EXPECT_FALSE(Overlap(tile, ScreenRectOf(view->entity(), "SettingButton")));
+            EXPECT_FALSE(Overlap(tile, ScreenRectOf(view->entity(), "Title")));
+        }
+        manager->PopView(layer);
+        ASSERT_TRUE(RunUntilReady());
+    }
+}
+
+// The native ad's "Sponsored" badge keeps off the advertiser's name and the line under it.
+TEST_F(ShippedViewsTest, TheSponsoredBadgeKeepsOffTheNativeAdsTexts) {
+    engine::Entity* canvas = engine::Entity::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::RectTransform>();
+    engine::Entity* slot = engine::Entity::Create("Slot", canvas);
+    slot->AddComponent<engine::RectTransform>()->sizeDelta = {200, 200};
+    engine::Entity* original = engine::Prefabs::Load("Resources/UI/CrossPromoTile");
+    ASSERT_NE(original, nullptr);
+    engine::Entity* tile = engine::Entity::Instantiate(*original, slot);
+    Frames(1);
+    const engine::Rect badge = ScreenRectOf(*tile, "Sponsored");
+    for (const char* text : {"Advertiser", "Social", "AdChoices", "Body"})
+        EXPECT_FALSE(Overlap(badge, ScreenRectOf(*tile, text))) << text;
+    EXPECT_FALSE(Overlap(ScreenRectOf(*tile, "Advertiser"), ScreenRectOf(*tile, "AdChoices")));
 }
 
 TEST_F(ShippedViewsTest, SplashThenGameViewThenBothPoppedLeavesWhatWasThereBefore) {

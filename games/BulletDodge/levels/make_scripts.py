@@ -5,10 +5,11 @@
    solved: the solver writes tests/levels/BulletDodge_<N>.script (the dodge path it found, so every shot misses
    by that much at least: a person's hand and a slow window's frames have room to spare) and .lose.script
    (standing still), both checked with the game binary. A level it cannot solve so is tried with less room.
-2. The levels are written as they ship and solved again without writing, for their published figures, kept
-   in games/BulletDodge/levels/difficulty.json and README-rows.md.
+2. The levels are written as they ship and solved again without writing, for their published figures: their
+   entries in assets/Data/level_difficulty.json are replaced by these (the widened runs' are not kept), and
+   the rows for the README's difficulty table are printed.
 
-The shared difficulty table (assets/Data/level_difficulty.json) is left as it was. Usage:
+Usage:
     python3 games/BulletDodge/levels/make_scripts.py build/tools/level-solver/level-solver [LEVEL...]
         [--figures-only]  (step 2 alone: the scripts stay)
 """
@@ -25,8 +26,6 @@ import make_levels  # noqa: E402
 ROOMS = [0.25, 0.15, 0.05, 0.0]
 GAME_HIT_RANGE = 0.5  # the zombie's hit radius in the game's code (the levels keep it)
 SHARED = os.path.join(ROOT, "assets", "Data", "level_difficulty.json")
-OWN = os.path.join(HERE, "difficulty.json")
-ROWS = os.path.join(HERE, "README-rows.md")
 ALL = ["BulletDodge_%d" % n for n in range(1, len(make_levels.LEVELS) + 1)]
 
 
@@ -79,16 +78,14 @@ def main():
     shipped = solve(solver, levels, "--dry-run")
     found = figures(shipped.stdout)
 
-    own = {"levels": []}
-    if os.path.exists(OWN):
-        with open(OWN, encoding="utf-8") as f:
-            own = json.load(f)
-    entries = {e["level"]: e for e in own["levels"]}
+    shared = json.loads(shared_before)
+    entries = {e["level"]: e for e in shared["levels"]}
     for level, (fewest, share, tries) in found.items():
         entries[level] = {"level": level, "game": "BulletDodgeGame.Game", "fewestActions": fewest,
                           "randomWinShare": share, "tries": tries}
-    own["levels"] = [entries[name] for name in ALL if name in entries]
-    write(OWN, json.dumps(own, indent=1, ensure_ascii=False) + "\n")
+    others = [e for e in shared["levels"] if e["level"] not in ALL]
+    shared["levels"] = others + [entries[name] for name in ALL if name in entries]
+    write(SHARED, json.dumps(shared, indent=1, ensure_ascii=False) + "\n")
     rows = ["| level | game | what the player does | fewest actions | random wins | winning share |",
             "|---|---|---|---|---|---|"]
     for n, level in enumerate(make_levels.LEVELS, start=1):
@@ -103,7 +100,7 @@ def main():
              "share of 1,000 paths of as many half seconds, each step drawn at random from the five; the winning "
              "share is not published (far too many paths). The scripts are solved with the zombie %.2f units "
              "wider than it is (less on the hardest levels), so every shot misses them by that much." % ROOMS[0]]
-    write(ROWS, "\n".join(rows) + "\n")
+    print("\n".join(rows))
     for level in [] if figures_only else levels:
         print("%s: %s" % (level, "scripted with %.2f units to spare" % room_of[level] if level in room_of
                           else "NOT scripted"))

@@ -203,6 +203,37 @@ TEST_F(SpitChain, OtherFingersAndTouchesBeforePlayingAreIgnored) {
     EXPECT_TRUE(game->isTouchDown);
 }
 
+TEST_F(SpitChain, NoAimOrShotOnceTheLevelIsDecided) {
+    struct Case {
+        const char* name;
+        bool win;
+        bool pressedBefore;  // the drag began while the level still ran
+    };
+    for (Case c : {Case{"after a win", true, false}, Case{"after a loss", false, false},
+                   Case{"a drag held over the win", true, true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Load({{"Human", 3.0f, 0, ""}});
+        UntilPlaying();
+        Vector3 press{0, 0, 2}, pull{1.0f, 0.6f, 0};
+        if (c.pressedBefore) game->OnPointerDown(At(press, press));
+        if (c.win)
+            game->SetWin();
+        else
+            game->SetLose();
+        if (!c.pressedBefore) game->OnPointerDown(At(press, press));
+        game->OnDrag(At(press, press - pull));
+        game->OnPointerUp(At(press, press - pull));
+        EXPECT_FALSE(game->isTouchDown);
+        EXPECT_EQ(game->zombieAnimator->speed, 1.0f) << "no wind-up pose left frozen";
+        EXPECT_NE(game->state, Game::STATE::START_SPIT);
+        Frames(90);
+        EXPECT_EQ(SlimesInFlight(), 0);
+        EXPECT_NE(game->zombieAnimator->GetCurrentAnimatorStateInfo(0).name, "Spit");
+    }
+}
+
 TEST_F(SpitChain, ALongPullIsCappedAndTheWindUpSitsAtItsEnd) {
     Load({{"Human", 1.0f, 0, ""}});
     UntilPlaying();

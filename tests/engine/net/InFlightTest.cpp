@@ -43,6 +43,42 @@ TEST_F(InFlight, ManyAtOnceAllEndWithTheirOwnAnswers) {
     EXPECT_EQ(HttpClient::Get().inFlight(), 0u);
 }
 
+// What a headless frame waits for: every request in flight has ended, and its callback comes with the next
+// poll, whatever the server's pace; a request past its own time-out is not waited on any longer.
+TEST_F(InFlight, AHeadlessFrameWaitsUntilEveryRequestInFlightHasEnded) {
+    struct Case {
+        const char* path;
+        double timeout;
+        WebRequestResult result;
+    };
+    const Case cases[] = {
+        {"/slow?s=0.3", 0, WebRequestResult::Success},
+        {"/slow?s=0.3", 5, WebRequestResult::Success},
+        {"/slow?s=30", 0.3, WebRequestResult::NetworkError},
+        {"/echo", 0, WebRequestResult::Success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        int called = 0;
+        auto request = WebRequest::Get(server.Url(c.path));
+        request->timeout = c.timeout;
+        request->OnFinished([&called](WebRequest&) { ++called; });
+        request->Send();
+        HttpClient::Get().WaitForInFlight();
+        EXPECT_EQ(called, 0) << "callbacks keep to the frame";
+        HttpClient::Get().Poll();
+        EXPECT_EQ(called, 1);
+        EXPECT_EQ(request->result(), c.result) << request->error();
+        EXPECT_EQ(HttpClient::Get().inFlight(), 0u);
+    }
+    // A request without a time-out is waited for only up to the cap.
+    auto hanging = WebRequest::Get(server.Url("/slow?s=30"))->Send();
+    HttpClient::Get().WaitForInFlight(0.2);
+    HttpClient::Get().Poll();
+    EXPECT_FALSE(hanging->isDone());
+    hanging->Abort();
+}
+
 TEST_F(InFlight, AbortEndsAtOnceWithoutCallbacks) {
     bool called = false;
     auto slow = WebRequest::Get(server.Url("/slow?s=10"));

@@ -7,7 +7,9 @@
 
 #include "RenderFixture.h"
 #include "engine/core/AppLifecycle.h"
+#include "engine/core/Backends.h"
 #include "engine/core/Entity.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Window.h"
 
 using namespace engine;
@@ -44,6 +46,43 @@ TEST_F(RenderTest, MinimiseRestoreAndCloseBecomePauseFocusAndQuit) {
     Frames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"blur", "pause", "resume", "focus", "blur", "pause", "quit"}));
     EXPECT_TRUE(World::Get().quitRequested());
+}
+
+struct UpdateCounter : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+TEST_F(RenderTest, AMinimisedOrHiddenWindowHoldsGameTimeUntilItComesBack) {
+    struct Case {
+        const char* name;
+        Uint8 away, back;
+    };
+    for (Case c : {Case{"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                   Case{"hidden", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Backends::hidden = false;  // a window the player sees, and can hide
+        auto* counter = Entity::Create("Counter")->AddComponent<UpdateCounter>();
+        Frames(2);
+        ASSERT_NE(Window::Get(), nullptr);
+        PushWindowEvent(c.away);
+        Frames(1);
+        EXPECT_TRUE(AppLifecycle::suspended());
+        EXPECT_TRUE(AppLifecycle::paused());
+        const double time = Time::time;
+        const int updates = counter->updates;
+        Frames(60);
+        EXPECT_EQ(Time::time, time) << "game time holds";
+        EXPECT_EQ(counter->updates, updates) << "nothing runs";
+        PushWindowEvent(c.back);
+        Frames(2);
+        EXPECT_FALSE(AppLifecycle::suspended());
+        EXPECT_FALSE(AppLifecycle::paused());
+        EXPECT_GT(Time::time, time);
+        EXPECT_GT(counter->updates, updates);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "RenderFixture.h"
 #include "engine/core/Input.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Screen.h"
+#include "engine/core/World.h"
 #include "engine/platform/Window.h"
 
 using namespace engine;
@@ -70,6 +72,50 @@ TEST_F(RenderTest, MouseBecomesPointerMinusOneAndClosingRequestsQuit) {
     SDL_PushEvent(&quit);
     Frames(1);
     EXPECT_TRUE(World::Get().quitRequested());
+}
+
+TEST_F(RenderTest, AWideWindowKeepsThePhoneFrameWithBarsAndTheMouseLandsWhereItIsSeen) {
+    Frames(1);
+    ASSERT_NE(Window::Get(), nullptr);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int w, h;
+        int frameX, frameY, frameW, frameH;
+    };
+    for (Case c : {Case{1920, 1080, 711, 0, 498, 1080}, Case{540, 1500, 0, 165, 540, 1170},
+                   Case{540, 1170, 0, 0, 540, 1170}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        SDL_SetWindowSize(window, c.w, c.h);  // as the player drags the window's edge
+        Frames(1);
+        EXPECT_EQ(Screen::width(), c.frameW) << "the game sees the phone-shaped frame, not the window";
+        EXPECT_EQ(Screen::height(), c.frameH);
+        // A click 100 px right of the frame's left edge and 100 px above its bottom.
+        PushMouse(SDL_MOUSEBUTTONDOWN, c.frameX + 100, c.frameY + c.frameH - 100);
+        PushMouse(SDL_MOUSEBUTTONUP, c.frameX + 100, c.frameY + c.frameH - 100);
+        Frames(1);
+        EXPECT_EQ(Input::mousePosition(), (Vector3{100, 100, 0}));
+    }
+}
+
+TEST_F(RenderTest, TheSizeThePlayerGaveTheWindowIsKeptForTheNextRunButNotOneSetByCode) {
+    Preferences::DeleteKey("window_size");
+    Frames(1);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    Screen::SetResolution(600, 1300, false);  // the developer console's set_res: not the player's choice
+    Frames(2);
+    World::Reset();
+    EXPECT_FALSE(Preferences::HasKey("window_size"));
+
+    Frames(1);
+    window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 480, 1000);  // the player drags the window's edge
+    Frames(2);
+    World::Reset();
+    EXPECT_EQ(Preferences::GetString("window_size"), "480x1000");
+    Preferences::DeleteKey("window_size");
 }
 
 TEST_F(RenderTest, HeadlessRunsOpenNoWindowAndCaptureNothing) {

@@ -89,9 +89,11 @@ TEST_F(EnumNames, EachNameReadsAsItsNumberAndEachNumberWritesAsItsName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "." + c.field + " " + c.name);
         LogCapture log;
-        EXPECT_EQ(LoadAndWrite(c.type, c.field, std::string("\"") + c.name + "\""), c.name);
+        // Compared as JSON texts: g++ 12 at -O3 warns falsely inside json == const char*.
+        const std::string quoted = "\"" + std::string(c.name) + "\"";
+        EXPECT_EQ(LoadAndWrite(c.type, c.field, quoted).dump(), quoted);
         World::Reset();
-        EXPECT_EQ(LoadAndWrite(c.type, c.field, std::to_string(c.number)), c.name);
+        EXPECT_EQ(LoadAndWrite(c.type, c.field, std::to_string(c.number)).dump(), quoted);
         World::Reset();
         EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     }
