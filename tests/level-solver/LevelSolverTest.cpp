@@ -118,8 +118,8 @@ private:
 };
 
 // One evaluator judges every try in forked copies: the results come back in order, a try whose process dies
-// counts as lost (though its aim wins) and is counted, and a level whose workers find no model for its game
-// fails the batch instead of reporting every try lost (the search would call that "no win").
+// counts as lost (though its aim wins) and is counted, and a level whose workers find no model for its game, or
+// another game than the run found, fails the batch instead of reporting every try lost (read as "no win").
 TEST_F(LevelSolverTest, TheForkEvaluatorCountsACrashedTryAsLost) {
     const ModelFactory real = RegisteredFactory("SpitChainGame.Game");
     ASSERT_TRUE(real);
@@ -131,6 +131,7 @@ TEST_F(LevelSolverTest, TheForkEvaluatorCountsACrashedTryAsLost) {
         ModelFactory factory;
         std::vector<Result> results;  // empty: the batch fails
         std::vector<bool> crashed;
+        std::string expectedGame = "SpitChainGame.Game";
     } cases[] = {
         {"the game's model", real, {Result::Won, Result::Won, Result::Lost}, {false, false, false}},
         {"a model that crashes on one try",
@@ -138,6 +139,7 @@ TEST_F(LevelSolverTest, TheForkEvaluatorCountsACrashedTryAsLost) {
          {Result::Won, Result::Lost, Result::Lost},
          {false, true, false}},
         {"no model", ModelFactory{}, {}, {}},
+        {"a worker's level turning out another game", real, {}, {}, "GlyphStrikeGame.Game"},
     };
     const std::vector<std::vector<Action>> plans{{{11.4f, 0.49f}}, {{40.0f, 0.5f}}, {{80.0f, 0.15f}}};
     struct PutBack {
@@ -148,6 +150,7 @@ TEST_F(LevelSolverTest, TheForkEvaluatorCountsACrashedTryAsLost) {
         SCOPED_TRACE(c.what);
         RegisterModel("SpitChainGame.Game", c.factory);
         ForkEvaluator evaluate("SpitChain_1", 1, 2, start);
+        evaluate.gameType = c.expectedGame;
         if (c.results.empty()) {
             EXPECT_THROW(evaluate(plans), WorkersFailed);
             continue;

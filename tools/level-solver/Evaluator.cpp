@@ -80,11 +80,13 @@ void ForkEvaluator::Work(int worker, int workers, const std::vector<std::vector<
     std::unique_ptr<InputModel> model;
     if (folder) {
         runner = std::make_unique<Runner>(level_, folder->path(), seed_);
-        const std::string gameType = runner->Probe(nullptr).gameType;
-        model = MakeModel(gameType);
-        if (!model)
+        const std::string found = runner->Probe(nullptr).gameType;
+        if (!gameType.empty() && found != gameType)
+            std::fprintf(stderr, "%s: worker %d: the level began as '%s', not '%s'\n", level_.c_str(), worker,
+                         found.c_str(), gameType.c_str());
+        else if (!(model = MakeModel(found)))
             std::fprintf(stderr, "%s: worker %d: no input model for game type '%s'\n", level_.c_str(), worker,
-                         gameType.c_str());
+                         found.c_str());
     }
     const bool ready = model && runner->Probe(model.get()).ok && runner->Snapshot(*model, start_);
     for (size_t i = static_cast<size_t>(worker); i < plans.size(); i += static_cast<size_t>(workers)) {

@@ -24,6 +24,9 @@ public:
     // One result per plan, in order. Throws WorkersFailed when the tries could not be played.
     std::vector<TryResult> operator()(const std::vector<std::vector<Action>>& plans);
 
+    // When set, the game the main run found: a worker whose level turns out another game fails the batch.
+    std::string gameType;
+
     int64_t tries = 0;
     int64_t crashed = 0;
     double represented = 0;  // game seconds the tries stand for, each from the start of the level

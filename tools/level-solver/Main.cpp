@@ -254,6 +254,7 @@ void ProveOnSeeds(const std::string& level, const InputModel& model, const Setti
         ++rep.seedsTried;
         if (!info.ok) continue;
         ForkEvaluator evaluate(level, seed, s.workers, FirstActionTime(info));
+        evaluate.gameType = info.gameType;
         int fewest = 0;
         bool won = false;
         if (model.Discrete()) {
@@ -311,6 +312,7 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     rep.begunAt = BinaryBegunAt(s.game, level);
     const double start = FirstActionTime(info);
     ForkEvaluator evaluate(level, s.seed, s.workers, start);
+    evaluate.gameType = info.gameType;
     if (model->Discrete())
         SearchChoices(*model, evaluate, s, rep);
     else
