@@ -153,7 +153,7 @@ std::vector<TryResult> ForkEvaluator::operator()(const std::vector<std::vector<A
                             " tries were never played (a worker could not set the level up)");
     if (!plans.empty() && heard == 0)
         throw WorkersFailed(level_ + ": no worker answered for any of " + std::to_string(plans.size()) +
-                            " tries (every worker died)");
+                            " tries (no worker started, or every worker died)");
     for (size_t i = 0; i < out.size(); ++i) {
         if (!answered[i])
             std::fprintf(stderr, "%s: try %zu got no answer (its worker died); counted as lost\n",
