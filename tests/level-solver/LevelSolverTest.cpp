@@ -34,13 +34,14 @@ protected:
         engine::World::Reset();
         engine::World::Get().scenes().LoadBuildListFile(
             engine::FileSystem::Join(engine::Application::dataPath(), "Scenes/build.json"));
-        dir = (std::filesystem::temp_directory_path() / ("zp-solver-test-" + std::to_string(getpid())))
-                  .string();
+        folder.emplace("test");
+        dir = folder->path();
     }
     void TearDown() override {
         engine::World::Reset();
-        std::filesystem::remove_all(dir);
+        folder.reset();
     }
+    std::optional<TempFolder> folder;
     std::string dir;
 };
 
