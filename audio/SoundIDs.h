@@ -49,10 +49,12 @@ enum class SoundIDs : int32_t {
     SFX_NEUTRAL_2 = 37,
     SFX_NEUTRAL_3 = 38,
     SFX_HISS = 39,
+    // A drawn stroke that did nothing: not read as a digit, or read as one nobody can use.
+    SFX_STROKE_MISSED = 40,
 };
 
 // How many clips the table holds: one per value from 0 up.
-inline constexpr int SOUND_ID_COUNT = 40;
+inline constexpr int SOUND_ID_COUNT = 41;
 
 ZP_ENUM(SoundType, "Audio.SoundType") {
     e.Value("MUSIC", SoundType::MUSIC);
@@ -102,4 +104,5 @@ ZP_ENUM(SoundIDs, "Audio.SoundIDs") {
     e.Value("SFX_NEUTRAL_2", SoundIDs::SFX_NEUTRAL_2);
     e.Value("SFX_NEUTRAL_3", SoundIDs::SFX_NEUTRAL_3);
     e.Value("SFX_HISS", SoundIDs::SFX_HISS);
+    e.Value("SFX_STROKE_MISSED", SoundIDs::SFX_STROKE_MISSED);
 }

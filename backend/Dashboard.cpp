@@ -1,7 +1,5 @@
 #include "backend/Dashboard.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "backend/Admin.h"
 #include "backend/Log.h"
+#include "sdk/EventsDef.h"
 
 namespace backend {
 
@@ -25,6 +24,7 @@ const std::map<std::string, std::string>& DashboardFiles();
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Nubrisk::SDK::EventsDef;
 
 constexpr const char* COOKIE = "zp_dashboard";
 constexpr int64_t SESSION_MS = 12 * HOUR_MS;
@@ -70,6 +70,130 @@ std::vector<std::vector<DashboardRow>> Together(Store& store, std::initializer_l
     return rows;
 }
 
+// Each aggregate's rows by name (the columns as Store.h lists them); a row of another width is the store's
+// fault, answered 500.
+struct Columns {
+    const DashboardRow& row;
+    size_t next = 0;
+    std::optional<std::string> Take() { return row.at(next++); }
+    std::string Text() { return Str(Take()); }
+    int64_t Integer() { return Int(Take()); }
+    double Number() { return Real(Take()); }
+    std::optional<int64_t> MaybeInteger() {
+        auto t = Take();
+        return t ? std::optional(std::stoll(*t)) : std::nullopt;
+    }
+};
+
+template <class Row, class Read>
+std::vector<Row> ReadRows(const std::vector<DashboardRow>& rows, size_t width, Read read) {
+    std::vector<Row> out;
+    for (const DashboardRow& row : rows) {
+        if (row.size() != width)
+            throw StoreError(
+                fmt::format("a dashboard row of {} columns where {} were expected", row.size(), width));
+        Columns c{row};
+        out.push_back(read(c));
+    }
+    return out;
+}
+
+struct HourRow {
+    int64_t hour = 0, events = 0, devices = 0, sessions = 0;
+};
+struct TotalsRow {
+    int64_t events = 0, devices = 0, sessions = 0;
+};
+struct LevelCountRow {
+    std::string eventName, level;
+    int64_t events = 0, devices = 0;
+};
+struct FirstWinRow {
+    std::string level;
+    double medianAttempts = 0;
+};
+struct LastLevelRow {
+    std::string level;
+    int64_t devices = 0;
+};
+struct AdvertRow {
+    std::string eventName;
+    int64_t events = 0, sessions = 0;
+};
+struct CrossPromoRow {
+    std::string campaignId, eventName;
+    int64_t events = 0;
+};
+struct ConfigDevicesRow {
+    std::string cfgId;
+    int64_t devices = 0, events = 0;
+};
+struct PublicationRow {
+    std::string cfgId;
+    std::optional<std::string> bundleId;
+    std::optional<int64_t> minBuild, maxBuild;
+    int64_t publishedMs = 0;
+};
+struct PushPlatformRow {
+    std::string platform;
+    int64_t registrations = 0, newestMs = 0;
+};
+
+std::vector<HourRow> Hours(const std::vector<DashboardRow>& rows) {
+    return ReadRows<HourRow>(rows, 4, [](Columns& c) {
+        return HourRow{c.Integer(), c.Integer(), c.Integer(), c.Integer()};
+    });
+}
+TotalsRow Totals(const std::vector<DashboardRow>& rows) {
+    auto totals = ReadRows<TotalsRow>(rows, 3, [](Columns& c) {
+        return TotalsRow{c.Integer(), c.Integer(), c.Integer()};
+    });
+    if (totals.size() != 1) throw StoreError("the dashboard's totals are not one row");
+    return totals[0];
+}
+std::vector<LevelCountRow> LevelCounts(const std::vector<DashboardRow>& rows) {
+    return ReadRows<LevelCountRow>(rows, 4, [](Columns& c) {
+        return LevelCountRow{c.Text(), c.Text(), c.Integer(), c.Integer()};
+    });
+}
+std::vector<FirstWinRow> FirstWins(const std::vector<DashboardRow>& rows) {
+    return ReadRows<FirstWinRow>(rows, 2, [](Columns& c) { return FirstWinRow{c.Text(), c.Number()}; });
+}
+std::vector<LastLevelRow> LastLevels(const std::vector<DashboardRow>& rows) {
+    return ReadRows<LastLevelRow>(rows, 2, [](Columns& c) { return LastLevelRow{c.Text(), c.Integer()}; });
+}
+std::vector<AdvertRow> AdvertCounts(const std::vector<DashboardRow>& rows) {
+    return ReadRows<AdvertRow>(rows, 3, [](Columns& c) {
+        return AdvertRow{c.Text(), c.Integer(), c.Integer()};
+    });
+}
+std::vector<CrossPromoRow> CrossPromoCounts(const std::vector<DashboardRow>& rows) {
+    return ReadRows<CrossPromoRow>(rows, 3, [](Columns& c) {
+        return CrossPromoRow{c.Text(), c.Text(), c.Integer()};
+    });
+}
+std::vector<ConfigDevicesRow> ConfigDevices(const std::vector<DashboardRow>& rows) {
+    return ReadRows<ConfigDevicesRow>(rows, 3, [](Columns& c) {
+        return ConfigDevicesRow{c.Text(), c.Integer(), c.Integer()};
+    });
+}
+std::vector<PublicationRow> Publications(const std::vector<DashboardRow>& rows) {
+    return ReadRows<PublicationRow>(rows, 5, [](Columns& c) {
+        PublicationRow p;
+        p.cfgId = c.Text();
+        p.bundleId = c.Take();
+        p.minBuild = c.MaybeInteger();
+        p.maxBuild = c.MaybeInteger();
+        p.publishedMs = c.Integer();
+        return p;
+    });
+}
+std::vector<PushPlatformRow> PushPlatforms(const std::vector<DashboardRow>& rows) {
+    return ReadRows<PushPlatformRow>(rows, 3, [](Columns& c) {
+        return PushPlatformRow{c.Text(), c.Integer(), c.Integer()};
+    });
+}
+
 struct LevelRow {
     std::optional<int64_t> index;
     int64_t attempts = 0, attemptDevices = 0, completions = 0, completionDevices = 0, stopped = 0;
@@ -82,21 +206,21 @@ std::vector<std::pair<std::string, LevelRow>> Levels(Store& store, int64_t from,
     auto answers = Together(
         store, {DashboardQuery::LEVEL_COUNTS, DashboardQuery::FIRST_WIN, DashboardQuery::LAST_LEVELS}, from,
         to);
-    for (const auto& row : answers[0]) {
-        std::string name = Str(row[0]);
-        LevelRow& level = levels[Str(row[1])];
-        auto index = LevelIndex(name);
+    for (const LevelCountRow& row : LevelCounts(answers[0])) {
+        LevelRow& level = levels[row.level];
+        auto index = LevelIndex(row.eventName);
         if (index && (!level.index || *index < *level.index)) level.index = index;
-        if (name.starts_with("level_attempts_")) {
-            level.attempts += Int(row[2]);
-            level.attemptDevices += Int(row[3]);
+        if (row.eventName.starts_with(std::string(EventsDef::LEVEL_ATTEMPTS) + "_")) {
+            level.attempts += row.events;
+            level.attemptDevices += row.devices;
         } else {
-            level.completions += Int(row[2]);
-            level.completionDevices += Int(row[3]);
+            level.completions += row.events;
+            level.completionDevices += row.devices;
         }
     }
-    for (const auto& row : answers[1]) levels[Str(row[0])].medianAttempts = Real(row[1]);
-    for (const auto& row : answers[2]) levels[Str(row[0])].stopped = Int(row[1]);
+    for (const FirstWinRow& row : FirstWins(answers[1]))
+        levels[row.level].medianAttempts = row.medianAttempts;
+    for (const LastLevelRow& row : LastLevels(answers[2])) levels[row.level].stopped = row.devices;
     std::vector<std::pair<std::string, LevelRow>> ordered(levels.begin(), levels.end());
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
         int64_t ia = a.second.index.value_or(INT64_MAX), ib = b.second.index.value_or(INT64_MAX);
@@ -151,15 +275,14 @@ std::map<std::string, Rating> ReadRatings(const std::string& path, bool& present
 
 Json Overview(Store& store, int64_t from, int64_t to) {
     auto answers = Together(store, {DashboardQuery::TOTALS, DashboardQuery::HOURS}, from, to);
-    const auto& totals = answers[0];
+    const TotalsRow t = Totals(answers[0]);
     Json hours = Json::array();
-    for (const auto& row : answers[1])
-        hours.push_back({{"hourMs", Int(row[0]) * HOUR_MS},
-                         {"events", Int(row[1])},
-                         {"devices", Int(row[2])},
-                         {"sessions", Int(row[3])}});
-    const auto& t = totals.at(0);
-    return {{"totals", {{"events", Int(t[0])}, {"devices", Int(t[1])}, {"sessions", Int(t[2])}}},
+    for (const HourRow& h : Hours(answers[1]))
+        hours.push_back({{"hourMs", h.hour * HOUR_MS},
+                         {"events", h.events},
+                         {"devices", h.devices},
+                         {"sessions", h.sessions}});
+    return {{"totals", {{"events", t.events}, {"devices", t.devices}, {"sessions", t.sessions}}},
             {"hours", hours}};
 }
 
@@ -214,24 +337,24 @@ Json Difficulty(Store& store, int64_t from, int64_t to, const std::string& diffi
 
 Json Adverts(Store& store, int64_t from, int64_t to) {
     // What each stored advert event means on the page, in the order shown.
-    static const std::pair<const char*, const char*> KINDS[] = {
-        {"loaded_interstitial", "interstitial ready"},
-        {"impression_interstitial", "interstitial shown"},
-        {"clicked_interstitial", "interstitial clicked"},
-        {"closed_interstitial", "interstitial closed"},
-        {"loaded_rewarded_video", "rewarded video offered"},
-        {"impression_rewarded_video", "rewarded video watched"},
-        {"clicked_rewarded_video", "rewarded video clicked"},
-        {"video_reward_received", "reward given"},
-        {"closed_rewarded_video", "rewarded video closed"},
+    static const std::pair<std::string_view, const char*> KINDS[] = {
+        {EventsDef::LOADED_INTERSTITAL, "interstitial ready"},
+        {EventsDef::IMPRESSION_INTERSTITIAL, "interstitial shown"},
+        {EventsDef::CLICKED_INTERSTITAL, "interstitial clicked"},
+        {EventsDef::CLOSED_INTERSTITIAL, "interstitial closed"},
+        {EventsDef::LOADED_REWARDED_VIDEO, "rewarded video offered"},
+        {EventsDef::IMPRESSION_REWARDED, "rewarded video watched"},
+        {EventsDef::CLICKED_REWARDED_VIDEO, "rewarded video clicked"},
+        {EventsDef::REWARD_RECEIVED, "reward given"},
+        {EventsDef::CLOSED_REWARDED_VIDEO, "rewarded video closed"},
     };
     auto answers = Together(store, {DashboardQuery::TOTALS, DashboardQuery::ADVERTS}, from, to);
-    int64_t sessions = Int(answers[0].at(0)[2]);
+    const int64_t sessions = Totals(answers[0]).sessions;
     std::map<std::string, std::pair<int64_t, int64_t>> counts;
-    for (const auto& row : answers[1]) counts[Str(row[0])] = {Int(row[1]), Int(row[2])};
+    for (const AdvertRow& row : AdvertCounts(answers[1])) counts[row.eventName] = {row.events, row.sessions};
     Json rows = Json::array();
     for (const auto& [event, label] : KINDS) {
-        auto [count, withIt] = counts[event];
+        auto [count, withIt] = counts[std::string(event)];
         rows.push_back({{"event", event},
                         {"label", label},
                         {"count", count},
@@ -243,9 +366,10 @@ Json Adverts(Store& store, int64_t from, int64_t to) {
 
 Json Promo(Store& store, int64_t from, int64_t to) {
     std::map<std::string, std::pair<int64_t, int64_t>> counts;  // impressions, clicks
-    for (const auto& row : store.Dashboard(DashboardQuery::CROSS_PROMO, from, to)) {
-        auto& c = counts[Str(row[0])];
-        (Str(row[1]) == "impression_cross_promo" ? c.first : c.second) += Int(row[2]);
+    for (const CrossPromoRow& row :
+         CrossPromoCounts(store.Dashboard(DashboardQuery::CROSS_PROMO, from, to))) {
+        auto& c = counts[row.campaignId];
+        (row.eventName == EventsDef::IMPRESSION_CROSS_PROMO ? c.first : c.second) += row.events;
     }
     std::map<std::string, std::string> names;
     for (const Campaign& c : store.Campaigns()) {
@@ -266,23 +390,21 @@ Json Promo(Store& store, int64_t from, int64_t to) {
 
 Json Configs(Store& store, int64_t from, int64_t to) {
     Json publications = Json::array(), devices = Json::array(), push = Json::array();
-    auto optInt = [](const std::optional<std::string>& t) {
-        return t ? Json(std::stoll(*t)) : Json(nullptr);
-    };
+    auto orNull = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
     auto answers = Together(
         store, {DashboardQuery::PUBLICATIONS, DashboardQuery::CONFIG_DEVICES, DashboardQuery::PUSH_PLATFORMS},
         from, to);
-    for (const auto& row : answers[0])
-        publications.push_back({{"cfgId", Str(row[0])},
-                                {"bundleId", row[1] ? Json(*row[1]) : Json(nullptr)},
-                                {"minBuild", optInt(row[2])},
-                                {"maxBuild", optInt(row[3])},
-                                {"publishedMs", Int(row[4])}});
-    for (const auto& row : answers[1])
-        devices.push_back({{"cfgId", Str(row[0])}, {"devices", Int(row[1])}, {"events", Int(row[2])}});
-    for (const auto& row : answers[2])
+    for (const PublicationRow& p : Publications(answers[0]))
+        publications.push_back({{"cfgId", p.cfgId},
+                                {"bundleId", orNull(p.bundleId)},
+                                {"minBuild", orNull(p.minBuild)},
+                                {"maxBuild", orNull(p.maxBuild)},
+                                {"publishedMs", p.publishedMs}});
+    for (const ConfigDevicesRow& d : ConfigDevices(answers[1]))
+        devices.push_back({{"cfgId", d.cfgId}, {"devices", d.devices}, {"events", d.events}});
+    for (const PushPlatformRow& p : PushPlatforms(answers[2]))
         push.push_back(
-            {{"platform", Str(row[0])}, {"registrations", Int(row[1])}, {"newestMs", Int(row[2])}});
+            {{"platform", p.platform}, {"registrations", p.registrations}, {"newestMs", p.newestMs}});
     return {{"publications", publications}, {"devicesByConfig", devices}, {"pushByPlatform", push}};
 }
 
@@ -306,31 +428,85 @@ std::optional<int64_t> Millis(const std::string& text) {
     return value;
 }
 
-void Error(httplib::Response& res, int status, const std::string& message) {
+void Error(HttpResponse& res, int status, const std::string& message) {
     res.status = status;
     res.set_content(Json{{"status", status}, {"message", message}}.dump(), "application/json");
 }
 
 }  // namespace
 
+namespace {
+
+using PageAnswer = Json (*)(Store&, int64_t, int64_t, const std::string& difficultyFile);
+
+// The pages, by name.
+const std::map<std::string, PageAnswer>& Pages() {
+    static const std::map<std::string, PageAnswer> pages = {
+        {"overview", [](Store& s, int64_t f, int64_t t, const std::string&) { return Overview(s, f, t); }},
+        {"funnel", [](Store& s, int64_t f, int64_t t, const std::string&) { return Funnel(s, f, t); }},
+        {"difficulty",
+         [](Store& s, int64_t f, int64_t t, const std::string& d) { return Difficulty(s, f, t, d); }},
+        {"adverts", [](Store& s, int64_t f, int64_t t, const std::string&) { return Adverts(s, f, t); }},
+        {"promo", [](Store& s, int64_t f, int64_t t, const std::string&) { return Promo(s, f, t); }},
+        {"configs", [](Store& s, int64_t f, int64_t t, const std::string&) { return Configs(s, f, t); }},
+    };
+    return pages;
+}
+
+// Wrong admin tokens, per client address: after each one the address waits twice as long as after the one
+// before (from 250 ms up to a minute) before its next try is even looked at. A right token clears it.
+class WrongTokens {
+public:
+    // Milliseconds the address must still wait (0: it may try).
+    int64_t WaitMs(const std::string& address) {
+        std::lock_guard lock(mutex_);
+        auto it = addresses_.find(address);
+        return it == addresses_.end() ? 0 : std::max<int64_t>(0, it->second.untilMs - NowMs());
+    }
+    void Wrong(const std::string& address) {
+        std::lock_guard lock(mutex_);
+        const int64_t now = NowMs();
+        if (addresses_.size() >= MAX_ADDRESSES && !addresses_.contains(address))
+            std::erase_if(addresses_, [&](const auto& a) { return a.second.untilMs + FORGET_MS < now; });
+        if (addresses_.size() >= MAX_ADDRESSES) addresses_.erase(addresses_.begin());
+        Entry& entry = addresses_[address];
+        entry.failures = std::min(entry.failures + 1, 20);
+        entry.untilMs = now + std::min<int64_t>(FIRST_WAIT_MS << (entry.failures - 1), LONGEST_WAIT_MS);
+        ++refusedSinceLog_;
+        // One line now and then, however many tries there are.
+        if (now - loggedMs_ >= LOG_EVERY_MS) {
+            Log("dashboard: {} wrong admin token(s) in the last {} s, the last from {}", refusedSinceLog_,
+                (now - loggedMs_) / 1000, address);
+            loggedMs_ = now;
+            refusedSinceLog_ = 0;
+        }
+    }
+    void Right(const std::string& address) {
+        std::lock_guard lock(mutex_);
+        addresses_.erase(address);
+    }
+
+private:
+    static constexpr int64_t FIRST_WAIT_MS = 250, LONGEST_WAIT_MS = 60000, FORGET_MS = 3600000;
+    static constexpr int64_t LOG_EVERY_MS = 10000;
+    static constexpr size_t MAX_ADDRESSES = 10000;
+    struct Entry {
+        int failures = 0;
+        int64_t untilMs = 0;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Entry> addresses_;
+    int64_t loggedMs_ = 0;
+    int64_t refusedSinceLog_ = 0;
+};
+
+}  // namespace
+
 Json DashboardAnswer(Store& store, const std::string& page, int64_t fromMs, int64_t toMs,
                      const std::string& difficultyFile) {
-    Json data;
-    if (page == "overview") {
-        data = Overview(store, fromMs, toMs);
-    } else if (page == "funnel") {
-        data = Funnel(store, fromMs, toMs);
-    } else if (page == "difficulty") {
-        data = Difficulty(store, fromMs, toMs, difficultyFile);
-    } else if (page == "adverts") {
-        data = Adverts(store, fromMs, toMs);
-    } else if (page == "promo") {
-        data = Promo(store, fromMs, toMs);
-    } else if (page == "configs") {
-        data = Configs(store, fromMs, toMs);
-    } else {
-        throw std::invalid_argument("no such page");
-    }
+    auto it = Pages().find(page);
+    if (it == Pages().end()) throw std::out_of_range("no such page");
+    Json data = it->second(store, fromMs, toMs, difficultyFile);
     Json answer = {{"page", page}, {"fromMs", fromMs}, {"toMs", toMs}};
     answer.update(data);
     return answer;
@@ -342,12 +518,24 @@ struct Dashboard::Impl {
     DashboardSettings settings;
     std::mutex mutex;
     std::map<std::string, int64_t> sessions;  // cookie value -> expiry
+    WrongTokens wrongTokens;
 
-    bool SignedIn(const httplib::Request& req) {
-        if (settings.adminToken.empty()) return false;
-        // Scripts: "Authorization: Bearer <token>".
-        std::string auth = req.get_header_value("Authorization");
-        if (auth.starts_with("Bearer ")) return SameSecret(auth.substr(7), settings.adminToken);
+    // The client's address: the peer's, or behind the trusted proxy the address it appended last to
+    // X-Forwarded-For (the ones before it are the client's own word).
+    std::string ClientAddress(const HttpRequest& req) const {
+        if (settings.trustedProxy.empty() || req.remoteAddress != settings.trustedProxy)
+            return req.remoteAddress;
+        std::string forwarded = req.get_header_value("X-Forwarded-For");
+        size_t comma = forwarded.rfind(',');
+        std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+        last.erase(0, last.find_first_not_of(' '));
+        while (!last.empty() && last.back() == ' ') last.pop_back();
+        return last.empty() ? req.remoteAddress : last;
+    }
+
+    // The session ids the request's cookies name.
+    static std::vector<std::string> SessionIds(const HttpRequest& req) {
+        std::vector<std::string> ids;
         std::string cookies = req.get_header_value("Cookie");
         std::string prefix = std::string(COOKIE) + "=";
         for (size_t at = 0; at < cookies.size();) {
@@ -355,15 +543,44 @@ struct Dashboard::Impl {
             if (end == std::string::npos) end = cookies.size();
             std::string part = cookies.substr(at, end - at);
             part.erase(0, part.find_first_not_of(' '));
-            if (part.starts_with(prefix)) {
-                std::string id = part.substr(prefix.size());
-                std::lock_guard lock(mutex);
-                auto it = sessions.find(id);
-                if (it != sessions.end() && it->second > NowMs()) return true;
-            }
+            if (part.starts_with(prefix)) ids.push_back(part.substr(prefix.size()));
             at = end + 1;
         }
-        return false;
+        return ids;
+    }
+
+    enum class Access { IN, OUT, WAIT };
+    // Signed in by a session cookie, or (scripts) "Authorization: Bearer <token>". A wrong token counts
+    // against the client's address; while it waits, no token of its is even compared.
+    Access SignedIn(const HttpRequest& req) {
+        if (settings.adminToken.empty()) return Access::OUT;
+        std::string auth = req.get_header_value("Authorization");
+        if (auth.starts_with("Bearer ")) return CheckToken(req, auth.substr(7));
+        std::lock_guard lock(mutex);
+        for (const std::string& id : SessionIds(req)) {
+            auto it = sessions.find(id);
+            if (it != sessions.end() && it->second > NowMs()) return Access::IN;
+        }
+        return Access::OUT;
+    }
+    Access CheckToken(const HttpRequest& req, const std::string& token) {
+        const std::string address = ClientAddress(req);
+        if (wrongTokens.WaitMs(address) > 0) return Access::WAIT;
+        if (SameSecret(token, settings.adminToken)) {
+            wrongTokens.Right(address);
+            return Access::IN;
+        }
+        wrongTokens.Wrong(address);
+        return Access::OUT;
+    }
+    void TooSoon(const HttpRequest& req, HttpResponse& res) {
+        int64_t waitMs = wrongTokens.WaitMs(ClientAddress(req));
+        res.set_header("Retry-After", std::to_string((waitMs + 999) / 1000));
+        Error(res, 429, "too many wrong tokens from this address; wait and try again");
+    }
+    std::string CookieAttributes() const {
+        return std::string("Path=/dashboard; HttpOnly; SameSite=Strict") +
+               (settings.secureCookie ? "; Secure" : "");
     }
 
     std::string NewSession() {
@@ -380,7 +597,7 @@ struct Dashboard::Impl {
         return id;
     }
 
-    static void Headers(httplib::Response& res) {
+    static void Headers(HttpResponse& res) {
         res.set_header("Content-Security-Policy",
                        "default-src 'self'; style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
         res.set_header("X-Content-Type-Options", "nosniff");
@@ -388,7 +605,7 @@ struct Dashboard::Impl {
         res.set_header("Referrer-Policy", "no-referrer");
     }
 
-    void LoginPage(httplib::Response& res, bool wrong) {
+    void LoginPage(HttpResponse& res, bool wrong) {
         Headers(res);
         res.status = 401;
         std::string page = DashboardFiles().at("login.html");
@@ -405,7 +622,7 @@ struct Dashboard::Impl {
 
     // [from, to) from the query: from/to in ms, or days back from now (default 7); a range beyond
     // MAX_RANGE_MS or out of order answers 400.
-    bool Range(const httplib::Request& req, httplib::Response& res, int64_t& from, int64_t& to) {
+    bool Range(const HttpRequest& req, HttpResponse& res, int64_t& from, int64_t& to) {
         bool hasFrom = req.has_param("from"), hasTo = req.has_param("to"), hasDays = req.has_param("days");
         if (hasFrom || hasTo) {
             if (!hasFrom || !hasTo || hasDays) {
@@ -450,61 +667,67 @@ Dashboard::Dashboard(Store& store, DashboardSettings settings)
 
 Dashboard::~Dashboard() = default;
 
-void Dashboard::Routes(httplib::Server& http) {
+void Dashboard::Routes(Router& http) {
     Impl& d = *impl_;
     static const char* const PAGES = R"(/dashboard(/(overview|funnel|difficulty|adverts|promo|configs))?/?)";
-    http.Get(PAGES, [&d](const httplib::Request& req, httplib::Response& res) {
-        if (!d.SignedIn(req)) return d.LoginPage(res, false);
+    http.Get(PAGES, [&d](const HttpRequest& req, HttpResponse& res) {
+        auto access = d.SignedIn(req);
+        if (access == Impl::Access::WAIT) return d.TooSoon(req, res);
+        if (access != Impl::Access::IN) return d.LoginPage(res, false);
         Impl::Headers(res);
         res.set_content(DashboardFiles().at("page.html"), "text/html; charset=utf-8");
     });
-    http.Post("/dashboard/login", [&d](const httplib::Request& req, httplib::Response& res) {
-        httplib::Params form;
-        httplib::detail::parse_query_text(req.body, form);
+    http.Post("/dashboard/login", [&d](const HttpRequest& req, HttpResponse& res) {
+        auto form = ParseQuery(req.body);
         auto token = form.find("token");
-        if (token == form.end() || !SameSecret(token->second, d.settings.adminToken))
-            return d.LoginPage(res, token != form.end());
+        if (token == form.end()) return d.LoginPage(res, false);
+        auto access = d.CheckToken(req, token->second);
+        if (access == Impl::Access::WAIT) return d.TooSoon(req, res);
+        if (access != Impl::Access::IN) return d.LoginPage(res, true);
         Impl::Headers(res);
-        res.set_header("Set-Cookie",
-                       fmt::format("{}={}; Path=/dashboard; HttpOnly; SameSite=Strict; Max-Age={}", COOKIE,
-                                   d.NewSession(), SESSION_MS / 1000));
+        res.set_header("Set-Cookie", fmt::format("{}={}; {}; Max-Age={}", COOKIE, d.NewSession(),
+                                                 d.CookieAttributes(), SESSION_MS / 1000));
         res.set_redirect("/dashboard", 303);
     });
-    http.Post("/dashboard/logout", [&d](const httplib::Request&, httplib::Response& res) {
+    // Signing out ends the session here too: a copy of the cookie is worth nothing afterwards.
+    http.Post("/dashboard/logout", [&d](const HttpRequest& req, HttpResponse& res) {
+        {
+            std::lock_guard lock(d.mutex);
+            for (const std::string& id : Impl::SessionIds(req)) d.sessions.erase(id);
+        }
         Impl::Headers(res);
-        res.set_header("Set-Cookie",
-                       fmt::format("{}=; Path=/dashboard; HttpOnly; SameSite=Strict; Max-Age=0", COOKIE));
+        res.set_header("Set-Cookie", fmt::format("{}=; {}; Max-Age=0", COOKIE, d.CookieAttributes()));
         res.set_redirect("/dashboard", 303);
     });
-    http.Get(R"(/dashboard/static/(dashboard\.js|dashboard\.css|chart\.js))",
-             [&d](const httplib::Request& req, httplib::Response& res) {
-                 Impl::Headers(res);
-                 std::string name = req.matches[1];
-                 if (name == "chart.js") {
-                     try {
-                         res.set_content(ReadWholeFile(d.settings.chartJs), "text/javascript");
-                     } catch (const std::exception& e) {
-                         Log("dashboard: {} (install libjs-chart.js)", e.what());
-                         Error(res, 404, "the chart library is not installed");
-                     }
-                     return;
-                 }
-                 res.set_content(DashboardFiles().at(name),
-                                 name.ends_with(".js") ? "text/javascript" : "text/css");
-             });
-    http.Get(R"(/dashboard/api/([a-z]+))", [&d](const httplib::Request& req, httplib::Response& res) {
+    http.Get(R"(/dashboard/static/(dashboard\.js|dashboard\.css|chart\.js))", [&d](const HttpRequest& req,
+                                                                                   HttpResponse& res) {
         Impl::Headers(res);
-        if (!d.SignedIn(req)) return Error(res, 401, "sign in to the dashboard first");
+        std::string name = req.matches[1];
+        if (name == "chart.js") {
+            try {
+                res.set_content(ReadWholeFile(d.settings.chartJs), "text/javascript");
+            } catch (const std::exception& e) {
+                Log("dashboard: {} (install libjs-chart.js)", e.what());
+                Error(res, 404, "the chart library is not installed");
+            }
+            return;
+        }
+        res.set_content(DashboardFiles().at(name), name.ends_with(".js") ? "text/javascript" : "text/css");
+    });
+    http.Get(R"(/dashboard/api/([a-z]+))", [&d](const HttpRequest& req, HttpResponse& res) {
+        Impl::Headers(res);
+        auto access = d.SignedIn(req);
+        if (access == Impl::Access::WAIT) return d.TooSoon(req, res);
+        if (access != Impl::Access::IN) return Error(res, 401, "sign in to the dashboard first");
+        const std::string page = req.matches[1];
+        if (!Pages().contains(page)) return Error(res, 404, "no such dashboard page");
         int64_t from = 0, to = 0;
         if (!d.Range(req, res, from, to)) return;
         try {
-            res.set_content(
-                DashboardAnswer(d.store, req.matches[1], from, to, d.settings.difficultyFile).dump(),
-                "application/json");
-        } catch (const std::invalid_argument&) {
-            Error(res, 404, "no such dashboard page");
+            res.set_content(DashboardAnswer(d.store, page, from, to, d.settings.difficultyFile).dump(),
+                            "application/json");
         } catch (const std::exception& e) {
-            Log("dashboard/api/{} failed: {}", std::string(req.matches[1]), e.what());
+            Log("dashboard/api/{} failed: {}", page, e.what());
             Error(res, 500, "the store failed; try again later");
         }
     });

@@ -6,11 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/Http.h"
 #include "backend/Store.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace backend {
 
@@ -26,10 +23,15 @@ struct DashboardSettings {
     // The level solver's ratings; missing or unreadable: the difficulty page says "no rating".
     std::string difficultyFile;
     std::string chartJs = CHART_JS;
+    // The session cookie only over https (the public address is https).
+    bool secureCookie = false;
+    // The load balancer's address: only from it is X-Forwarded-For taken as the client's address (which
+    // wrong tokens are counted against).
+    std::string trustedProxy;
 };
 
 // The pages' data, one JSON answer per page ("overview", "funnel", "difficulty", "adverts", "promo",
-// "configs"); std::invalid_argument for another name.
+// "configs"); std::out_of_range for another name.
 nlohmann::ordered_json DashboardAnswer(Store& store, const std::string& page, int64_t fromMs, int64_t toMs,
                                        const std::string& difficultyFile);
 
@@ -37,8 +39,8 @@ class Dashboard {
 public:
     Dashboard(Store& store, DashboardSettings settings);
     ~Dashboard();
-    // Adds /dashboard, its login, its files and /dashboard/api/<page> to the server.
-    void Routes(httplib::Server& http);
+    // Adds /dashboard, its login, its files and /dashboard/api/<page> to the routes.
+    void Routes(Router& http);
 
 private:
     struct Impl;

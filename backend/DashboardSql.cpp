@@ -2,13 +2,24 @@
 // ("level_attempts_<index>", "completed_level_<index>"); a range on the name (the prefix up to the character
 // after '_') lets the name index find them. {C} becomes PostgreSQL's byte-order collation, which that index is
 // built with; SQLite compares bytes already.
+#include <array>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "backend/SqlNames.h"
 #include "backend/Store.h"
+#include "sdk/EventsDef.h"
 
 namespace backend {
+
+// The SQL texts of backend/sql/ (SqlFiles.cpp is generated from them).
+const std::map<std::string, std::string>& SqlFiles();
+
 namespace {
+
+using Nubrisk::SDK::EventsDef;
 
 constexpr const char* RANGE = "time_in_ms >= $1 AND time_in_ms < $2";
 // The same range, kept from choosing the time index: the queries that pick events by name read the name index
@@ -18,67 +29,39 @@ constexpr const char* ATTEMPTS = "(event_name{C} >= 'level_attempts_' AND event_
 constexpr const char* COMPLETIONS =
     "(event_name{C} >= 'completed_level_' AND event_name{C} < 'completed_level`')";
 
+// `file` of backend/sql/ with each "{name}" of `values` filled in ({C} is left to DashboardSql).
+std::string Filled(const std::string& file,
+                   std::initializer_list<std::pair<const char*, std::string>> values) {
+    std::string sql = SqlFiles().at(file);
+    for (const auto& [name, value] : values) {
+        const std::string mark = std::string("{") + name + "}";
+        for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + value.size()))
+            sql.replace(at, mark.size(), value);
+    }
+    return sql;
+}
+
+// The aggregates counted from the events themselves.
 std::string Text(DashboardQuery query) {
-    std::string attempts = ATTEMPTS, completions = COMPLETIONS;
+    static const std::map<DashboardQuery, const char*> FILES = {
+        {DashboardQuery::HOURS, "events-hours.sql"},
+        {DashboardQuery::TOTALS, "events-totals.sql"},
+        {DashboardQuery::LEVEL_COUNTS, "events-level-counts.sql"},
+        {DashboardQuery::FIRST_WIN, "events-first-win.sql"},
+        {DashboardQuery::LAST_LEVELS, "events-last-levels.sql"},
+        {DashboardQuery::ADVERTS, "events-adverts.sql"},
+        {DashboardQuery::CROSS_PROMO, "events-cross-promo.sql"},
+        {DashboardQuery::CONFIG_DEVICES, "events-config-devices.sql"},
+        {DashboardQuery::PUBLICATIONS, "publications.sql"},
+        {DashboardQuery::PUSH_PLATFORMS, "push-platforms.sql"},
+    };
     const bool byName = query == DashboardQuery::LEVEL_COUNTS || query == DashboardQuery::FIRST_WIN ||
                         query == DashboardQuery::LAST_LEVELS || query == DashboardQuery::ADVERTS ||
                         query == DashboardQuery::CROSS_PROMO;
-    std::string range = byName ? NAMED_RANGE : RANGE;
-    switch (query) {
-        case DashboardQuery::HOURS:
-            return "SELECT time_in_ms / 3600000 AS h, count(*), count(DISTINCT nb_uid), "
-                   "count(DISTINCT session_id) FROM events WHERE " +
-                   range + " GROUP BY h ORDER BY h";
-        case DashboardQuery::TOTALS:
-            return "SELECT count(*), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM events WHERE " +
-                   range;
-        case DashboardQuery::LEVEL_COUNTS:
-            return "SELECT event_name, value, count(*), count(DISTINCT nb_uid) FROM events WHERE (" +
-                   attempts + " OR " + completions + ") AND " + range + " GROUP BY event_name, value";
-        case DashboardQuery::FIRST_WIN:
-            // One pass over the level events of each device and level in time order: the attempts counted up
-            // to its first completion; then the median per level, the middle one or the mean of the middle two.
-            return "WITH marked AS (SELECT nb_uid, value AS level, time_in_ms, seq, CASE WHEN " +
-                   completions + " THEN 1 ELSE 0 END AS win FROM events WHERE (" + attempts + " OR " +
-                   completions + ") AND " + range +
-                   "), "
-                   "runs AS (SELECT level, win, "
-                   "sum(1 - win) OVER w AS n, sum(win) OVER w AS wins FROM marked "
-                   "WINDOW w AS (PARTITION BY nb_uid, level ORDER BY time_in_ms, seq ROWS UNBOUNDED "
-                   "PRECEDING)), "
-                   "tries AS (SELECT level, n FROM runs WHERE win = 1 AND wins = 1), "
-                   "ranked AS (SELECT level, n, row_number() OVER (PARTITION BY level ORDER BY n) AS r, "
-                   "count(*) OVER (PARTITION BY level) AS c FROM tries) "
-                   "SELECT level, sum(n) * 1.0 / count(*) FROM ranked WHERE r = (c + 1) / 2 OR r = (c + 2) / "
-                   "2 "
-                   "GROUP BY level";
-        case DashboardQuery::LAST_LEVELS:
-            return "SELECT level, count(*) FROM (SELECT value AS level, row_number() OVER (PARTITION BY "
-                   "nb_uid "
-                   "ORDER BY time_in_ms DESC, seq DESC) AS r FROM events WHERE " +
-                   attempts + " AND " + range + ") last WHERE r = 1 GROUP BY level";
-        case DashboardQuery::ADVERTS:
-            return "SELECT event_name, count(*), count(DISTINCT session_id) FROM events WHERE event_name{C} "
-                   "IN "
-                   "('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', "
-                   "'closed_interstitial', 'loaded_rewarded_video', 'impression_rewarded_video', "
-                   "'clicked_rewarded_video', 'closed_rewarded_video', 'video_reward_received') AND " +
-                   range + " GROUP BY event_name";
-        case DashboardQuery::CROSS_PROMO:
-            return "SELECT value, event_name, count(*) FROM events WHERE event_name{C} IN "
-                   "('impression_cross_promo', 'clicked_cross_promo') AND " +
-                   range + " GROUP BY value, event_name";
-        case DashboardQuery::CONFIG_DEVICES:
-            return "SELECT cfg_id, count(DISTINCT nb_uid), count(*) FROM events WHERE " + range +
-                   " GROUP BY cfg_id ORDER BY cfg_id";
-        case DashboardQuery::PUBLICATIONS:
-            return "SELECT cfg_id, bundle_id, min_build, max_build, published_ms FROM publications "
-                   "WHERE $1 <= $2 ORDER BY seq DESC LIMIT 500";
-        case DashboardQuery::PUSH_PLATFORMS:
-            return "SELECT platform, count(*), max(updated_ms) FROM push_registrations WHERE $1 <= $2 "
-                   "GROUP BY platform ORDER BY platform";
-    }
-    return "";
+    return Filled(FILES.at(query), {{"range", byName ? NAMED_RANGE : RANGE},
+                                    {"attempts", ATTEMPTS},
+                                    {"completions", COMPLETIONS},
+                                    {"adverts", SqlNameList(EventsDef::ADVERTS)}});
 }
 
 // SQLite reads hourly summaries (kept by triggers on every insert, see DashboardSummaries) for the range's
@@ -94,13 +77,6 @@ constexpr const char* LEVEL_NAMES =
 // The ids of an event row's device and session (every stored event's are there: the trigger adds them).
 constexpr const char* DEV = "(SELECT id FROM sum_device_ids WHERE nb_uid = events.nb_uid)";
 constexpr const char* SES = "(SELECT id FROM sum_session_ids WHERE session_id = events.session_id)";
-
-#define ZP_ADVERT_NAMES                                                                                  \
-    "('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', 'closed_interstitial', " \
-    "'loaded_rewarded_video', 'impression_rewarded_video', 'clicked_rewarded_video', "                   \
-    "'closed_rewarded_video', "                                                                          \
-    "'video_reward_received')"
-constexpr const char* ADVERT_NAMES = ZP_ADVERT_NAMES;
 
 // The events of the part hours: [from, first whole hour) and [end of the whole hours, to).
 std::string Edges(const std::string& columns, const std::string& where) {
@@ -177,7 +153,7 @@ std::string SummaryText(DashboardQuery query) {
         case DashboardQuery::TOTALS:
             return "SELECT coalesce(sum(n), 0), count(DISTINCT dev), count(DISTINCT ses) FROM " + sessions;
         case DashboardQuery::ADVERTS:
-            return Adverts(ADVERT_NAMES);
+            return Adverts(SqlNameList(EventsDef::ADVERTS));
         case DashboardQuery::CONFIG_DEVICES:
             return "SELECT cfg_id, count(DISTINCT dev), sum(n) FROM " + sessions +
                    " GROUP BY cfg_id ORDER BY cfg_id";
@@ -290,157 +266,27 @@ std::vector<std::string> DashboardSqlParts(DashboardQuery query) {
         return {LevelCounts("(event_name >= 'level_attempts_' AND event_name < 'level_attempts`')"),
                 LevelCounts("(event_name >= 'completed_level_' AND event_name < 'completed_level`')")};
     if (query == DashboardQuery::ADVERTS)
-        return {Adverts("('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', "
-                        "'closed_interstitial')"),
-                Adverts("('loaded_rewarded_video', 'impression_rewarded_video', 'clicked_rewarded_video', "
-                        "'closed_rewarded_video', 'video_reward_received')")};
+        return {Adverts(SqlNameList(EventsDef::INTERSTITIALS)),
+                Adverts(SqlNameList(EventsDef::REWARDED_VIDEOS))};
     return {DashboardSql(query, false)};
 }
 
 const char* DashboardSummaries() {
-    // Per hour (time_in_ms / 3600000): each device's sessions with their events; each device's level events
-    // by name and level; its last level attempt; and per device and level its attempts, its first win's
-    // time and the attempts before that win. A level event without a value counts as level ''.
-    return R"sql(
-CREATE TABLE IF NOT EXISTS sum_device_ids (id INTEGER PRIMARY KEY, nb_uid TEXT NOT NULL UNIQUE);
-CREATE TABLE IF NOT EXISTS sum_session_ids (id INTEGER PRIMARY KEY, session_id TEXT NOT NULL UNIQUE);
-CREATE TABLE IF NOT EXISTS sum_sessions (hour INTEGER NOT NULL, ses INTEGER NOT NULL, dev INTEGER NOT NULL,
-  cfg_id TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (hour, ses, dev, cfg_id)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_levels (hour INTEGER NOT NULL, dev INTEGER NOT NULL, event_name TEXT NOT NULL,
-  level TEXT NOT NULL, events INTEGER NOT NULL, PRIMARY KEY (event_name, level, dev, hour)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_levels_all (dev INTEGER NOT NULL, event_name TEXT NOT NULL, level TEXT NOT NULL,
-  first_hour INTEGER NOT NULL, last_hour INTEGER NOT NULL, events INTEGER NOT NULL,
-  PRIMARY KEY (event_name, level, dev)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_last (hour INTEGER NOT NULL, dev INTEGER NOT NULL, time_in_ms INTEGER NOT NULL,
-  seq INTEGER NOT NULL, level TEXT, PRIMARY KEY (dev, hour)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_first (hour INTEGER NOT NULL, dev INTEGER NOT NULL, level TEXT NOT NULL,
-  attempts INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (dev, level, hour))
-  WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS sum_last_all (dev INTEGER PRIMARY KEY, time_in_ms INTEGER NOT NULL,
-  seq INTEGER NOT NULL, level TEXT);
-CREATE TABLE IF NOT EXISTS sum_first_all (dev INTEGER NOT NULL, level TEXT NOT NULL, first_hour INTEGER NOT NULL,
-  last_hour INTEGER NOT NULL, win_ms INTEGER, early INTEGER NOT NULL, PRIMARY KEY (dev, level)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS sum_first_all_wins ON sum_first_all (level, early, first_hour, win_ms, last_hour)
-  WHERE win_ms IS NOT NULL;
-CREATE TABLE IF NOT EXISTS sum_adverts (event_name TEXT NOT NULL, ses INTEGER NOT NULL, hour INTEGER NOT NULL,
-  events INTEGER NOT NULL, PRIMARY KEY (event_name, ses, hour)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS events_device ON events (nb_uid, time_in_ms);
-CREATE TRIGGER IF NOT EXISTS events_summaries AFTER INSERT ON events BEGIN
-  INSERT INTO sum_device_ids (nb_uid) VALUES (NEW.nb_uid) ON CONFLICT DO NOTHING;
-  INSERT INTO sum_session_ids (session_id) VALUES (NEW.session_id) ON CONFLICT DO NOTHING;
-  INSERT INTO sum_sessions VALUES (NEW.time_in_ms / 3600000,
-    (SELECT id FROM sum_session_ids WHERE session_id = NEW.session_id),
-    (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), NEW.cfg_id, 1)
-    ON CONFLICT DO UPDATE SET events = events + 1;
-  INSERT INTO sum_levels SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
-    NEW.event_name, coalesce(NEW.value, ''), 1
-    WHERE (NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`')
-       OR (NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`')
-    ON CONFLICT DO UPDATE SET events = events + 1;
-  INSERT INTO sum_levels_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), NEW.event_name,
-    coalesce(NEW.value, ''), NEW.time_in_ms / 3600000, NEW.time_in_ms / 3600000, 1
-    WHERE (NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`')
-       OR (NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`')
-    ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
-      last_hour = max(last_hour, excluded.last_hour), events = events + 1;
-  INSERT INTO sum_last SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
-    NEW.time_in_ms, NEW.seq, NEW.value
-    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
-    ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
-    WHERE excluded.time_in_ms >= time_in_ms;
-  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
-    coalesce(NEW.value, ''), 1, NULL, 1
-    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
-    ON CONFLICT DO UPDATE SET attempts = attempts + 1,
-      early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
-  INSERT INTO sum_first SELECT NEW.time_in_ms / 3600000, (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid),
-    coalesce(NEW.value, ''), 0, NEW.time_in_ms, 0
-    WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
-    ON CONFLICT DO UPDATE SET win_ms = NEW.time_in_ms,
-      early = (SELECT count(*) FROM events e WHERE e.nb_uid = NEW.nb_uid
-        AND e.time_in_ms >= (NEW.time_in_ms / 3600000) * 3600000 AND e.time_in_ms <= NEW.time_in_ms
-        AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
-        AND coalesce(e.value, '') = coalesce(NEW.value, ''))
-    WHERE win_ms IS NULL OR NEW.time_in_ms < win_ms;
-  INSERT INTO sum_adverts SELECT NEW.event_name, (SELECT id FROM sum_session_ids WHERE session_id = NEW.session_id),
-    NEW.time_in_ms / 3600000, 1
-    WHERE NEW.event_name IN )sql" ZP_ADVERT_NAMES R"sql(
-    ON CONFLICT DO UPDATE SET events = events + 1;
-  INSERT INTO sum_last_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), NEW.time_in_ms, NEW.seq,
-    NEW.value
-    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
-    ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
-    WHERE excluded.time_in_ms >= time_in_ms;
-  INSERT INTO sum_first_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), coalesce(NEW.value, ''),
-    NEW.time_in_ms / 3600000, NEW.time_in_ms / 3600000, NULL, 1
-    WHERE NEW.event_name >= 'level_attempts_' AND NEW.event_name < 'level_attempts`'
-    ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
-      last_hour = max(last_hour, excluded.last_hour),
-      early = early + (win_ms IS NULL OR NEW.time_in_ms < win_ms);
-  INSERT INTO sum_first_all SELECT (SELECT id FROM sum_device_ids WHERE nb_uid = NEW.nb_uid), coalesce(NEW.value, ''),
-    NEW.time_in_ms / 3600000, NEW.time_in_ms / 3600000, NEW.time_in_ms, 0
-    WHERE NEW.event_name >= 'completed_level_' AND NEW.event_name < 'completed_level`'
-    ON CONFLICT DO UPDATE SET first_hour = min(first_hour, excluded.first_hour),
-      last_hour = max(last_hour, excluded.last_hour),
-      win_ms = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN NEW.time_in_ms ELSE win_ms END,
-      early = CASE WHEN win_ms IS NULL OR NEW.time_in_ms < win_ms THEN (SELECT count(*) FROM events e
-        WHERE e.nb_uid = NEW.nb_uid AND e.time_in_ms <= NEW.time_in_ms
-        AND e.event_name >= 'level_attempts_' AND e.event_name < 'level_attempts`'
-        AND coalesce(e.value, '') = coalesce(NEW.value, '')) ELSE early END;
-END;
-)sql";
+    static const std::string sql =
+        Filled("sqlite-summaries.sql", {{"adverts", SqlNameList(EventsDef::ADVERTS)}});
+    return sql.c_str();
+}
+
+const char* DashboardSummariesVersion() {
+    return "6";
 }
 
 const char* DashboardBackfill() {
     // The summaries, made anew from the stored events (a store from a backend with other summaries or none).
-    static const std::string sql = std::string(R"sql(
-DROP TRIGGER IF EXISTS events_summaries; DROP TABLE IF EXISTS sum_sessions; DROP TABLE IF EXISTS sum_levels;
-DROP TABLE IF EXISTS sum_last; DROP TABLE IF EXISTS sum_first; DROP TABLE IF EXISTS sum_last_all;
-DROP TABLE IF EXISTS sum_first_all; DROP TABLE IF EXISTS sum_adverts; DROP TABLE IF EXISTS sum_device_ids;
-DROP TABLE IF EXISTS sum_session_ids; DROP TABLE IF EXISTS sum_levels_all;
-)sql") + DashboardSummaries() + R"sql(
-INSERT INTO sum_device_ids (nb_uid) SELECT DISTINCT nb_uid FROM events;
-INSERT INTO sum_session_ids (session_id) SELECT DISTINCT session_id FROM events;
-CREATE TEMP VIEW ev AS SELECT e.*, d.id AS dev, s.id AS ses FROM events e
-  JOIN sum_device_ids d ON d.nb_uid = e.nb_uid JOIN sum_session_ids s ON s.session_id = e.session_id;
-INSERT INTO sum_sessions SELECT time_in_ms / 3600000, ses, dev, cfg_id, count(*) FROM ev
-  GROUP BY 1, 2, 3, 4;
-INSERT INTO sum_levels SELECT time_in_ms / 3600000, dev, event_name, coalesce(value, ''), count(*) FROM ev
-  WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
-     OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')
-  GROUP BY 1, 2, 3, 4;
-INSERT INTO sum_levels_all SELECT dev, event_name, level, min(hour), max(hour), sum(events) FROM sum_levels
-  GROUP BY event_name, level, dev;
-INSERT INTO sum_last SELECT h, dev, time_in_ms, seq, value FROM (SELECT time_in_ms / 3600000 AS h, dev,
-  time_in_ms, seq, value, row_number() OVER (PARTITION BY time_in_ms / 3600000, dev
-  ORDER BY time_in_ms DESC, seq DESC) AS r FROM ev
-  WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
-INSERT INTO sum_first SELECT h, dev, lvl, sum(1 - win), min(CASE WHEN win = 1 THEN t END),
-  sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
-  FROM (SELECT h, dev, lvl, t, win, sum(win) OVER (PARTITION BY h, dev, lvl ORDER BY t, seq
-    ROWS UNBOUNDED PRECEDING) AS wins
-    FROM (SELECT time_in_ms / 3600000 AS h, dev, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
-      CASE WHEN event_name >= 'completed_level_' AND event_name < 'completed_level`' THEN 1 ELSE 0 END AS win
-      FROM ev WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
-        OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
-  GROUP BY h, dev, lvl;
-INSERT INTO sum_adverts SELECT event_name, ses, time_in_ms / 3600000, count(*) FROM ev
-  WHERE event_name IN )sql" ZP_ADVERT_NAMES R"sql( GROUP BY 1, 2, 3;
-INSERT INTO sum_last_all SELECT dev, time_in_ms, seq, value FROM (SELECT dev, time_in_ms, seq, value,
-  row_number() OVER (PARTITION BY dev ORDER BY time_in_ms DESC, seq DESC) AS r FROM ev
-  WHERE event_name >= 'level_attempts_' AND event_name < 'level_attempts`') WHERE r = 1;
-INSERT INTO sum_first_all SELECT dev, lvl, min(t) / 3600000, max(t) / 3600000, min(CASE WHEN win = 1 THEN t END),
-  sum(CASE WHEN win = 0 AND wins = 0 THEN 1 ELSE 0 END)
-  FROM (SELECT dev, lvl, t, win, sum(win) OVER (PARTITION BY dev, lvl ORDER BY t, seq
-    ROWS UNBOUNDED PRECEDING) AS wins
-    FROM (SELECT dev, coalesce(value, '') AS lvl, time_in_ms AS t, seq,
-      CASE WHEN event_name >= 'completed_level_' AND event_name < 'completed_level`' THEN 1 ELSE 0 END AS win
-      FROM ev WHERE (event_name >= 'level_attempts_' AND event_name < 'level_attempts`')
-        OR (event_name >= 'completed_level_' AND event_name < 'completed_level`')))
-  GROUP BY dev, lvl;
-DROP VIEW ev;
-INSERT OR REPLACE INTO settings VALUES ('dashboard_summaries', '6');
-)sql";
+    static const std::string sql =
+        SqlFiles().at("sqlite-drop-summaries.sql") + DashboardSummaries() + "\n" +
+        Filled("sqlite-backfill.sql",
+               {{"version", DashboardSummariesVersion()}, {"adverts", SqlNameList(EventsDef::ADVERTS)}});
     return sql.c_str();
 }
 

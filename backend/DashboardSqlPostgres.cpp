@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "backend/SqlNames.h"
 #include "backend/Store.h"
+#include "sdk/EventsDef.h"
 
 namespace backend {
 namespace {
+
+using Nubrisk::SDK::EventsDef;
 
 constexpr const char* LO = "(($1 + 3599999) / 3600000)";  // first whole hour
 constexpr const char* HI = "($2 / 3600000)";              // end of the whole hours
@@ -29,13 +33,8 @@ std::string IsLevel(const std::string& e) {
     return "(" + IsAttempt(e) + " OR " + IsCompletion(e) + ")";
 }
 
-#define ZP_PG_ADVERT_NAMES                                                                               \
-    "('impression_interstitial', 'clicked_interstitial', 'loaded_interstitial', 'closed_interstitial', " \
-    "'loaded_rewarded_video', 'impression_rewarded_video', 'clicked_rewarded_video', "                   \
-    "'closed_rewarded_video', 'video_reward_received')"
-
 std::string IsAdvert(const std::string& e) {
-    return "(" + e + "event_name COLLATE \"C\" IN " ZP_PG_ADVERT_NAMES ")";
+    return "(" + e + "event_name COLLATE \"C\" IN " + SqlNameList(EventsDef::ADVERTS) + ")";
 }
 
 constexpr const char* DEV = "(SELECT id FROM sum_device_ids WHERE nb_uid = events.nb_uid)";

@@ -1,10 +1,14 @@
 // The shared store: PostgreSQL through libpq, for several backend processes behind one load balancer. Each
 // process keeps a small pool of connections; every statement is prepared on each connection when it opens.
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,8 +19,19 @@
 namespace backend {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Connections per process; each serves one statement sequence at a time.
 constexpr size_t POOL_SIZE = 16;
+// Every wait is bounded well below the app's 5 s time-out, so a stalled database gives the app a refusal it
+// retries instead of a late answer: the pool 1 s, connecting 2 s (libpq's least), a statement 1.5 s.
+constexpr auto POOL_WAIT = std::chrono::milliseconds(1000);
+constexpr const char* CONNECT_TIMEOUT_S = "2";
+constexpr auto STATEMENT_WAIT = std::chrono::milliseconds(1500);
+constexpr const char* STATEMENT_TIMEOUT = "SET statement_timeout = 1500";
+// The dashboard's aggregates may take longer; nobody's delivery waits for them.
+constexpr auto DASHBOARD_WAIT = std::chrono::seconds(30);
+constexpr const char* DASHBOARD_TIMEOUT = "SET statement_timeout = 30000";
 // Any number, the same in every process: serialises creating the tables when several start at once.
 constexpr const char* SCHEMA_LOCK = "SELECT pg_advisory_lock(774411)";
 constexpr const char* SCHEMA_UNLOCK = "SELECT pg_advisory_unlock(774411)";
@@ -43,7 +58,7 @@ CREATE TABLE IF NOT EXISTS events (
   nb_uid TEXT NOT NULL,
   event_name TEXT NOT NULL CHECK (length(event_name) > 0),
   value TEXT, time_in_ms BIGINT NOT NULL, session_id TEXT NOT NULL, cfg_id TEXT NOT NULL,
-  app_version TEXT NOT NULL);
+  app_version TEXT NOT NULL, event_key TEXT);
 CREATE TABLE IF NOT EXISTS campaigns (
   seq BIGSERIAL PRIMARY KEY,
   campaign_id TEXT NOT NULL UNIQUE,
@@ -101,12 +116,17 @@ const std::array<const char*, SQL_COUNT> STATEMENTS = {
     "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
     "SELECT value FROM settings WHERE name = 'newest_build'",
     // A whole batch in one statement (one round trip, one commit; it stands or falls as a whole): the events
-    // come as arrays, one per column, and keep their order.
-    "WITH b AS (INSERT INTO batches (nb_uid, received_ms) VALUES ($1, $2) RETURNING id) "
-    "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version) "
-    "SELECT b.id, $1, e.n, e.v, e.t, e.s, e.c, e.a FROM b, "
-    "unnest($3::text[], $4::text[], $5::bigint[], $6::text[], $7::text[], $8::text[]) WITH ORDINALITY "
-    "AS e(n, v, t, s, c, a, o) ORDER BY e.o RETURNING batch",
+    // come as arrays, one per column, and keep their order; those whose key is stored already are left out.
+    // Answers the batch id and the events stored.
+    "WITH b AS (INSERT INTO batches (nb_uid, received_ms) VALUES ($1, $2) RETURNING id), "
+    "i AS (INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
+    "app_version, "
+    "event_key) SELECT b.id, $1, e.n, e.v, e.t, e.s, e.c, e.a, e.k FROM b, "
+    "unnest($3::text[], $4::text[], $5::bigint[], $6::text[], $7::text[], $8::text[], $9::text[]) "
+    "WITH ORDINALITY AS e(n, v, t, s, c, a, k, o) ORDER BY e.o ON CONFLICT (time_in_ms, event_key) DO "
+    "NOTHING "
+    "RETURNING 1) "
+    "SELECT (SELECT id FROM b), (SELECT count(*) FROM i)",
     "SELECT nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version, batch FROM events ORDER "
     "BY seq",
     "SELECT count(*) FROM events",
@@ -173,8 +193,13 @@ class Result {
 public:
     explicit Result(PGresult* result) : result_(result) {}
     ~Result() { PQclear(result_); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
     Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
-    Result& operator=(Result&&) = delete;
+    Result& operator=(Result&& other) noexcept {
+        std::swap(result_, other.result_);
+        return *this;
+    }
 
     int Rows() const { return PQntuples(result_); }
     const PGresult* Get() const { return result_; }
@@ -201,21 +226,32 @@ private:
 
 class PostgresStore;
 
-// A pooled connection; a connection that broke is closed instead of going back to the pool.
+// The connection went away under a statement (the server restarted, say), as opposed to a slow answer.
+struct ConnectionLost : StoreError {
+    using StoreError::StoreError;
+};
+
+// A pooled connection; a connection that broke (or whose answer did not come in time) is closed instead of
+// going back to the pool. Statements are sent without blocking and their answers awaited up to a deadline: a
+// frozen server answers nothing, and libpq alone would wait for ever. A statement cut off that way may still
+// commit there; deliveries are keyed, so the app's resend stores nothing twice.
 class Connection {
 public:
-    Connection(PostgresStore& store, PGconn* conn) : store_(store), conn_(conn) {}
+    // `pool` null: a connection being opened, not yet the pool's.
+    Connection(PostgresStore* pool, PGconn* conn) : pool_(pool), conn_(conn) {}
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // An unprepared read with two bigint parameters (the dashboard's, a few a minute).
+    // An unprepared read with two bigint parameters (the dashboard's, a few a minute), with its longer wait.
     Result Query(const std::string& sql, int64_t first, int64_t second) {
+        Exec(DASHBOARD_TIMEOUT);
         std::string a = std::to_string(first), b = std::to_string(second);
         const char* values[] = {a.c_str(), b.c_str()};
         const Oid types[] = {20, 20};  // int8
-        Result result(PQexecParams(conn_, sql.c_str(), 2, types, values, nullptr, nullptr, 0));
-        Check(result, "dashboard query");
+        Result result = Await(PQsendQueryParams(conn_, sql.c_str(), 2, types, values, nullptr, nullptr, 0),
+                              DASHBOARD_WAIT, "dashboard query");
+        Exec(STATEMENT_TIMEOUT);
         return result;
     }
     Result Run(Sql sql, const std::vector<Param>& params, bool binaryResult = false) {
@@ -226,23 +262,77 @@ public:
             lengths.push_back(p.value ? static_cast<int>(p.value->size()) : 0);
             formats.push_back(p.binary ? 1 : 0);
         }
-        Result result(PQexecPrepared(conn_, Name(sql).c_str(), static_cast<int>(params.size()), values.data(),
-                                     lengths.data(), formats.data(), binaryResult ? 1 : 0));
-        Check(result, fmt::format("statement {}", static_cast<int>(sql)));
-        return result;
+        return Await(PQsendQueryPrepared(conn_, Name(sql).c_str(), static_cast<int>(params.size()),
+                                         values.data(), lengths.data(), formats.data(), binaryResult ? 1 : 0),
+                     STATEMENT_WAIT, fmt::format("statement {}", static_cast<int>(sql)));
     }
-    void Exec(const char* sql) {
-        Result result(PQexec(conn_, sql));
-        Check(result, sql);
+    void Exec(const char* sql) { Await(PQsendQuery(conn_, sql), STATEMENT_WAIT, sql); }
+    void Prepare(Sql sql) {
+        Await(PQsendPrepare(conn_, Name(sql).c_str(), STATEMENTS[sql], 0, nullptr), STATEMENT_WAIT,
+              fmt::format("preparing statement {}", static_cast<int>(sql)));
     }
+    bool broken() const { return broken_; }
 
     static std::string Name(Sql sql) { return fmt::format("zp{}", static_cast<int>(sql)); }
 
 private:
-    void Check(const Result&, const std::string& what);
-    PostgresStore& store_;
+    // The answer of the statement just sent (`sent`: what PQsend* answered); its first error, else its last
+    // result.
+    Result Await(int sent, Clock::duration wait, const std::string& what) {
+        if (broken_) throw StoreError(fmt::format("postgresql ({}): the connection is closed", what));
+        if (!sent) Broken(what, PQerrorMessage(conn_));
+        const auto deadline = Clock::now() + wait;
+        for (int flushed; (flushed = PQflush(conn_)) != 0;) {
+            if (flushed < 0) Broken(what, PQerrorMessage(conn_));
+            if (!WaitFor(POLLOUT | POLLIN, deadline)) TimedOut(what, wait);
+            if (!PQconsumeInput(conn_)) Broken(what, PQerrorMessage(conn_));
+        }
+        Result kept(nullptr);
+        while (true) {
+            while (PQisBusy(conn_)) {
+                if (!WaitFor(POLLIN, deadline)) TimedOut(what, wait);
+                if (!PQconsumeInput(conn_)) Broken(what, PQerrorMessage(conn_));
+            }
+            PGresult* next = PQgetResult(conn_);
+            if (!next) break;
+            if (kept.Get() && !kept.Ok())
+                PQclear(next);
+            else
+                kept = Result(next);
+        }
+        if (!kept.Get()) Broken(what, PQerrorMessage(conn_));
+        if (!kept.Ok()) {
+            std::string message = kept.Error();
+            while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+            throw StoreError(fmt::format("postgresql ({}): {}", what, message));
+        }
+        return kept;
+    }
+    bool WaitFor(short events, Clock::time_point deadline) {
+        while (true) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd socket{PQsocket(conn_), events, 0};
+            int ready = poll(&socket, 1, static_cast<int>(left));
+            if (ready > 0) return true;
+            if (ready < 0 && errno != EINTR) return false;
+        }
+    }
+    [[noreturn]] void TimedOut(const std::string& what, Clock::duration wait) {
+        broken_ = true;
+        throw StoreError(fmt::format("postgresql ({}): no answer within {} ms", what,
+                                     std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+    }
+    [[noreturn]] void Broken(const std::string& what, std::string message) {
+        broken_ = true;
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        throw ConnectionLost(fmt::format("postgresql ({}): {}", what, message));
+    }
+
+    PostgresStore* pool_;
     PGconn* conn_;
-    friend class Transaction;
+    bool broken_ = false;
 };
 
 // BEGIN at construction, ROLLBACK unless committed: a failure halfway through leaves nothing behind.
@@ -282,6 +372,7 @@ public:
         };
         std::string error = exec(SCHEMA_LOCK);
         if (error.empty()) error = exec(SCHEMA);
+        if (error.empty()) error = KeyEvents(conn);
         if (error.empty()) error = exec(DashboardIndexes(true));
         if (error.empty()) {
             // The dashboard's summaries, made from the stored events when they are missing or of another
@@ -368,9 +459,9 @@ public:
         return r.Int(0, 0);
     }
 
-    int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
+    StoredBatch StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
         if (events.empty()) throw StoreError("a batch without events");
-        ArrayParam names, values, times, sessions, cfgIds, versions;
+        ArrayParam names, values, times, sessions, cfgIds, versions, keys;
         for (const Event& e : events) {
             names.Add(e.eventName);
             values.Add(e.value);
@@ -378,11 +469,27 @@ public:
             sessions.Add(e.id);
             cfgIds.Add(e.cfgId);
             versions.Add(e.appVersion);
+            keys.Add(EventKey(nbUid, e));
         }
-        Result r = Acquire().Run(INSERT_BATCH, {nbUid, NowMs(), names.Text(), values.Text(), times.Text(),
-                                                sessions.Text(), cfgIds.Text(), versions.Text()});
-        if (r.Rows() != static_cast<int>(events.size())) throw StoreError("batch stored partly");
-        return r.Int(0, 0);
+        // A pooled connection that died while idle (a restart of the server) fails at once: the batch goes
+        // once more on a fresh one. The insert is keyed, so even a first try that did commit stores nothing
+        // twice.
+        std::optional<Result> r;
+        for (int attempt = 0; !r; ++attempt) {
+            try {
+                r.emplace(Acquire().Run(
+                    INSERT_BATCH, {nbUid, NowMs(), names.Text(), values.Text(), times.Text(), sessions.Text(),
+                                   cfgIds.Text(), versions.Text(), keys.Text()}));
+            } catch (const ConnectionLost&) {
+                if (attempt > 0) throw;
+            }
+        }
+        if (r->Rows() != 1) throw StoreError("the batch's insert answered no row");
+        StoredBatch stored;
+        stored.batch = r->Int(0, 0);
+        stored.stored = static_cast<size_t>(r->Int(0, 1));
+        stored.duplicates = events.size() - stored.stored;
+        return stored;
     }
 
     std::vector<StoredEvent> Events() override {
@@ -457,19 +564,20 @@ public:
         return registrations;
     }
 
-    // Takes an idle connection, or opens one while fewer than POOL_SIZE are out.
+    // Takes an idle connection, or opens one while fewer than POOL_SIZE are out; waits up to POOL_WAIT.
     Connection Acquire() {
         std::unique_lock lock(mutex_);
-        available_.wait(lock, [&] { return !idle_.empty() || open_ < POOL_SIZE; });
+        if (!available_.wait_for(lock, POOL_WAIT, [&] { return !idle_.empty() || open_ < POOL_SIZE; }))
+            throw StoreError(fmt::format("postgresql: all {} connections stayed busy", POOL_SIZE));
         if (!idle_.empty()) {
             PGconn* conn = idle_.back();
             idle_.pop_back();
-            return Connection(*this, conn);
+            return Connection(this, conn);
         }
         ++open_;
         lock.unlock();
         try {
-            return Connection(*this, Open());
+            return Connection(this, Open());
         } catch (...) {
             lock.lock();
             --open_;
@@ -478,20 +586,75 @@ public:
         }
     }
 
-    void Release(PGconn* conn) {
+    void Release(PGconn* conn, bool broken) {
         std::lock_guard lock(mutex_);
-        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        if (!broken && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
             idle_.push_back(conn);
         } else {
+            // Lost, not just slow: the idle ones most likely went with it (a restart); opened anew when needed.
+            if (PQstatus(conn) == CONNECTION_BAD && !idle_.empty()) {
+                for (PGconn* other : idle_) PQfinish(other);
+                open_ -= idle_.size();
+                idle_.clear();
+                available_.notify_all();
+            }
             PQfinish(conn);
             --open_;
         }
+        // One waiter per connection freed: waking them all would have every waiting thread fight for it.
         available_.notify_one();
     }
 
 private:
+    // Every event keyed, once per store: a store from an older backend gets the column, and its events their
+    // keys (of events stored twice before, the first keeps it; the others stay as they were, unkeyed). Runs
+    // under the schema lock; answers the error, "" when all went well.
+    static std::string KeyEvents(PGconn* conn) {
+        auto run = [&](const char* sql, int count, const char* const* params) {
+            Result r(PQexecParams(conn, sql, count, nullptr, params, nullptr, nullptr, 0));
+            return r;
+        };
+        Result column =
+            run("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                "AND table_name = 'events' AND column_name = 'event_key'",
+                0, nullptr);
+        if (!column.Ok()) return column.Error();
+        const bool keyed = column.Rows() == 1;
+        if (!keyed) {
+            if (Result r = run("ALTER TABLE events ADD COLUMN event_key TEXT", 0, nullptr); !r.Ok())
+                return r.Error();
+        }
+        if (Result r = run("CREATE UNIQUE INDEX IF NOT EXISTS events_key ON events (time_in_ms, event_key)",
+                           0, nullptr);
+            !r.Ok())
+            return r.Error();
+        if (keyed) return "";
+        Result rows =
+            run("SELECT seq, nb_uid, event_name, value, time_in_ms, session_id FROM events", 0, nullptr);
+        if (!rows.Ok()) return rows.Error();
+        ArrayParam seqs, keys;
+        for (int i = 0; i < rows.Rows(); ++i) {
+            Event e{rows.Text(i, 2), rows.OptText(i, 3), rows.Int(i, 4), rows.Text(i, 5), "", ""};
+            seqs.Add(rows.Text(i, 0));
+            keys.Add(EventKey(rows.Text(i, 1), e));
+        }
+        std::string seqText = seqs.Text(), keyText = keys.Text();
+        const char* params[] = {seqText.c_str(), keyText.c_str()};
+        Result update =
+            run("UPDATE events SET event_key = k.key FROM (SELECT DISTINCT ON (key) s, key FROM "
+                "unnest($1::bigint[], $2::text[]) AS u(s, key) ORDER BY key, s) k WHERE events.seq = k.s",
+                2, params);
+        return update.Ok() ? "" : update.Error();
+    }
+
+    // Connecting is bounded by connect_timeout, and keepalives notice a peer that went away. They come before
+    // the URI's own parameters, which override them.
     PGconn* Connect() {
-        PGconn* conn = PQconnectdb(uri_.c_str());
+        const char* keywords[] = {
+            "connect_timeout",  "keepalives",       "keepalives_idle", "keepalives_interval",
+            "keepalives_count", "tcp_user_timeout", "dbname",          nullptr};
+        const char* values[] = {CONNECT_TIMEOUT_S, "1", "10", "5", "3", "5000", uri_.c_str(), nullptr};
+        PGconn* conn = PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
         if (PQstatus(conn) != CONNECTION_OK) {
             // libpq's message names the host and the failure, never the password.
             std::string message = PQerrorMessage(conn);
@@ -505,18 +668,20 @@ private:
         return conn;
     }
 
+    // A pooled connection: sends without blocking, its statements bounded, every statement prepared.
     PGconn* Open() {
         PGconn* conn = Connect();
-        for (int i = 0; i < SQL_COUNT; ++i) {
-            PGresult* prepared =
-                PQprepare(conn, Connection::Name(static_cast<Sql>(i)).c_str(), STATEMENTS[i], 0, nullptr);
-            bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-            std::string message = ok ? "" : PQresultErrorMessage(prepared);
-            PQclear(prepared);
-            if (!ok) {
-                PQfinish(conn);
-                throw StoreError(fmt::format("postgresql: cannot prepare statement {}: {}", i, message));
-            }
+        if (PQsetnonblocking(conn, 1) != 0) {
+            PQfinish(conn);
+            throw StoreError("postgresql: cannot make the connection non-blocking");
+        }
+        try {
+            Connection setup(nullptr, conn);
+            setup.Exec(STATEMENT_TIMEOUT);
+            for (int i = 0; i < SQL_COUNT; ++i) setup.Prepare(static_cast<Sql>(i));
+        } catch (...) {
+            PQfinish(conn);
+            throw;
         }
         return conn;
     }
@@ -530,14 +695,7 @@ private:
 };
 
 Connection::~Connection() {
-    if (conn_) store_.Release(conn_);
-}
-
-void Connection::Check(const Result& result, const std::string& what) {
-    if (result.Ok()) return;
-    std::string message = result.Error();
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    throw StoreError(fmt::format("postgresql ({}): {}", what, message));
+    if (pool_ && conn_) pool_->Release(conn_, broken_);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "backend/Records.h"
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -19,16 +21,22 @@ Json ParseObject(const std::string& text, const char* record, bool isFile = fals
     return json;
 }
 
-// A text member; absent or null reads as "".
-std::string Text(const Json& object, const char* name, const char* record) {
+// A text member; absent or null reads as "". Well-formed UTF-8 without NUL, at most `longest` bytes.
+std::string Text(const Json& object, const char* name, const char* record, size_t longest = MAX_TEXT) {
     auto it = object.find(name);
     if (it == object.end() || it->is_null()) return "";
     if (!it->is_string()) throw BadRequest(fmt::format("{}.{} must be a string", record, name));
-    return it->get<std::string>();
+    std::string text = it->get<std::string>();
+    if (text.size() > longest)
+        throw BadRequest(fmt::format("{}.{} is longer than {} bytes", record, name, longest));
+    if (!IsCleanText(text))
+        throw BadRequest(fmt::format("{}.{} must be UTF-8 text without NUL", record, name));
+    return text;
 }
 
-std::string RequiredText(const Json& object, const char* name, const char* record) {
-    std::string text = Text(object, name, record);
+std::string RequiredText(const Json& object, const char* name, const char* record,
+                         size_t longest = MAX_TEXT) {
+    std::string text = Text(object, name, record, longest);
     if (text.empty()) throw BadRequest(fmt::format("{}.{} is missing or empty", record, name));
     return text;
 }
@@ -51,6 +59,29 @@ void CheckOptional(const Json& object, const char* name, bool (Json::*isType)() 
 
 }  // namespace
 
+bool IsCleanText(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead == 0) return false;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+        if (length == 0 || lead > 0xf4 || i + length > text.size()) return false;
+        uint32_t code = lead & (0x7f >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        static constexpr uint32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < LEAST[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+        i += length;
+    }
+    return true;
+}
+
 bool IsSafeName(const std::string& name) {
     if (name.empty() || name.size() > 64 || name[0] == '.') return false;
     for (char c : name) {
@@ -65,14 +96,14 @@ AuthenInfo ReadAuthenInfo(const std::string& body) {
     const char* R = "AuthenInfo";
     Json json = ParseObject(body, R);
     AuthenInfo info;
-    info.device.developerDeviceId = RequiredText(json, "developerDeviceId", R);
+    info.device.developerDeviceId = RequiredText(json, "developerDeviceId", R, MAX_ID);
     info.device.advertisingId = Text(json, "advertisingId", R);
     info.device.bundleId = Text(json, "bundleId", R);
     info.device.platform = Text(json, "platform", R);
     info.device.country = Text(json, "country", R);
     info.device.device = Text(json, "device", R);
     info.device.osVersion = Text(json, "osVersion", R);
-    info.nbUid = Text(json, "nbUid", R);
+    info.nbUid = Text(json, "nbUid", R, MAX_ID);
     info.socialId = Text(json, "socialId", R);
     return info;
 }
@@ -80,7 +111,7 @@ AuthenInfo ReadAuthenInfo(const std::string& body) {
 RemoteConfigRequestInfo ReadRemoteConfigRequestInfo(const std::string& body) {
     const char* R = "RemoteConfigRequestInfo";
     Json json = ParseObject(body, R);
-    return {Text(json, "bundleId", R), Text(json, "nbUid", R), Text(json, "platform", R),
+    return {Text(json, "bundleId", R), Text(json, "nbUid", R, MAX_ID), Text(json, "platform", R),
             Integer(json, "buildNumber", R)};
 }
 
@@ -95,7 +126,9 @@ TrackingMessage ReadTrackingMessage(const std::string& body) {
     Json json = ParseObject(body, R);
     TrackingMessage message;
     message.bundleId = Text(json, "bundleId", R);
-    message.nbUid = RequiredText(json, "nbUid", R);
+    message.nbUid = RequiredText(json, "nbUid", R, MAX_ID);
+    for (const char* name : {"country", "device", "platform", "osVersion", "nbSdkVersion"})
+        Text(json, name, R);
     auto events = json.find("subMessages");
     if (events == json.end() || !events->is_array())
         throw BadRequest("TrackingMessage.subMessages must be an array of TrackingEvent");
@@ -106,19 +139,21 @@ TrackingMessage ReadTrackingMessage(const std::string& body) {
     for (size_t i = 0; i < events->size(); ++i) {
         const Json& e = (*events)[i];
         std::string record = fmt::format("subMessages[{}]", i);
-        if (!e.is_object()) throw BadRequest(record + " must be a TrackingEvent object");
-        Event event;
-        event.eventName = RequiredText(e, "eventName", record.c_str());
-        auto value = e.find("value");
-        if (value != e.end() && !value->is_null()) {
-            if (!value->is_string()) throw BadRequest(record + ".value must be a string");
-            event.value = value->get<std::string>();
+        try {
+            if (!e.is_object()) throw BadRequest(record + " must be a TrackingEvent object");
+            Event event;
+            event.eventName = RequiredText(e, "eventName", record.c_str(), MAX_EVENT_NAME);
+            auto value = e.find("value");
+            if (value != e.end() && !value->is_null())
+                event.value = Text(e, "value", record.c_str(), MAX_EVENT_VALUE);
+            event.timeInMs = Integer(e, "timeInMs", record.c_str());
+            event.id = Text(e, "id", record.c_str(), MAX_ID);
+            event.cfgId = Text(e, "cfgId", record.c_str());
+            event.appVersion = Text(e, "appVersion", record.c_str());
+            message.subMessages.push_back(std::move(event));
+        } catch (const BadRequest& refused) {
+            message.refused.push_back(refused.what());
         }
-        event.timeInMs = Integer(e, "timeInMs", record.c_str());
-        event.id = Text(e, "id", record.c_str());
-        event.cfgId = Text(e, "cfgId", record.c_str());
-        event.appVersion = Text(e, "appVersion", record.c_str());
-        message.subMessages.push_back(std::move(event));
     }
     return message;
 }
@@ -126,7 +161,7 @@ TrackingMessage ReadTrackingMessage(const std::string& body) {
 CrossPromoRequest ReadCrossPromoRequest(const std::string& body) {
     const char* R = "CrossPromoRequest";
     Json json = ParseObject(body, R);
-    return {Text(json, "nbUid", R), Text(json, "platform", R), Text(json, "bundleId", R)};
+    return {Text(json, "nbUid", R, MAX_ID), Text(json, "platform", R), Text(json, "bundleId", R)};
 }
 
 PushRegistration ReadPushRegisterParams(const std::string& body) {
@@ -135,7 +170,7 @@ PushRegistration ReadPushRegisterParams(const std::string& body) {
     PushRegistration registration;
     registration.token = RequiredText(json, "token", R);
     registration.platform = Text(json, "platform", R);
-    registration.nbUid = Text(json, "nbUid", R);
+    registration.nbUid = Text(json, "nbUid", R, MAX_ID);
     registration.bundleId = Text(json, "bundleId", R);
     registration.country = Text(json, "country", R);
     return registration;
@@ -147,19 +182,31 @@ Publication ReadConfigFile(const std::string& text) {
     publication.cfgId = RequiredText(json, "cfgId", "GameConfig");
     if (!IsSafeName(publication.cfgId))
         throw BadRequest("GameConfig.cfgId may hold only letters, digits, '.', '_' and '-' (at most 64)");
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        static const std::set<std::string> KNOWN = {"cfgId", "pushNotificationMinLevel", "debugCode",
+                                                    "levelsData", "adsFrequencyDef"};
+        if (!KNOWN.contains(it.key()))
+            throw BadRequest(
+                fmt::format("GameConfig has no member \"{}\" (it knows {})", it.key(),
+                            "cfgId, pushNotificationMinLevel, debugCode, levelsData, adsFrequencyDef"));
+    }
     CheckOptional(json, "pushNotificationMinLevel", &Json::is_number_integer, "an integer");
     CheckOptional(json, "debugCode", &Json::is_string, "a string");
-    CheckOptional(json, "levelsData", &Json::is_array, "an array of strings");
     CheckOptional(json, "adsFrequencyDef", &Json::is_object, "an object");
-    if (auto levels = json.find("levelsData"); levels != json.end() && levels->is_array()) {
-        for (const Json& level : *levels)
-            if (!level.is_string()) throw BadRequest("GameConfig.levelsData must be an array of strings");
-    }
+    auto levels = json.find("levelsData");
+    if (levels == json.end() || !levels->is_array() || levels->empty())
+        throw BadRequest("GameConfig.levelsData must be a non-empty array of level names");
+    for (const Json& level : *levels)
+        if (!level.is_string() || level.get<std::string>().empty())
+            throw BadRequest("GameConfig.levelsData must be a non-empty array of level names");
     if (auto ads = json.find("adsFrequencyDef"); ads != json.end() && ads->is_object()) {
-        for (const char* name : {"Interstitial", "RetryTime", "WaitingTime", "NumOfRetry"}) {
-            auto it = ads->find(name);
-            if (it != ads->end() && !it->is_number_integer())
-                throw BadRequest(fmt::format("GameConfig.adsFrequencyDef.{} must be an integer", name));
+        for (auto it = ads->begin(); it != ads->end(); ++it) {
+            static const std::set<std::string> ADS = {"Interstitial", "RetryTime", "WaitingTime",
+                                                      "NumOfRetry"};
+            if (!ADS.contains(it.key()))
+                throw BadRequest(fmt::format("GameConfig.adsFrequencyDef has no member \"{}\"", it.key()));
+            if (!it->is_number_integer())
+                throw BadRequest(fmt::format("GameConfig.adsFrequencyDef.{} must be an integer", it.key()));
         }
     }
     publication.body = json.dump();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backend/Dashboard.h"
+#include "backend/HttpServer.h"
 #include "backend/Store.h"
 
 namespace backend {
@@ -12,8 +13,7 @@ namespace backend {
 // The token the shipped GameInfo carries; a setting, this is only its default.
 inline constexpr const char* DEFAULT_TOKEN = "zp-dev-6c1f0a9e";
 inline constexpr int DEFAULT_PORT = 8787;
-inline constexpr size_t DEFAULT_WORKERS = 256;
-inline constexpr size_t MAX_BODY_BYTES = 256 * 1024;
+inline constexpr size_t MAX_BODY_BYTES = HttpLimits{}.maxBodyBytes;
 
 struct ServerSettings {
     std::string host = "127.0.0.1";
@@ -21,9 +21,8 @@ struct ServerSettings {
     // Base address of the files this backend serves (ends with "/"); empty: "http://<host>:<port>/".
     std::string publicUrl;
     std::string token = DEFAULT_TOKEN;
-    // Connections served at once: each kept-alive connection holds a worker while it is open.
-    size_t workers = DEFAULT_WORKERS;
-    size_t maxBodyBytes = MAX_BODY_BYTES;
+    // Connections, deadlines, sizes and the handler pool (the store's work) of the HTTP layer.
+    HttpLimits limits;
     DashboardSettings dashboard;
 };
 
@@ -42,13 +41,13 @@ public:
     void Stop();
 
     int port() const { return port_; }
+    size_t Connections() const;
     const std::string& publicUrl() const { return publicUrl_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
-    int listening_ = -1;
     std::string publicUrl_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <future>
@@ -20,6 +21,13 @@
 
 namespace backend {
 namespace {
+
+// How long a statement waits for another process's lock on the file: well below the app's 5 s time-out, so
+// the answer (a refusal the app retries later) reaches it before it gives up.
+constexpr int BUSY_TIMEOUT_MS = 2000;
+// How long a delivery may wait in the queue of the group commit before it is refused without being tried:
+// with the file locked elsewhere, each group waits BUSY_TIMEOUT_MS, and the queue must not add up those waits.
+constexpr auto QUEUE_BUDGET = std::chrono::milliseconds(1500);
 
 const char* const SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS users (
@@ -43,7 +51,7 @@ CREATE TABLE IF NOT EXISTS events (
   nb_uid TEXT NOT NULL,
   event_name TEXT NOT NULL CHECK (length(event_name) > 0),
   value TEXT, time_in_ms INTEGER NOT NULL, session_id TEXT NOT NULL, cfg_id TEXT NOT NULL,
-  app_version TEXT NOT NULL);
+  app_version TEXT NOT NULL, event_key TEXT);
 CREATE TABLE IF NOT EXISTS campaigns (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   campaign_id TEXT NOT NULL UNIQUE,
@@ -136,7 +144,7 @@ public:
             sqlite3_close(db_);
             throw StoreError(fmt::format("cannot open {}: {}", path, message));
         }
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
         try {
             // WAL: readers never block the writer. synchronous=NORMAL keeps every committed batch across a crash
             // of the process; a power cut may lose the last moments of commits (see the README).
@@ -145,11 +153,16 @@ public:
                 "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-131072;");
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
+            KeyEvents();
             Exec(DashboardIndexes(false));
             Exec(DashboardSummaries());
             // The version of the summaries' layout; another one (or none) has them made anew.
-            if (!Prepare("SELECT 1 FROM settings WHERE name = 'dashboard_summaries' AND value = '6'").Step())
-                Exec(DashboardBackfill());
+            bool current = false;
+            {
+                auto version = Prepare("SELECT value FROM settings WHERE name = 'dashboard_summaries'");
+                current = version.Step() && version.Text(0) == DashboardSummariesVersion();
+            }
+            if (!current) Exec(DashboardBackfill());
             Exec("COMMIT");
             // Checkpoints (copying the log into the file, with its fsync) run on a thread of their own: done
             // by a commit, they would stall every request queued behind it.
@@ -157,7 +170,7 @@ public:
             if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                 nullptr) != SQLITE_OK)
                 throw StoreError(fmt::format("cannot open {} for checkpoints", path));
-            sqlite3_busy_timeout(checkpointDb_, 5000);
+            sqlite3_busy_timeout(checkpointDb_, BUSY_TIMEOUT_MS);
             // A connection finds the log only when it first reads; until then its checkpoints copy nothing
             // (and the log grows without end).
             if (sqlite3_exec(checkpointDb_, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr,
@@ -167,7 +180,7 @@ public:
                 if (sqlite3_open_v2(path.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                                     nullptr) != SQLITE_OK)
                     throw StoreError(fmt::format("cannot open {} for reading", path));
-                sqlite3_busy_timeout(reader.db, 5000);
+                sqlite3_busy_timeout(reader.db, BUSY_TIMEOUT_MS);
                 // The aggregates sort and count in temporary trees: keep those and the pages read in memory.
                 sqlite3_exec(reader.db,
                              "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-65536; PRAGMA mmap_size=0",
@@ -313,8 +326,8 @@ public:
     // savepoint): a commit writes each page it touched to the log once, and the summaries' pages are the same
     // for every batch of the moment, so the log grows by far less per event. The first waiting delivery
     // commits everything queued by then; the others wait for it.
-    int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
-        PendingBatch mine{nbUid, events, 0, nullptr, false};
+    StoredBatch StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
+        PendingBatch mine{nbUid, events, {}, nullptr, false, false, std::chrono::steady_clock::now()};
         std::unique_lock queue(queueMutex_);
         queue_.push_back(&mine);
         while (!mine.done) {
@@ -322,20 +335,16 @@ public:
                 queueDone_.wait(queue);
                 continue;
             }
-            committing_ = true;
-            std::vector<PendingBatch*> group;
             size_t take = std::min(queue_.size(), MAX_GROUP);
-            group.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            std::vector<PendingBatch*> group(queue_.begin(),
+                                             queue_.begin() + static_cast<std::ptrdiff_t>(take));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            GroupRelease release(*this, queue, group);
             queue.unlock();
             CommitGroup(group);
-            queue.lock();
-            for (PendingBatch* pending : group) pending->done = true;
-            committing_ = false;
-            queueDone_.notify_all();
         }
         if (mine.error) std::rethrow_exception(mine.error);
-        return mine.batch;
+        return mine.result;
     }
 
     std::vector<StoredEvent> Events() override {
@@ -480,20 +489,62 @@ private:
     struct PendingBatch {
         const std::string& nbUid;
         const std::vector<Event>& events;
-        int64_t batch = 0;
+        StoredBatch result;
         std::exception_ptr error;
-        bool done = false;
+        bool committed = false;  // written by the committer, read by the owner once done
+        bool done = false;       // under queueMutex_
+        std::chrono::steady_clock::time_point queued;
     };
     static constexpr size_t MAX_GROUP = 128;
 
+    // Marks a group done and lets the next committer in, however CommitGroup ended: a group left committing
+    // would stall every later delivery.
+    class GroupRelease {
+    public:
+        GroupRelease(SqliteStore& store, std::unique_lock<std::mutex>& queue,
+                     std::vector<PendingBatch*>& group)
+            : store_(store), queue_(queue), group_(group) {
+            store_.committing_ = true;
+        }
+        ~GroupRelease() {
+            if (!queue_.owns_lock()) queue_.lock();
+            for (PendingBatch* pending : group_) {
+                if (!pending->committed && !pending->error)
+                    pending->error = std::make_exception_ptr(StoreError("the delivery was not committed"));
+                pending->done = true;
+            }
+            store_.committing_ = false;
+            store_.queueDone_.notify_all();
+        }
+        GroupRelease(const GroupRelease&) = delete;
+        GroupRelease& operator=(const GroupRelease&) = delete;
+
+    private:
+        SqliteStore& store_;
+        std::unique_lock<std::mutex>& queue_;
+        std::vector<PendingBatch*>& group_;
+    };
+
+    // Commits the group; each delivery's outcome lands in its PendingBatch.
     void CommitGroup(const std::vector<PendingBatch*>& group) {
+        // Refused before the transaction, whose start may itself wait for the lock.
+        const auto now = std::chrono::steady_clock::now();
+        bool anyLeft = false;
+        for (PendingBatch* pending : group) {
+            if (now - pending->queued > QUEUE_BUDGET)
+                pending->error = std::make_exception_ptr(StoreError("the store is busy; try again later"));
+            else
+                anyLeft = true;
+        }
+        if (!anyLeft) return;
         try {
             std::lock_guard lock(mutex_);
             Transaction transaction(*this);
             for (PendingBatch* pending : group) {
+                if (pending->error) continue;
                 Prepare("SAVEPOINT batch").Run();
                 try {
-                    pending->batch = InsertBatch(pending->nbUid, pending->events);
+                    pending->result = InsertBatch(pending->nbUid, pending->events);
                     Prepare("RELEASE batch").Run();
                 } catch (const StoreError&) {
                     pending->error = std::current_exception();
@@ -502,25 +553,27 @@ private:
                 }
             }
             transaction.Commit();
-        } catch (const StoreError&) {
+            for (PendingBatch* pending : group) pending->committed = !pending->error;
+        } catch (...) {
             for (PendingBatch* pending : group)
                 if (!pending->error) pending->error = std::current_exception();
         }
     }
 
     // The caller holds mutex_ inside a transaction.
-    int64_t InsertBatch(const std::string& nbUid, const std::vector<Event>& events) {
+    StoredBatch InsertBatch(const std::string& nbUid, const std::vector<Event>& events) {
         Prepare("INSERT INTO batches (nb_uid, received_ms) VALUES (?1, ?2)")
             .Bind(1, nbUid)
             .Bind(2, NowMs())
             .Run();
-        int64_t batch = sqlite3_last_insert_rowid(db_);
+        StoredBatch result;
+        result.batch = sqlite3_last_insert_rowid(db_);
         for (const Event& e : events) {
             Prepare(
                 "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
-                "app_version) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-                .Bind(1, batch)
+                "app_version, event_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+                "ON CONFLICT (time_in_ms, event_key) DO NOTHING")
+                .Bind(1, result.batch)
                 .Bind(2, nbUid)
                 .Bind(3, e.eventName)
                 .Bind(4, e.value)
@@ -528,9 +581,41 @@ private:
                 .Bind(6, e.id)
                 .Bind(7, e.cfgId)
                 .Bind(8, e.appVersion)
+                .Bind(9, EventKey(nbUid, e))
                 .Run();
+            if (sqlite3_changes(db_) > 0)
+                ++result.stored;
+            else
+                ++result.duplicates;
         }
-        return batch;
+        return result;
+    }
+
+    // Every event keyed, once per store: a store from an older backend gets the column, and its events their
+    // keys (of events stored twice before, the first keeps it; the others stay as they were, unkeyed).
+    void KeyEvents() {
+        bool keyed = false;
+        {
+            auto columns = Prepare("SELECT 1 FROM pragma_table_info('events') WHERE name = 'event_key'");
+            keyed = columns.Step();
+        }
+        if (!keyed) Exec("ALTER TABLE events ADD COLUMN event_key TEXT");
+        Exec("CREATE UNIQUE INDEX IF NOT EXISTS events_key ON events (time_in_ms, event_key)");
+        if (keyed) return;
+        std::vector<std::pair<int64_t, std::string>> keys;
+        {
+            auto select = Prepare(
+                "SELECT seq, nb_uid, event_name, value, time_in_ms, session_id FROM events ORDER BY seq");
+            while (select.Step()) {
+                Event e{select.Text(2), select.OptText(3), select.Int(4), select.Text(5), "", ""};
+                keys.emplace_back(select.Int(0), EventKey(select.Text(1), e));
+            }
+        }
+        for (const auto& [seq, key] : keys)
+            Prepare("UPDATE OR IGNORE events SET event_key = ?1 WHERE seq = ?2")
+                .Bind(1, key)
+                .Bind(2, seq)
+                .Run();
     }
 
     const std::vector<std::string>& Parts(DashboardQuery query) const { return parts_.at(query); }

@@ -1,9 +1,12 @@
 #include "backend/Store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+
+#include <openssl/evp.h>
 
 #include <fmt/format.h>
 
@@ -37,6 +40,31 @@ std::string DefaultStorePath() {
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string EventKey(const std::string& nbUid, const Event& event) {
+    std::string fields;
+    auto add = [&](std::string_view field) {
+        fields += std::to_string(field.size());
+        fields += ':';
+        fields += field;
+    };
+    add(nbUid);
+    add(event.id);
+    add(std::to_string(event.timeInMs));
+    add(event.eventName);
+    add(event.value.value_or(""));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(fields.data(), fields.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw StoreError("cannot hash an event");
+    std::string hex;
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < std::min(length, 16u); ++i) {
+        hex += DIGITS[digest[i] >> 4];
+        hex += DIGITS[digest[i] & 15];
+    }
+    return hex;
 }
 
 std::string NewUserId() {

@@ -51,6 +51,21 @@ struct Event {
     std::string appVersion;
 };
 
+// A delivery as stored: its batch id and how many of its events were new. The others were stored before (a
+// resent delivery, or the same event in another batch) and count once.
+struct StoredBatch {
+    int64_t batch = 0;
+    size_t stored = 0;
+    size_t duplicates = 0;
+};
+
+// What makes an event itself: the delivery's user id with the event's session id, time, name and value (none
+// and "" alike: the app writes none as ""). The stores keep one row per key, so resending is harmless. The
+// first 128 bits of a SHA-256 of the length-prefixed fields, as 32 hex digits: small and of one size in any
+// index. The stores index it after the event's time, so inserts land near the index's end, as events come in
+// roughly in time order.
+std::string EventKey(const std::string& nbUid, const Event& event);
+
 struct StoredEvent {
     std::string nbUid;
     Event event;
@@ -124,8 +139,9 @@ public:
     virtual void SetNewestBuild(int64_t build) = 0;
     virtual std::optional<int64_t> NewestBuild() = 0;
 
-    // Stores a delivery whole or not at all (one transaction); answers its batch id.
-    virtual int64_t StoreBatch(const std::string& nbUid, const std::vector<Event>& events) = 0;
+    // Stores a delivery's new events whole or not at all (one transaction); events whose key is stored already
+    // are left out and counted as duplicates.
+    virtual StoredBatch StoreBatch(const std::string& nbUid, const std::vector<Event>& events) = 0;
     // Every stored event, in the order stored.
     virtual std::vector<StoredEvent> Events() = 0;
     virtual int64_t CountEvents() = 0;
@@ -161,6 +177,8 @@ const char* DashboardIndexes(bool postgres);
 // (inside the batch's transaction); DashboardBackfill makes them anew from the stored events.
 const char* DashboardSummaries();
 const char* DashboardBackfill();
+// The version of SQLite's summaries' layout, which DashboardBackfill writes as the setting 'dashboard_summaries'.
+const char* DashboardSummariesVersion();
 // PostgreSQL's summaries, kept by a trigger as SQLite's: the aggregate read from them ("" for one they do not
 // answer); the tables, trigger function and trigger (idempotent); the script that drops and makes them anew
 // from the stored events, trigger included (inside one transaction); the version of their layout it writes as

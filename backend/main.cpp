@@ -70,12 +70,35 @@ int main(int argc, char** argv) {
     serve->add_option("--host", settings.host, "Address to listen on")->capture_default_str();
     serve->add_option("--public-url", settings.publicUrl,
                       "Base address of the configuration files and images (default http://HOST:PORT/)");
+    serve->add_option("--trusted-proxy", settings.dashboard.trustedProxy,
+                      "Address of the load balancer whose X-Forwarded-For names the client (wrong dashboard "
+                      "tokens are slowed per client)");
     serve->add_option(
         "--token-file", tokenFile,
         "File whose first line is the Nubrisk-Token (default $ZOMBIE_BACKEND_TOKEN, else the shipped one)");
-    serve->add_option("--workers", settings.workers, "Connections served at once")
+    serve->add_option("--max-connections", settings.limits.maxConnections, "Connections held open at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    serve
+        ->add_option("--handler-threads", settings.limits.handlerThreads,
+                     "Requests worked on at once (the store's work); more wait, up to --handler-queue")
         ->capture_default_str()
         ->check(CLI::Range(1, 4096));
+    serve
+        ->add_option("--handler-queue", settings.limits.handlerQueue,
+                     "Requests waiting beyond those; more answer 503")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1000000));
+    int64_t requestDeadlineMs = settings.limits.requestDeadline.count();
+    serve
+        ->add_option("--request-deadline-ms", requestDeadlineMs,
+                     "Time for a whole request after the previous answer (idle connections close then)")
+        ->capture_default_str()
+        ->check(CLI::Range(100, 3600000));
+    serve
+        ->add_option("--io-threads", settings.limits.ioThreads, "Threads reading and writing the connections")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
 
     std::optional<std::string> adminTokenFile;
     serve->add_option(
@@ -141,6 +164,7 @@ int main(int argc, char** argv) {
     addDb(events);
 
     CLI11_PARSE(app, argc, argv);
+    settings.limits.requestDeadline = std::chrono::milliseconds(requestDeadlineMs);
 
     try {
         if (db.empty()) db = DefaultStorePath();

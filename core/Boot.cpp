@@ -19,9 +19,12 @@
 #include "monetisation/AttributionTracker.h"
 #include "monetisation/CrossPromo.h"
 #include "monetisation/PushMessagingManager.h"
+#include "sdk/EventsDef.h"
 #include "sdk/Logger.h"
 #include "sdk/SaveString.h"
 #include "ui/UIManager.h"
+
+using Nubrisk::SDK::EventsDef;
 
 ZP_COMPONENT(Boot, "Core.Boot") {
     type.Field("gameInfoPath", &Boot::gameInfoPath);
@@ -123,10 +126,10 @@ engine::Routine Boot::StartUp() {
     // 1. The social SDK's activation is not waited for.
     if (hooks.socialAppActive)
         hooks.socialAppActive([self] {
-            if (Boot* boot = self.Get()) boot->SendEvent("open");
+            if (Boot* boot = self.Get()) boot->SendEvent(std::string(EventsDef::OPEN));
         });
     // 2.
-    SendEvent("loading_start");
+    SendEvent(std::string(EventsDef::LOADING_START));
     startLoadingTime = Now();
     isDeviceReady = false;
     // 3.
@@ -212,7 +215,7 @@ engine::Routine Boot::StartUp() {
     double elapsed = Now() - startLoadingTime;
     loadingTime = elapsed;
     Logger::Info(fmt::format("-------------- Loading time : {} seconds", elapsed), TAG);
-    SendEvent("loading_end", fmt::format("{}", elapsed));
+    SendEvent(std::string(EventsDef::LOADING_END), fmt::format("{}", elapsed));
     if (SoundSystem* sound = SoundSystem::Instance()) sound->PlayBGM(SoundIDs::BGM);
     // Assets are shared by handle and freed with their last user: there is nothing left to sweep here.
     // 15. Adverts last: the wrapper (it shows the banner), then the ad networks count as set up.

@@ -20,12 +20,15 @@
 #include "engine/ui/Text.h"
 #include "localisation/Localization.h"
 #include "monetisation/AdMediation.h"
+#include "sdk/EventsDef.h"
 #include "sdk/Logger.h"
 #include "sdk/NewVersionChecker.h"
 #include "sdk/TrackingManager.h"
 #include "ui/MenuServices.h"
 #include "ui/ResultIcon.h"
 #include "ui/UIManager.h"
+
+using Nubrisk::SDK::EventsDef;
 
 ZP_ENUM(GameView::State, "Core.GameView.State") {
     e.Value("PREPARE", GameView::State::PREPARE);
@@ -216,7 +219,7 @@ engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
         if (!isRefresh) CheckNewVersion();
     }
     if (SkipButton && (app->IsDebugMode() || IsRewardedVideoReady())) SkipButton->interactable = true;
-    SendEvent("level_attempts_" + std::to_string(app->GetLevelIndex()), levelName);
+    SendEvent(EventsDef::PerLevel(EventsDef::LEVEL_ATTEMPTS, app->GetLevelIndex()), levelName);
     UpdateLevelInfo();
 }
 
@@ -293,7 +296,7 @@ void GameView::SetState(State newState) {
         GameApplication* app = GameApplication::Instance();
         std::string name = app->GetLevelName();
         Nubrisk::Logger::Important("Completed Level " + name, TAG);
-        SendEvent("completed_level_" + std::to_string(app->GetLevelIndex()), name);
+        SendEvent(EventsDef::PerLevel(EventsDef::COMPLETED_LEVEL, app->GetLevelIndex()), name);
         endContent =
             app->IsAtEndLevel() ? Localization::GetTextWithID("UI_COMEBACKTOMOROW") : LevelText("END_");
         UIManager* manager = UIManager::Instance();

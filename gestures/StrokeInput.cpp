@@ -11,6 +11,7 @@
 #include "gestures/DollarRecognizer.h"
 #include "gestures/GestureReader.h"
 #include "gestures/RecognizerData.h"
+#include "gestures/StrokeFeedback.h"
 #include "gestures/TouchZoneStroke.h"
 #include "sdk/UtilsSerialization.h"
 
@@ -69,7 +70,7 @@ bool StrokeInput::Begin(const engine::Entity* zone, const engine::PointerEventDa
     if (!TouchZoneStroke::ZonePoint(zone, eventData, true, local)) return false;
     down = true;
     window_.assign(1, {eventData.position.x, eventData.position.y});
-    TouchZoneStroke::Begin(points, trail, local);
+    TouchZoneStroke::Begin(points, trail, local, feedback.Get());
     return true;
 }
 
@@ -79,14 +80,18 @@ void StrokeInput::Extend(const engine::Entity* zone, const engine::PointerEventD
     engine::Vector3 local;
     if (!TouchZoneStroke::ZonePoint(zone, eventData, false, local)) return;
     window_.emplace_back(eventData.position.x, eventData.position.y);
-    TouchZoneStroke::Extend(points, trail, local);
+    TouchZoneStroke::Extend(points, trail, local, feedback.Get());
 }
 
 std::optional<std::string> StrokeInput::End(engine::ParticleSystem* trail, bool read) {
     if (!down) return std::nullopt;
     down = false;
     if (trail) trail->Stop();
-    if (TooSmall(window_)) return std::nullopt;
+    if (TooSmall(window_)) {
+        // A tap or a jitter is no attempt at a digit: its trace just goes.
+        if (StrokeFeedback* shown = feedback.Get()) shown->Show(StrokeFeedback::OUTCOME::NONE, "");
+        return std::nullopt;
+    }
     return read && Shared().loaded ? GestureReader::Read(Shared().recognizer, points) : std::string();
 }
 
@@ -95,4 +100,14 @@ bool StrokeInput::TooSmall(const std::vector<glm::vec2>& windowPoints) {
     glm::vec2 lo = windowPoints.front(), hi = windowPoints.front();
     for (const glm::vec2& p : windowPoints) lo = glm::min(lo, p), hi = glm::max(hi, p);
     return std::max(hi.x - lo.x, hi.y - lo.y) < MIN_SIZE;
+}
+
+void StrokeInput::ShowOutcome(bool used, const std::string& glyph) {
+    StrokeFeedback* shown = feedback.Get();
+    if (!shown) return;
+    if (used)
+        shown->Show(StrokeFeedback::OUTCOME::USED, glyph);
+    else
+        shown->Show(glyph.empty() ? StrokeFeedback::OUTCOME::NOT_UNDERSTOOD : StrokeFeedback::OUTCOME::UNUSED,
+                    glyph);
 }

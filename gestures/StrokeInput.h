@@ -13,8 +13,10 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 class DollarRecognizer;
+class StrokeFeedback;
 
 namespace engine {
 class Component;
@@ -50,7 +52,12 @@ public:
     std::optional<std::string> End(engine::ParticleSystem* trail, bool read = true);
     // Whether a stroke of these window points is too small to be a digit.
     static bool TooSmall(const std::vector<glm::vec2>& windowPoints);
+    // What came of the stroke just read, for the player to see: `used` when it did something, `glyph` the
+    // digit it went by (when unused, the name read; "" for a stroke not understood).
+    void ShowOutcome(bool used, const std::string& glyph);
 
+    // Shows the stroke as it is drawn and what came of it; none shows nothing.
+    engine::Ref<StrokeFeedback> feedback;
     bool down = false;
     std::vector<glm::vec2> points;  // in the touch zone's frame
 

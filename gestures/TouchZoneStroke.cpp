@@ -3,6 +3,7 @@
 #include "engine/core/Entity.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/PointerEventData.h"
+#include "gestures/StrokeFeedback.h"
 
 namespace TouchZoneStroke {
 
@@ -26,16 +27,20 @@ bool ZonePoint(const engine::Entity* zone, const engine::PointerEventData& event
     return true;
 }
 
-void Begin(std::vector<glm::vec2>& points, engine::ParticleSystem* trail, const engine::Vector3& local) {
+void Begin(std::vector<glm::vec2>& points, engine::ParticleSystem* trail, const engine::Vector3& local,
+           StrokeFeedback* feedback) {
     points.clear();
     points.emplace_back(local.x, local.y);
     MoveTrail(trail, local);
     if (trail) trail->Play();
+    if (feedback) feedback->Begin(points.back());
 }
 
-void Extend(std::vector<glm::vec2>& points, engine::ParticleSystem* trail, const engine::Vector3& local) {
+void Extend(std::vector<glm::vec2>& points, engine::ParticleSystem* trail, const engine::Vector3& local,
+            StrokeFeedback* feedback) {
     points.emplace_back(local.x, local.y);
     MoveTrail(trail, local);
+    if (feedback) feedback->Extend(points.back());
 }
 
 }  // namespace TouchZoneStroke

@@ -14,8 +14,11 @@
 #include "gameplay/BoolEvent.h"
 #include "monetisation/AdNetworkStandIn.h"
 #include "monetisation/AdsSdk.h"
+#include "sdk/EventsDef.h"
 #include "sdk/Logger.h"
 #include "ui/MenuServices.h"
+
+using Nubrisk::SDK::EventsDef;
 
 ZP_COMPONENT(AdMediation, "Monetisation.AdMediation") {
     type.Field("LoadingEvent", &AdMediation::LoadingEvent);
@@ -135,14 +138,14 @@ void AdMediation::SetupBanner() {
     ads.onBannerClicked.Add([self] {
         if (!self) return;
         Nubrisk::Logger::Important("Banner Clicked", TAG);
-        SendEvent("clicked_banner");
+        SendEvent(std::string(EventsDef::CLICKED_BANNER));
     });
     if (!isAdsTurnedOff) LoadBanner();
 }
 
 void AdMediation::BannerLoadedCallback() {
     Nubrisk::Logger::Important("Banner Load", TAG);
-    SendEvent("loaded_banner");
+    SendEvent(std::string(EventsDef::LOADED_BANNER));
     isBannerLoaded = true;
     if (shouldShowBanner && !isAppPaused)
         ShowBanner();
@@ -186,13 +189,13 @@ void AdMediation::SetupInterstitial() {
         if (self) self->InterstitialAdLoadedFailed(error);
     });
     ads.onInterstitialClicked.Add([self] {
-        if (self) SendEvent("clicked_interstitial");
+        if (self) SendEvent(std::string(EventsDef::CLICKED_INTERSTITAL));
     });
     ads.onInterstitialReady.Add([self] {
-        if (self) SendEvent("loaded_interstitial");
+        if (self) SendEvent(std::string(EventsDef::LOADED_INTERSTITAL));
     });
     ads.onInterstitialOpened.Add([self] {
-        if (self) SendEvent("impression_interstitial");
+        if (self) SendEvent(std::string(EventsDef::IMPRESSION_INTERSTITIAL));
     });
     LoadInterstitial();
     UpdateInterSeenTime();
@@ -245,7 +248,7 @@ void AdMediation::UpdateInterSeenTime() {
 }
 
 void AdMediation::InterstitialAdClosed() {
-    SendEvent("closed_interstitial");
+    SendEvent(std::string(EventsDef::CLOSED_INTERSTITIAL));
     Nubrisk::Logger::Important("[Ad Mediation]InterstitialAdClosed");
     isShowingInterstitial = false;
 }
@@ -283,7 +286,7 @@ void AdMediation::SetupRewardedVideo() {
         if (self) self->RewardedVideoAdRewarded(placement);
     });
     ads.onRewardedVideoClicked.Add([self](const std::string&) {
-        if (self) SendEvent("clicked_rewarded_video");
+        if (self) SendEvent(std::string(EventsDef::CLICKED_REWARDED_VIDEO));
     });
     ads.onRewardedVideoOpened.Add([self] {
         if (self) self->RewardedVideoAdOpened();
@@ -346,26 +349,26 @@ engine::Routine AdMediation::WaitRewardedVideo() {
 }
 
 void AdMediation::RewardedVideoAvailabilityChanged(bool available) {
-    SendEvent("video_reward_availability", available ? "True" : "False");
+    SendEvent(std::string(EventsDef::REWARDED_AVAILABILITY), available ? "True" : "False");
     if (!available) return;
-    SendEvent("loaded_rewarded_video");
+    SendEvent(std::string(EventsDef::LOADED_REWARDED_VIDEO));
     TriggerRewardedLoadedCallback();
 }
 
 void AdMediation::RewardedVideoAdClosed() {
-    SendEvent("closed_rewarded_video");
+    SendEvent(std::string(EventsDef::CLOSED_REWARDED_VIDEO));
     isRewardedVideoShowing = false;
 }
 
 void AdMediation::RewardedVideoAdRewarded(const std::string&) {
-    SendEvent("video_reward_received");
+    SendEvent(std::string(EventsDef::REWARD_RECEIVED));
     isRewardedCallbackReturn = true;
 }
 
 void AdMediation::RewardedVideoAdOpened() {
     isShowVideoRewarded = true;
     Nubrisk::Logger::Important("Rewarded Video Showed", TAG);
-    SendEvent("impression_rewarded_video");
+    SendEvent(std::string(EventsDef::IMPRESSION_REWARDED));
 }
 
 // Pause.

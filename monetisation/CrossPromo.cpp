@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 #include "core/GameApplication.h"
@@ -30,6 +31,7 @@
 #include "monetisation/NativeAdsSdk.h"
 #include "monetisation/ToFileDownloadHandler.h"
 #include "sdk/DeviceInfo.h"
+#include "sdk/EventsDef.h"
 #include "sdk/JsonHelper.h"
 #include "sdk/Logger.h"
 #include "sdk/NubriskSDK.h"
@@ -39,6 +41,8 @@
 #include "sdk/UtilsStreamingAssets.h"
 #include "ui/MenuServices.h"
 #include "ui/UIManager.h"
+
+using Nubrisk::SDK::EventsDef;
 
 using Nubrisk::Logger;
 
@@ -235,13 +239,15 @@ engine::Routine CrossPromo::CheckingCrossPromo(Nubrisk::GameInfo gameInfo) {
         data.response = kept[i];
         cpData.push_back(std::move(data));
         if (kept[i].imageLink.empty()) {
-            PreloadingImage(i);
+            co_await PreloadingImage(i);
+            if (generation != generation_) co_return;
             co_await engine::NextFrame();
         } else {
             co_await DownloadingPromoAsset(kept[i].imageLink, buffer, i);
             co_await engine::NextFrame();
             if (generation != generation_) co_return;
-            PreloadingImage(i);
+            co_await PreloadingImage(i);
+            if (generation != generation_) co_return;
             co_await engine::NextFrame();
         }
         if (generation != generation_) co_return;
@@ -285,26 +291,42 @@ std::string CrossPromo::CachedImagePath(int index) {
     return (std::filesystem::path(GetDirectoryPath()) / name).string();
 }
 
-void CrossPromo::PreloadingImage(int index) {
-    if (index < 0 || index >= static_cast<int>(cpData.size())) return;
+engine::Routine CrossPromo::PreloadingImage(int index) {
+    if (index < 0 || index >= static_cast<int>(cpData.size())) co_return;
     std::string path = CachedImagePath(index);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        Logger::Important(fmt::format("cannot read {}", path), PARSE_TAG);
-        return;
+    if (!std::filesystem::is_regular_file(path, ec)) co_return;
+    const std::string campaignId = cpData[index].response.campaignId;
+    // Read and decoded beside the frames: a large image takes a while, and frames go on meanwhile.
+    struct Decoded {
+        std::shared_ptr<engine::Texture2D> texture;
+        std::string error;
+    };
+    auto decoding = std::async(std::launch::async, [path] {
+        Decoded out;
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            out.error = "cannot read it";
+            return out;
+        }
+        out.texture =
+            engine::Texture2D::FromImageBytes(bytes.data(), bytes.size(), &out.error, MAX_IMAGE_SIDE);
+        return out;
+    });
+    while (decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        co_await engine::NextFrame();
+    Decoded decoded = decoding.get();
+    // The list may have been replaced meanwhile.
+    if (index >= static_cast<int>(cpData.size()) || cpData[index].response.campaignId != campaignId)
+        co_return;
+    if (!decoded.texture) {
+        Logger::Important(
+            fmt::format("campaign {}: the image {} is not an image: {}", campaignId, path, decoded.error),
+            PARSE_TAG);
+        co_return;
     }
-    std::string error;
-    auto texture = engine::Texture2D::FromImageBytes(bytes.data(), bytes.size(), &error);
-    if (!texture) {
-        Logger::Important(fmt::format("campaign {}: the image {} is not an image: {}",
-                                      cpData[index].response.campaignId, path, error),
-                          PARSE_TAG);
-        return;
-    }
-    cpData[index].texture = std::move(texture);
+    cpData[index].texture = std::move(decoded.texture);
     UpdateCrossPromoImageInfo(cpData[index]);
 }
 
@@ -421,14 +443,14 @@ void CrossPromo::OnCrossPromoTap(int index) {
 void CrossPromo::SendImpressionEvent(int index) {
     if (index == -1 || cpData.empty()) return;
     const CrossPromoData& data = *Entry(index);
-    Track("impression_cross_promo", data.response.campaignId);
+    Track(std::string(EventsDef::IMPRESSION_CROSS_PROMO), data.response.campaignId);
     if (cpResponses) SendRequest(data.response.impressionLink);
 }
 
 void CrossPromo::SendClickEvent(int index) {
     if (index == -1 || cpData.empty()) return;
     const CrossPromoData& data = *Entry(index);
-    Track("clicked_cross_promo", data.response.campaignId);
+    Track(std::string(EventsDef::CLICKED_CROSS_PROMO), data.response.campaignId);
     if (cpResponses) SendRequest(data.response.clickedLink);
 }
 

@@ -127,6 +127,8 @@ public:
     static constexpr std::string_view PARSE_TAG = "[CROSSPROMOTE]";
     static constexpr std::string_view PROMO_API = "player/promo/fetch/v2";
     static constexpr std::string_view PROMO_DIR = "CrossPromoData";
+    // Longest side of a campaign image (a larger one is refused from its header, before decoding).
+    static constexpr int MAX_IMAGE_SIDE = 2048;
     static constexpr std::string_view PROMO_DATA_NAME = "data";
     static constexpr std::string_view PROMO_DATA_EXT = ".bin";
     static constexpr std::string_view PROMO_SAVE = "promo_save_v2";
@@ -170,7 +172,7 @@ public:
     void SendRequest(const std::string& url);
     static std::string GetDirectoryPath();
     static std::string CachedImagePath(int index);
-    void PreloadingImage(int index = 0);
+    engine::Routine PreloadingImage(int index = 0);
     static void UpdateCrossPromoImageInfo(CrossPromoData& data);
     void DisposeCPData();
     void UpdateNativeAd();

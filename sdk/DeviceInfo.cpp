@@ -35,11 +35,28 @@ engine::Routine AnswerAdvertisingId(std::function<void(const engine::Advertising
 
 // The user id of an answer {"nbuid": "..."} (the key in any case); "" for anything else. The answer is read
 // as JSON, so an id is never cut at a ':' or glued to the members after it.
+// The id rides on every log line and every request: short, and plain characters only.
+bool IsUserId(std::string_view uid) {
+    if (uid.empty() || uid.size() > 64) return false;
+    for (char c : uid) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '-';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 std::string ReadUserId(std::string_view body) {
     const auto json = nlohmann::json::parse(body, nullptr, false);
     if (!json.is_object()) throw std::runtime_error("Authen answer is not a JSON object");
     for (auto it = json.begin(); it != json.end(); ++it)
-        if (Lower(it.key()) == "nbuid" && it->is_string()) return it->get<std::string>();
+        if (Lower(it.key()) == "nbuid" && it->is_string()) {
+            std::string uid = it->get<std::string>();
+            if (!uid.empty() && !IsUserId(uid))
+                throw std::runtime_error("Authen answer's user id refused (" + Utils::Printable(uid, 16) +
+                                         "): at most 64 of A-Z a-z 0-9 . _ -");
+            return uid;
+        }
     return "";
 }
 
@@ -64,6 +81,12 @@ void DeviceInfo::Init(std::function<void()> callback) {
     }
     Logger::Important("Getting Country: " + country, TAG);
     nbUID = OfflineData::GetString(SaveString::NBUID, "");
+    // One kept by an older build that took any answer: asked for again.
+    if (!nbUID.empty() && !IsUserId(nbUID)) {
+        Logger::Error("the kept user id is refused (" + Utils::Printable(nbUID, 16) +
+                      "); asking for a new one");
+        nbUID.clear();
+    }
     Logger::SetUserIdSource([] { return _instance ? _instance->nbUID : std::string(); });
     initCallback = std::move(callback);
     engine::Routines::Get().Start(AnswerAdvertisingId([](const engine::AdvertisingId& answer) {
@@ -109,7 +132,7 @@ engine::Routine DeviceInfo::RequestingNBUID(GameInfo gameInfo,
         Logger::Info("[Authen]Response code: " + std::to_string(request->responseCode()));
     } else {
         Logger::Important(std::to_string(request->responseCode()) +
-                          " Authen response - Message: " + std::string(request->text()));
+                          " Authen response - Message: " + Utils::Printable(request->text()));
         try {
             nbUID = ReadUserId(request->text());
             if (!nbUID.empty()) OfflineData::SetString(SaveString::NBUID, nbUID);

@@ -1,5 +1,8 @@
 #pragma once
-// The analytics event names. Level events carry the level index after the name ("completed_level_3").
+// The analytics event names: the one table of them, for the app and the backend (whose SQL and seed a test
+// holds to it). Level events carry the level index after the name ("completed_level_3").
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace Nubrisk::SDK {
@@ -31,6 +34,51 @@ struct EventsDef {
     static constexpr std::string_view PRESS_HINT = "press_hint";
     static constexpr std::string_view PRESS_SKIP = "press_skip";
     static constexpr std::string_view PRESS_LEVEL = "press_levels";
+
+    // Every name above.
+    static constexpr std::array ALL = {OPEN,
+                                       LOADING_START,
+                                       LOADING_END,
+                                       LEVEL_ATTEMPTS,
+                                       COMPLETED_LEVEL,
+                                       IMPRESSION_INTERSTITIAL,
+                                       CLICKED_INTERSTITAL,
+                                       LOADED_INTERSTITAL,
+                                       CLOSED_INTERSTITIAL,
+                                       IMPRESSION_REWARDED,
+                                       CLICKED_REWARDED_VIDEO,
+                                       LOADED_REWARDED_VIDEO,
+                                       CLOSED_REWARDED_VIDEO,
+                                       REWARD_RECEIVED,
+                                       REWARDED_AVAILABILITY,
+                                       LOADED_BANNER,
+                                       CLICKED_BANNER,
+                                       IMPRESSION_CROSS_PROMO,
+                                       CLICKED_CROSS_PROMO,
+                                       PRESS_RATING,
+                                       PRESS_UPDATEGAME_BUTTON,
+                                       IMPRESSION_BANNER,
+                                       REFRESHING_BANNER,
+                                       PRESS_HINT,
+                                       PRESS_SKIP,
+                                       PRESS_LEVEL};
+    // The names sent with "_" and the level index after them.
+    static constexpr std::array PER_LEVEL = {LEVEL_ATTEMPTS, COMPLETED_LEVEL};
+    // The advert events the dashboard counts: interstitials, rewarded videos, both.
+    static constexpr std::array INTERSTITIALS = {IMPRESSION_INTERSTITIAL, CLICKED_INTERSTITAL,
+                                                 LOADED_INTERSTITAL, CLOSED_INTERSTITIAL};
+    static constexpr std::array REWARDED_VIDEOS = {LOADED_REWARDED_VIDEO, IMPRESSION_REWARDED,
+                                                   CLICKED_REWARDED_VIDEO, CLOSED_REWARDED_VIDEO,
+                                                   REWARD_RECEIVED};
+    static constexpr std::array ADVERTS = {
+        IMPRESSION_INTERSTITIAL, CLICKED_INTERSTITAL,   LOADED_INTERSTITAL,
+        CLOSED_INTERSTITIAL,     LOADED_REWARDED_VIDEO, IMPRESSION_REWARDED,
+        CLICKED_REWARDED_VIDEO,  CLOSED_REWARDED_VIDEO, REWARD_RECEIVED};
+
+    // "completed_level" and 3 -> "completed_level_3".
+    static std::string PerLevel(std::string_view name, int levelIndex) {
+        return std::string(name) + "_" + std::to_string(levelIndex);
+    }
 };
 
 }  // namespace Nubrisk::SDK

@@ -48,7 +48,9 @@ engine::Routine NewVersionChecker::CheckingNewVersion(GameInfo gameInfo) {
         } catch (const std::exception& e) {
             Logger::Error(std::string("Version answer unreadable: ") + e.what(), TAG);
         }
-        Logger::Info("Response data: " + std::string(request->text()) + " vs data: " + answer.message, TAG);
+        Logger::Info("Response data: " + Utils::Printable(request->text()) +
+                         " vs data: " + Utils::Printable(answer.message),
+                     TAG);
         const auto running = ReadInt32(gameInfo.buildNumber);
         const auto store = ReadInt32(answer.message);
         if (running && store) {

@@ -1,5 +1,7 @@
 #include "sdk/RemoteConfig.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <memory>
 #include <optional>
@@ -114,7 +116,17 @@ engine::Routine RemoteConfig::LoadOnlineConfig(std::string url, ConfigCallback c
     if (!result.empty()) {
         try {
             Json::Value::parse(result).get_to(config);
-            readable = true;
+            // Any JSON object reads as a configuration (unknown members are ignored, for later ones): one
+            // without levels (an error answered as 200, say) would leave the game with nothing to play.
+            const bool hasLevels = config.levelsData && !config.levelsData->empty() &&
+                                   std::none_of(config.levelsData->begin(), config.levelsData->end(),
+                                                [](const std::string& level) { return level.empty(); });
+            if (hasLevels)
+                readable = true;
+            else
+                Logger::Error("Downloaded configuration has no levelsData (" + Utils::Printable(result) +
+                                  ") - url: " + url,
+                              TAG);
         } catch (const std::exception& e) {
             Logger::Error(std::string("Downloaded configuration unreadable: ") + e.what() + " - url: " + url,
                           TAG);

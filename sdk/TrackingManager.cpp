@@ -22,6 +22,8 @@
 #include "sdk/UtilsSerialization.h"
 #include "sdk/UtilsTime.h"
 
+#include <nlohmann/json.hpp>
+
 ZP_COMPONENT(Nubrisk::SDK::TrackingManager, "Nubrisk.SDK.TrackingManager") {}
 
 namespace Nubrisk::SDK {
@@ -36,6 +38,23 @@ std::optional<float> NumberToSum(const std::optional<std::string>& value) {
     const auto [used, error] = std::from_chars(begin, end, number);
     if (error != std::errc() || used != end || !std::isfinite(number)) return std::nullopt;
     return number;
+}
+
+// What became of a delivery.
+enum class Outcome {
+    Delivered,  // the backend's own answer: stored (or stored before)
+    Dropped,    // refused as something that can never be stored
+    Kept,       // no answer, a refusal for now, or an answer that is not the backend's (a portal, a redirect)
+};
+
+Outcome OutcomeOf(const engine::WebRequest& request) {
+    const long code = request.responseCode();
+    if (code == 400 || code == 413) return Outcome::Dropped;
+    if (!request.ok() || code != 200) return Outcome::Kept;
+    if (!request.GetResponseHeader("Content-Type").starts_with("application/json")) return Outcome::Kept;
+    const auto answer = nlohmann::json::parse(request.text(), nullptr, /*allow_exceptions=*/false);
+    const bool own = answer.is_object() && answer.contains("status") && answer["status"] == 200;
+    return own ? Outcome::Delivered : Outcome::Kept;
 }
 
 }  // namespace
@@ -149,16 +168,33 @@ engine::Routine TrackingManager::SendingEvent(std::vector<TrackingEvent> events)
     auto request =
         Utils::GetRequest(gameInfo.ApiBaseUrl() + gameInfo.trackingEventAPI, "POST", gameInfo.nubriskToken,
                           GenerateTrackingData(events), Utils::RequestTimeout());
+    // A redirect is never the backend's answer (a captive portal's login page, say).
+    request->followRedirects = false;
     co_await request->Send();
     inFlight.clear();
-    lastDeliveryFailed = !request->ok();
-    if (!request->ok()) {
-        Logger::Error(std::to_string(request->responseCode()) + " - Send event Error: " + request->error());
+    const Outcome outcome = OutcomeOf(*request);
+    lastDeliveryFailed = outcome == Outcome::Kept;
+    const std::string code = std::to_string(request->responseCode());
+    if (outcome == Outcome::Kept) {
+        if (!request->ok())
+            Logger::Error(code + " - Send event Error: " + request->error());
+        else
+            Logger::Error("Server response with code : " + code + ", not the backend's answer: " +
+                          Utils::Printable(request->text()) + "; the batch is kept");
         auto& queued = GetQueue();
         for (auto& event : events) queued.push_back(std::move(event));
         while (queued.size() > static_cast<size_t>(MAX_QUEUE)) queued.pop_front();
-    } else if (request->responseCode() != 200) {
-        Logger::Info("Server response with code : " + std::to_string(request->responseCode()));
+        co_return;
+    }
+    if (outcome == Outcome::Dropped)
+        Logger::Error(code + " - Send event Error: " + request->error() +
+                      "; the batch can never be stored, " + std::to_string(events.size()) +
+                      " events dropped");
+    // The file written while this batch was on its way still holds it: without this, a run ended before the
+    // next pause would send it again.
+    if (inFlightSaved) {
+        inFlightSaved = false;
+        SaveTrackingEvents();
     }
 }
 
@@ -196,11 +232,13 @@ std::deque<TrackingEvent>& TrackingManager::GetQueue() {
 
 void TrackingManager::SaveTrackingEvents() {
     const auto& events = GetQueue();
+    inFlightSaved = !inFlight.empty();
     if (events.empty() && inFlight.empty()) {
         Utils::DeleteSaveFile(TRACKING_SAVE);
         return;
     }
-    // A batch still on its way is kept too: if the run ends before its answer, it is sent again next time.
+    // A batch still on its way is kept too: if the run ends before its answer, it is sent again next time (the
+    // backend stores an event once, however often it arrives).
     std::vector<TrackingEvent> pending(inFlight);
     pending.insert(pending.end(), events.begin(), events.end());
     try {

@@ -76,6 +76,7 @@ public:
 private:
     std::optional<std::deque<TrackingEvent>> queue;
     std::vector<TrackingEvent> inFlight;  // the batch whose delivery is under way
+    bool inFlightSaved = false;           // "tracking.bin" holds the batch under way
     bool isSendingEvent = false;
     std::string nbUID;
     std::string id;

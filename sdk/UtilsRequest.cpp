@@ -33,6 +33,15 @@ std::shared_ptr<engine::WebRequest> GetRequest(std::string URL, std::string meth
     return request;
 }
 
+std::string Printable(std::string_view bytes, size_t prefix) {
+    std::string out = std::to_string(bytes.size()) + " bytes";
+    if (bytes.empty()) return out;
+    out += " \"";
+    for (unsigned char c : bytes.substr(0, prefix)) out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '.';
+    out += bytes.size() > prefix ? "\"..." : "\"";
+    return out;
+}
+
 std::string EscapeUrl(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

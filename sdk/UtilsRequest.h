@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/net/WebRequest.h"
@@ -20,6 +21,10 @@ void SetRequestTimeout(double seconds);
 std::shared_ptr<engine::WebRequest> GetRequest(std::string URL, std::string method,
                                                std::optional<std::string> token = std::nullopt,
                                                const std::vector<uint8_t>& bodyRaw = {}, double timeout = 5);
+
+// Answer bytes fit for a log line (they may hold anything, NULs and escapes included): their length and up to
+// `prefix` of them, every byte outside printable ASCII written as '.'.
+std::string Printable(std::string_view bytes, size_t prefix = 64);
 
 // `text` with every byte outside the URL's unreserved set written as %XX, for an address passed inside a
 // query ("game/proxy?link=...").

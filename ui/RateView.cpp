@@ -3,8 +3,11 @@
 #include "audio/SoundSystem.h"
 #include "engine/core/Fields.h"
 #include "engine/device/DeviceServices.h"
+#include "sdk/EventsDef.h"
 #include "ui/MenuServices.h"
 #include "ui/StoreLink.h"
+
+using Nubrisk::SDK::EventsDef;
 
 ZP_COMPONENT(RateView, "UI.RateView") {
     type.Base<UIView>();
@@ -13,6 +16,6 @@ ZP_COMPONENT(RateView, "UI.RateView") {
 
 void RateView::OnRatingButtonPressed() {
     if (SoundSystem* sound = SoundSystem::Instance()) sound->PlaySFX(SoundIDs::UI_ACCEPT);
-    MenuServices::SendEvent("press_rating");
+    MenuServices::SendEvent(std::string(EventsDef::PRESS_RATING));
     engine::DeviceServices::Get().OpenUrl(StoreLink());
 }

@@ -3,8 +3,11 @@
 #include "audio/SoundSystem.h"
 #include "engine/core/Fields.h"
 #include "engine/device/DeviceServices.h"
+#include "sdk/EventsDef.h"
 #include "ui/MenuServices.h"
 #include "ui/StoreLink.h"
+
+using Nubrisk::SDK::EventsDef;
 
 ZP_COMPONENT(UpdateView, "UI.UpdateView") {
     type.Base<UIView>();
@@ -18,6 +21,6 @@ void UpdateView::OnLoaded() {
 
 void UpdateView::OnUpdateButtonPressed() {
     if (SoundSystem* sound = SoundSystem::Instance()) sound->PlaySFX(SoundIDs::UI_ACCEPT);
-    MenuServices::SendEvent("press_update_game");
+    MenuServices::SendEvent(std::string(EventsDef::PRESS_UPDATEGAME_BUTTON));
     engine::DeviceServices::Get().OpenUrl(StoreLink());
 }

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
         backend::ServerSettings settings;
         settings.port = 0;
-        settings.workers = 8;
+        settings.limits.handlerThreads = 8;
         settings.dashboard.adminToken = "bench-admin";
         backend::Server server(*store, settings);
         int port = server.Bind();

@@ -1,18 +1,32 @@
 // Load on the backend: simulated devices, each with its own kept-alive connection, ask for their user id and
-// then send event batches for a while. Prints the events stored per second, the answer times and whether the
-// store holds exactly the events that were acknowledged.
+// then send event batches for a while, sending a refused or unanswered batch again as the app does. Beside
+// them, in some modes, connections that do nothing or that send a request a byte at a time. Prints the events
+// stored per second, the active devices' answer times, and whether the store holds every acknowledged event
+// exactly once (exit 1 otherwise).
 //
-//   backend_load_bench [--db STORE] [--devices 200] [--batch 5] [--duration 30] [--interval-ms 150]
+//   backend_load_bench [--mode steady|back-to-back|idle|slow] [--db STORE] [--devices N] [--batch 5]
+//                      [--duration 30] [--interval-ms 150] [--idle 10000] [--slow 300] [--server HOST:PORT]
 //
-// --interval-ms is each device's time between two batches (0: the next batch as soon as the answer is in,
-// which measures the most the server takes; answer times then grow with the number of devices).
+// Modes: steady (the given devices and interval), back-to-back (1,000 devices, no pause between batches),
+// idle (10,000 idle kept-alive connections beside 200 active devices), slow (300 connections sending one byte
+// every 4 s beside 200 active devices). --server measures a server already running on --db (an older build,
+// say) instead of one in this process.
+#include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include <fmt/format.h>
@@ -20,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/Admin.h"
+#include "backend/HttpServer.h"
 #include "backend/Server.h"
 #include "backend/Store.h"
 
@@ -30,12 +45,13 @@ using Json = nlohmann::ordered_json;
 
 struct DeviceResult {
     std::vector<double> answerMs;
-    int64_t acknowledged = 0;  // events in batches answered 200
-    int64_t refused = 0;       // batches answered otherwise
-    int64_t failed = 0;        // batches without an answer (the server may or may not have stored them)
+    std::vector<std::string> acknowledged;  // values of the events in batches answered as delivered
+    int64_t refused = 0;                    // answers other than a delivery (sent again)
+    int64_t failed = 0;                     // no answer (sent again)
 };
 
-std::string Batch(const std::string& nbUid, int events, int64_t& counter) {
+std::string Batch(const std::string& nbUid, const std::string& session, int events, int device,
+                  int64_t& counter, std::vector<std::string>& values) {
     Json message = {{"bundleId", "com.zp.load"},
                     {"country", "VN"},
                     {"device", "LoadBench"},
@@ -44,27 +60,36 @@ std::string Batch(const std::string& nbUid, int events, int64_t& counter) {
                     {"osVersion", "14"},
                     {"nbSdkVersion", "0.1.4"},
                     {"subMessages", Json::array()}};
+    values.clear();
     for (int i = 0; i < events; ++i) {
-        message["subMessages"].push_back({{"eventName", "completed_level"},
-                                          {"value", fmt::format("level_{}", counter++)},
+        values.push_back(fmt::format("{}-{}", device, counter++));
+        message["subMessages"].push_back({{"eventName", "completed_level_1"},
+                                          {"value", values.back()},
                                           {"timeInMs", backend::NowMs()},
-                                          {"id", "load-session"},
+                                          {"id", session},
                                           {"cfgId", "localConfig"},
                                           {"appVersion", "1.2-42"}});
     }
     return message.dump();
 }
 
-void RunDevice(int index, int port, const std::string& token, int batchSize, Clock::time_point start,
-               Clock::time_point end, std::chrono::microseconds interval, int devices, DeviceResult& result) {
-    httplib::Client client("127.0.0.1", port);
+bool IsDelivery(const httplib::Result& res) {
+    if (!res || res->status != 200) return false;
+    auto answer = Json::parse(res->body, nullptr, false);
+    return answer.is_object() && answer.contains("status") && answer["status"] == 200;
+}
+
+void RunDevice(int index, const std::string& host, int port, const std::string& token,
+               const std::string& session, int batchSize, Clock::time_point start, Clock::time_point end,
+               std::chrono::microseconds interval, int devices, DeviceResult& result) {
+    httplib::Client client(host, port);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
-    client.set_read_timeout(10, 0);
+    client.set_read_timeout(5, 0);  // the app's time-out
     httplib::Headers headers{{"Nubrisk-Token", token}};
 
     Json authen = {{"advertisingId", ""},
-                   {"developerDeviceId", fmt::format("load-{}-{}", index, backend::NewUserId())},
+                   {"developerDeviceId", fmt::format("load-{}-{}", index, session)},
                    {"bundleId", "com.zp.load"},
                    {"platform", "Android"},
                    {"country", "VN"},
@@ -72,28 +97,34 @@ void RunDevice(int index, int port, const std::string& token, int batchSize, Clo
                    {"osVersion", "14"},
                    {"nbUid", ""},
                    {"socialId", ""}};
-    auto auth = client.Post("/player/auth", headers, authen.dump(), "application/json");
-    if (!auth || auth->status != 200) {
-        ++result.failed;
-        return;
+    std::string nbUid;
+    while (nbUid.empty() && Clock::now() < end) {
+        auto auth = client.Post("/player/auth", headers, authen.dump(), "application/json");
+        if (auth && auth->status == 200)
+            nbUid = Json::parse(auth->body)["nbuid"];
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::string nbUid = Json::parse(auth->body)["nbuid"];
+    if (nbUid.empty()) return;
 
     // Devices start spread over one interval, so they do not all send in the same instant.
     auto next = start + interval * index / std::max(devices, 1);
     int64_t counter = 0;
+    std::vector<std::string> values;
+    std::string body;
     while (true) {
         if (interval.count() > 0) std::this_thread::sleep_until(next);
         auto sent = Clock::now();
         if (sent >= end) break;
-        std::string body = Batch(nbUid, batchSize, counter);
+        if (body.empty()) body = Batch(nbUid, session, batchSize, index, counter, values);
         auto res = client.Post("/tracking/events", headers, body, "application/json");
         auto answered = Clock::now();
         result.answerMs.push_back(std::chrono::duration<double, std::milli>(answered - sent).count());
-        if (!res) {
+        if (IsDelivery(res)) {
+            result.acknowledged.insert(result.acknowledged.end(), values.begin(), values.end());
+            body.clear();
+        } else if (!res) {
             ++result.failed;
-        } else if (res->status == 200) {
-            result.acknowledged += batchSize;
         } else {
             ++result.refused;
         }
@@ -108,34 +139,122 @@ double Percentile(std::vector<double>& sorted, double p) {
     return sorted[index];
 }
 
+int Connect(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// In a child process (its own descriptors): `idle` connections that send nothing and `slow` ones that send a
+// request one byte every 4 s, each opened again when the server closes it. Runs until killed.
+[[noreturn]] void HoldConnections(int port, int idle, int slow) {
+    const std::string request =
+        "POST /tracking/events HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123456789";
+    struct Held {
+        int fd = -1;
+        bool slow = false;
+        size_t sent = 0;
+    };
+    std::vector<Held> held(static_cast<size_t>(idle + slow));
+    for (size_t i = 0; i < held.size(); ++i) held[i] = {Connect(port), i >= static_cast<size_t>(idle), 0};
+    auto nextDrip = Clock::now();
+    while (true) {
+        std::vector<pollfd> polls;
+        for (auto& h : held) polls.push_back({h.fd, POLLIN, 0});
+        poll(polls.data(), polls.size(), 200);
+        for (size_t i = 0; i < held.size(); ++i) {
+            Held& h = held[i];
+            if (h.fd < 0 || (polls[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                char sink[512];
+                if (h.fd >= 0 && recv(h.fd, sink, sizeof(sink), MSG_DONTWAIT) > 0) continue;
+                if (h.fd >= 0) close(h.fd);
+                h.fd = Connect(port);
+                h.sent = 0;
+            }
+        }
+        if (Clock::now() >= nextDrip) {
+            nextDrip += std::chrono::seconds(4);
+            for (Held& h : held)
+                if (h.slow && h.fd >= 0 &&
+                    send(h.fd, &request[h.sent % request.size()], 1, MSG_NOSIGNAL) == 1)
+                    ++h.sent;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Load on the backend: devices sending event batches"};
-    std::string db;
-    int devices = 200, batchSize = 5, intervalMs = 150;
+    std::string mode = "steady", db, server;
+    int devices = 200, batchSize = 5, intervalMs = 150, idle = 10000, slow = 300;
     double duration = 30;
-    size_t workers = backend::DEFAULT_WORKERS;
+    app.add_option("--mode", mode, "steady, back-to-back, idle or slow")
+        ->check(CLI::IsMember({"steady", "back-to-back", "idle", "slow"}))
+        ->capture_default_str();
     app.add_option("--db", db, "SQLite file or postgresql:// URI (default: a temporary SQLite file)");
-    app.add_option("--devices", devices, "Simulated devices")
-        ->capture_default_str()
-        ->check(CLI::Range(1, 2000));
+    auto* devicesOption = app.add_option("--devices", devices, "Active devices")
+                              ->capture_default_str()
+                              ->check(CLI::Range(1, 5000));
     app.add_option("--batch", batchSize, "Events per batch")
         ->capture_default_str()
         ->check(CLI::Range(1, 500));
     app.add_option("--duration", duration, "Seconds of sending")
         ->capture_default_str()
         ->check(CLI::Range(0.1, 3600.0));
-    app.add_option("--interval-ms", intervalMs, "Each device's time between batches (0: back to back)")
+    auto* intervalOption =
+        app.add_option("--interval-ms", intervalMs, "Each device's time between batches (0: back to back)")
+            ->capture_default_str()
+            ->check(CLI::Range(0, 60000));
+    app.add_option("--idle", idle, "Idle connections (mode idle)")
         ->capture_default_str()
-        ->check(CLI::Range(0, 60000));
-    app.add_option("--workers", workers, "Server workers")->capture_default_str()->check(CLI::Range(1, 4096));
+        ->check(CLI::Range(0, 50000));
+    app.add_option("--slow", slow, "Slow senders (mode slow)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 50000));
+    app.add_option("--server", server,
+                   "HOST:PORT of a server already running on --db (default: one in-process)");
     double dashboardEvery = 0;
     app.add_option("--dashboard-every", dashboardEvery,
                    "Also load every dashboard page (30 days) each this many seconds (0: never)")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
     CLI11_PARSE(app, argc, argv);
+
+    if (mode == "back-to-back") {
+        if (!devicesOption->count()) devices = 1000;
+        if (!intervalOption->count()) intervalMs = 0;
+    }
+    const int held = mode == "idle" ? idle : 0, dripping = mode == "slow" ? slow : 0;
+    if (!server.empty() && db.empty()) {
+        fmt::print(stderr,
+                   "backend_load_bench: --server needs the --db it runs on (to check what it stored)\n");
+        return 2;
+    }
+    backend::RaiseOpenFileLimit();
+
+    // The holder of idle and slow connections starts before any thread, and learns the port through a pipe.
+    int portPipe[2] = {-1, -1};
+    pid_t holder = -1;
+    if (held + dripping > 0) {
+        if (pipe(portPipe) != 0) return 1;
+        holder = fork();
+        if (holder == 0) {
+            close(portPipe[1]);
+            int port = 0;
+            if (read(portPipe[0], &port, sizeof(port)) != sizeof(port)) _exit(1);
+            HoldConnections(port, held, dripping);
+        }
+        close(portPipe[0]);
+    }
 
     std::filesystem::path temporary;
     if (db.empty()) {
@@ -146,31 +265,55 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         auto store = backend::OpenStore(db);
-        int64_t before = store->CountEvents();
-        backend::ServerSettings settings;
-        settings.port = 0;
-        settings.workers = std::max(workers, static_cast<size_t>(devices) + 8);
-        settings.dashboard.adminToken = "bench-admin";
-        backend::Server server(*store, settings);
-        int port = server.Bind();
-        std::thread serving([&] { server.Run(); });
+        const std::string session = "load-" + backend::NewUserId().substr(0, 12);
+        std::string host = "127.0.0.1", token = backend::DEFAULT_TOKEN;
+        int port = 0;
+        std::unique_ptr<backend::Server> inProcess;
+        std::thread serving;
+        if (server.empty()) {
+            backend::ServerSettings settings;
+            settings.port = 0;
+            settings.dashboard.adminToken = "bench-admin";
+            settings.limits.maxConnections = static_cast<size_t>(held + dripping + devices + 64);
+            // Idle connections stay open for the whole run (a server closes them after its request deadline,
+            // and they would only come back): the run measures their presence, not their reconnecting.
+            if (held > 0)
+                settings.limits.requestDeadline =
+                    std::chrono::milliseconds(static_cast<int64_t>(duration * 1000) + 30000);
+            inProcess = std::make_unique<backend::Server>(*store, settings);
+            port = inProcess->Bind();
+            serving = std::thread([&] { inProcess->Run(); });
+        } else {
+            size_t colon = server.rfind(':');
+            host = server.substr(0, colon);
+            port = std::stoi(server.substr(colon + 1));
+        }
+        if (holder > 0) {
+            if (write(portPipe[1], &port, sizeof(port)) != sizeof(port)) throw std::runtime_error("pipe");
+            close(portPipe[1]);
+            // Let the held connections be there before the devices start.
+            auto until = Clock::now() + std::chrono::seconds(30);
+            while (inProcess && inProcess->Connections() < static_cast<size_t>(held + dripping) * 95 / 100 &&
+                   Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!inProcess) std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
 
         std::vector<DeviceResult> results(devices);
         std::vector<std::thread> threads;
         auto start = Clock::now() + std::chrono::milliseconds(200);
         auto end =
             start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
-        for (int i = 0; i < devices; ++i) {
-            threads.emplace_back(RunDevice, i, port, settings.token, batchSize, start, end,
+        for (int i = 0; i < devices; ++i)
+            threads.emplace_back(RunDevice, i, host, port, token, session, batchSize, start, end,
                                  std::chrono::microseconds(intervalMs * 1000), devices, std::ref(results[i]));
-        }
         // A dashboard open beside the devices: every page, again and again, as its refresh would.
         std::vector<double> dashboardMs;
         int dashboardFailures = 0;
         std::thread dashboard;
         if (dashboardEvery > 0) {
             dashboard = std::thread([&] {
-                httplib::Client client("127.0.0.1", port);
+                httplib::Client client(host, port);
                 client.set_read_timeout(30, 0);
                 httplib::Headers auth = {{"Authorization", "Bearer bench-admin"}};
                 for (auto next = start; next < end; next += std::chrono::duration_cast<Clock::duration>(
@@ -190,25 +333,46 @@ int main(int argc, char** argv) {
         for (auto& t : threads) t.join();
         if (dashboard.joinable()) dashboard.join();
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        server.Stop();
-        serving.join();
+        size_t connections = inProcess ? inProcess->Connections() : 0;
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+            holder = -1;
+        }
+        if (inProcess) {
+            inProcess->Stop();
+            serving.join();
+        }
 
         DeviceResult all;
+        int served = 0;  // devices with at least one batch delivered
         for (auto& r : results) {
+            served += r.acknowledged.empty() ? 0 : 1;
             all.answerMs.insert(all.answerMs.end(), r.answerMs.begin(), r.answerMs.end());
-            all.acknowledged += r.acknowledged;
+            all.acknowledged.insert(all.acknowledged.end(), r.acknowledged.begin(), r.acknowledged.end());
             all.refused += r.refused;
             all.failed += r.failed;
         }
         std::sort(all.answerMs.begin(), all.answerMs.end());
-        int64_t stored = store->CountEvents() - before;
-        fmt::print("store {}\n", backend::DescribeStore(db));
-        fmt::print("devices {}, batches of {}, {:.1f} s, interval {} ms\n", devices, batchSize, elapsed,
-                   intervalMs);
-        fmt::print("events acknowledged {}, stored {}, lost {}\n", all.acknowledged, stored,
-                   all.acknowledged - stored);
-        fmt::print("batches refused {}, without answer {}\n", all.refused, all.failed);
-        fmt::print("events stored per second {:.0f}\n", static_cast<double>(stored) / elapsed);
+        // Exactly once: every acknowledged event stored once, no event of this run stored twice.
+        std::map<std::string, int> stored;
+        for (const auto& e : store->Events())
+            if (e.event.id == session && e.event.value) ++stored[*e.event.value];
+        int64_t lost = 0, twice = 0;
+        for (const auto& value : all.acknowledged) lost += stored.contains(value) ? 0 : 1;
+        for (const auto& [value, count] : stored) twice += count > 1 ? 1 : 0;
+        const int64_t storedCount = static_cast<int64_t>(stored.size());
+
+        fmt::print("mode {}, store {}, server {}\n", mode, backend::DescribeStore(db),
+                   server.empty() ? "in-process" : server);
+        fmt::print("devices {}, batches of {}, {:.1f} s, interval {} ms, idle {}, slow {}\n", devices,
+                   batchSize, elapsed, intervalMs, held, dripping);
+        if (inProcess) fmt::print("connections open at the end {}\n", connections);
+        fmt::print("devices served {} of {}\n", served, devices);
+        fmt::print("events acknowledged {}, stored {}, lost {}, stored twice {}\n", all.acknowledged.size(),
+                   storedCount, lost, twice);
+        fmt::print("batches refused {}, without answer {} (both sent again)\n", all.refused, all.failed);
+        fmt::print("events stored per second {:.0f}\n", static_cast<double>(storedCount) / elapsed);
         fmt::print("answer ms: p50 {:.2f}, p99 {:.2f}, max {:.2f} ({} answers)\n",
                    Percentile(all.answerMs, 0.50), Percentile(all.answerMs, 0.99),
                    all.answerMs.empty() ? 0.0 : all.answerMs.back(), all.answerMs.size());
@@ -217,16 +381,17 @@ int main(int argc, char** argv) {
             fmt::print("dashboard answers {} (every {} s): p50 {:.1f} ms, max {:.1f} ms\n",
                        dashboardMs.size(), dashboardEvery, Percentile(dashboardMs, 0.5), dashboardMs.back());
         }
-        // Every acknowledged event stored once, no batch refused or unanswered: anything else is a fault.
-        if (stored != all.acknowledged || all.refused != 0 || all.failed != 0 || all.acknowledged == 0 ||
-            dashboardFailures != 0) {
-            fmt::print(stderr,
-                       "backend_load_bench: FAILED (stored count differs from acknowledged, or errors)\n");
+        if (lost != 0 || twice != 0 || all.acknowledged.empty() || dashboardFailures != 0) {
+            fmt::print(stderr, "backend_load_bench: FAILED (events lost or stored twice, or errors)\n");
             status = 1;
         }
     } catch (const std::exception& e) {
         fmt::print(stderr, "backend_load_bench: {}\n", e.what());
         status = 1;
+    }
+    if (holder > 0) {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
     }
     if (!temporary.empty()) {
         std::error_code ignored;

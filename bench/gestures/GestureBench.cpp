@@ -65,7 +65,7 @@ void PrintAccuracy() {
         std::printf("accuracy: cannot read the templates\n");
         return;
     }
-    for (const char* set : {"digits_eval", "digits_eval_hands", "digits_drawn"}) {
+    for (const char* set : {"digits_eval", "digits_eval_hands", "digits_ways", "digits_drawn"}) {
         DigitEvaluation evaluation;
         std::string error;
         const std::string base = kRoot + "/tests/data/" + set;

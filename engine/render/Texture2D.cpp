@@ -71,7 +71,9 @@ Texture2D::Texture2D(int width, int height, Color fill)
     Fill(fill);
 }
 
-std::shared_ptr<Texture2D> Texture2D::FromImageBytes(const void* data, size_t size, std::string* error) {
+std::shared_ptr<Texture2D> Texture2D::FromImageBytes(const void* data, size_t size, std::string* error,
+                                                     int maxSide) {
+    maxSide = std::min(maxSide, kMaxSide);
     int w = 0, h = 0, n = 0;
     if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
         if (error) *error = "no image data";
@@ -82,7 +84,7 @@ std::shared_ptr<Texture2D> Texture2D::FromImageBytes(const void* data, size_t si
         if (error) *error = std::string("not a PNG or JPEG image (") + stbi_failure_reason() + ")";
         return nullptr;
     }
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
         if (error) *error = "image of " + std::to_string(w) + "x" + std::to_string(h) + " is too large";
         return nullptr;
     }

@@ -21,9 +21,11 @@ public:
     // line when missing or unreadable.
     static std::shared_ptr<Texture2D> Load(std::string_view path);
     static std::shared_ptr<Texture2D> FromFile(const std::string& file, std::string* error = nullptr);
-    // Decodes PNG or JPEG bytes (downloaded images); null with *error set when they are not an image.
+    // Decodes PNG or JPEG bytes (downloaded images); null with *error set when they are not an image or when
+    // their header gives a side above `maxSide` (read before decoding: a small file can claim a huge image).
+    // Safe off the main thread: nothing reaches the graphics card before the texture is drawn.
     static std::shared_ptr<Texture2D> FromImageBytes(const void* data, size_t size,
-                                                     std::string* error = nullptr);
+                                                     std::string* error = nullptr, int maxSide = 8192);
     static std::shared_ptr<Texture2D> Builtin(std::string_view name);
 
     // Smooth value noise in [0, 1] (grey, opaque), tileable; the dissolve effect's default.

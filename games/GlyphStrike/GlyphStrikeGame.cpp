@@ -22,6 +22,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/PointerEventData.h"
 #include "gameplay/ParticleSystemLifeCheck.h"
+#include "gestures/StrokeFeedback.h"
 #include "sdk/UtilsGeometry.h"
 #include "sdk/UtilsSerialization.h"
 #include "ui/GeneralHUD.h"
@@ -48,6 +49,7 @@ ZP_COMPONENT(GlyphStrikeGame::Game, "GlyphStrikeGame.Game") {
     type.Field("trailObject", &Game::trailObject);
     type.Field("FXTemplate", &Game::FXTemplate);
     type.Field("WeaponTemplate", &Game::WeaponTemplate);
+    type.Field("strokeFeedback", &Game::strokeFeedback);
     type.Field("numSpawn", &Game::numSpawn);
     type.Field("spawnTime", &Game::spawnTime);
     type.Field("Radius", &Game::Radius);
@@ -292,16 +294,17 @@ engine::Vector3 Game::GetRandomPosition() {
     return entity().transform().position() + Radius * engine::Vector3(std::cos(a), 0.0f, std::sin(a));
 }
 
-void Game::ProcessGesture(const std::string& gestureName) {
+bool Game::ProcessGesture(const std::string& gestureName) {
     const int value = GestureValue(gestureName);
     auto it = std::find_if(activeItems.begin(), activeItems.end(), [value](Solider* soldier) {
         return soldier->state == Solider::STATE::CHASING && static_cast<int>(soldier->Gesture()) == value;
     });
-    if (it == activeItems.end()) return;
+    if (it == activeItems.end()) return false;
     Solider* target = *it;
     SpawnWeapon(target);
     target->LockOn();
     activeItems.erase(it);
+    return true;
 }
 
 void Game::SpawnWeapon(Solider* target) {
@@ -369,6 +372,7 @@ void Game::OnFXDonePlaying(engine::Entity* fx) {
 
 void Game::OnPointerDown(const engine::PointerEventData& eventData) {
     if (state != STATE::PLAYING) return;
+    stroke.feedback = strokeFeedback;
     stroke.Begin(TouchZone.Get(), eventData, trailObject.Get());
 }
 
@@ -386,5 +390,7 @@ void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
     }
     engine::Log::Info("[GlyphStrike] stroke of " + std::to_string(stroke.points.size()) + " points reads \"" +
                       *name + "\"");
-    ProcessGesture(*name);
+    // What the throw went by is the name as a digit (an empty name counts as 0).
+    const bool thrown = ProcessGesture(*name);
+    stroke.ShowOutcome(thrown, thrown ? std::to_string(GestureValue(*name)) : *name);
 }

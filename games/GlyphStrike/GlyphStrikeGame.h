@@ -33,6 +33,7 @@ struct PointerEventData;
 
 class GeneralHUD;
 class SoliderAnimationCatcher;
+class StrokeFeedback;
 class UIView;
 
 namespace GlyphStrikeGame {
@@ -59,6 +60,7 @@ public:
     engine::Ref<engine::ParticleSystem> trailObject;
     engine::Ref<engine::Entity> FXTemplate;
     engine::Ref<engine::Entity> WeaponTemplate;
+    engine::Ref<StrokeFeedback> strokeFeedback;  // shows the stroke and what was read
 
     // Level tuning.
     int32_t numSpawn = 1;
@@ -94,7 +96,8 @@ public:
     void SetState(STATE s);
     void SpawnObstacles();
     engine::Vector3 GetRandomPosition();
-    void ProcessGesture(const std::string& gestureName);
+    // True when the stroke threw a weapon.
+    bool ProcessGesture(const std::string& gestureName);
     void SpawnWeapon(Solider* target);
     void OnWeaponHitObstacle(Solider* item, WeaponItem* weaponItem);
     void CountNextTarget();

@@ -16,10 +16,12 @@
 #include "engine/render/AssetFields.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
 #include "gameplay/AnimationCatchers.h"
 #include "gameplay/ParticleSystemLifeCheck.h"
+#include "gestures/StrokeFeedback.h"
 #include "sdk/UtilsSerialization.h"
 #include "ui/ProgressBarCircular.h"
 
@@ -37,6 +39,7 @@ ZP_COMPONENT(PortalGlyphGame::Game, "PortalGlyphGame.Game") {
     type.Field("gestureSprites", &Game::gestureSprites);
     type.Field("TouchZone", &Game::TouchZone);
     type.Field("PortalsParent", &Game::PortalsParent);
+    type.Field("strokeFeedback", &Game::strokeFeedback);
     type.Field("zombieSpeed", &Game::zombieSpeed);
     type.Method("OnPointerDown", &Game::OnPointerDown);
     type.Method("OnDrag", &Game::OnDrag);
@@ -51,6 +54,10 @@ ZP_COMPONENT(PortalGlyphGame::Portal, "PortalGlyphGame.Portal") {
     type.Base<PortalGlyphGame::GameItem>();
     type.Field("progressBar", &Portal::progressBar);
     type.Field("gestureSR", &Portal::gestureSR);
+    type.Field("signGroup", &Portal::signGroup);
+    type.Field("pad", &Portal::pad);
+    type.Field("rechargingAlpha", &Portal::rechargingAlpha);
+    type.Field("rechargingPadScale", &Portal::rechargingPadScale);
 }
 
 ZP_COMPONENT(PortalGlyphGame::Solider, "PortalGlyphGame.Solider") {
@@ -157,14 +164,15 @@ void Game::OnDataLoaded() {
     isGestureDataLoaded = true;
 }
 
-void Game::ProcessGesture(const std::string& gestureName) {
+bool Game::ProcessGesture(const std::string& gestureName) {
     const int i = GestureValue(gestureName);
-    if (i < 0 || i >= static_cast<int>(portals.size()) || !portals[static_cast<size_t>(i)]->IsReady()) return;
-    if (!zombiePool) return;
+    if (i < 0 || i >= static_cast<int>(portals.size()) || !portals[static_cast<size_t>(i)]->IsReady())
+        return false;
+    if (!zombiePool) return false;
     Portal* portal = portals[static_cast<size_t>(i)];
     engine::Entity* entity = zombiePool->Get();
     Zombie* zombie = entity ? entity->GetComponent<Zombie>() : nullptr;
-    if (!zombie) return;
+    if (!zombie) return false;
     const engine::Vector3 target =
         solider ? solider->entity().transform().position() : engine::Vector3(0, 0, 0);
     zombie->SetInfo(portal->entity().transform().position(), target, zombieSpeed, 1.0f);
@@ -176,6 +184,7 @@ void Game::ProcessGesture(const std::string& gestureName) {
     if (Solider* s = solider.Get(); s && !s->_start) s->StartGame();
     Haptic(engine::HapticPulse::ImpactLight);
     engine::Log::Info("[PortalGlyph] zombie out of portal " + std::to_string(i));
+    return true;
 }
 
 ::BaseGame::PlayReport Game::Report() const {
@@ -225,6 +234,7 @@ void Game::OnFXDonePlaying(engine::Entity* fx) {
 
 void Game::OnPointerDown(const engine::PointerEventData& eventData) {
     if (state != STATE::PLAYING) return;
+    stroke.feedback = strokeFeedback;
     stroke.Begin(TouchZone.Get(), eventData, trailObject.Get());
 }
 
@@ -242,7 +252,13 @@ void Game::OnPointerUp(const engine::PointerEventData& /*eventData*/) {
     }
     engine::Log::Info("[PortalGlyph] stroke of " + std::to_string(stroke.points.size()) + " points reads \"" +
                       *name + "\"");
-    ProcessGesture(*name);
+    // What the portal went by is the name as a digit (an empty name counts as 0).
+    const bool sent = ProcessGesture(*name);
+    stroke.ShowOutcome(sent, sent ? std::to_string(GestureValue(*name)) : *name);
+}
+
+void Portal::Awake() {
+    if (pad) padScale_ = pad->transform().localScale;
 }
 
 void Portal::BeginGame() {
@@ -250,6 +266,7 @@ void Portal::BeginGame() {
     _isReady = true;
     ticker = COUNT_DOWN_TIMER;
     if (progressBar) progressBar->SetProgress(1.0f);
+    ShowCharge(1.0f);
 }
 
 void Portal::UpdateGame(float dt) {
@@ -260,12 +277,24 @@ void Portal::UpdateGame(float dt) {
         _isReady = true;
     }
     if (progressBar) progressBar->SetProgress(ticker / COUNT_DOWN_TIMER);
+    ShowCharge(_isReady ? 1.0f : ticker / COUNT_DOWN_TIMER);
 }
 
 void Portal::TriggerCountDown() {
     _isReady = false;
     ticker = 0.0f;
     if (progressBar) progressBar->SetProgress(0.0f);
+    ShowCharge(0.0f);
+}
+
+void Portal::ShowCharge(float charge) {
+    // Dim and small the whole time it cannot send; back at once when ready.
+    const bool ready = charge >= 1.0f;
+    if (signGroup) signGroup->alpha = ready ? 1.0f : rechargingAlpha;
+    if (pad) {
+        const float s = ready ? 1.0f : rechargingPadScale + (1.0f - rechargingPadScale) * 0.8f * charge;
+        pad->transform().localScale = {padScale_.x * s, padScale_.y, padScale_.z * s};
+    }
 }
 
 void Solider::Awake() {

@@ -20,6 +20,7 @@
 
 namespace engine {
 class Animator;
+class CanvasGroup;
 class Entity;
 class Material;
 class ParticleSystem;
@@ -30,6 +31,7 @@ struct PointerEventData;
 }  // namespace engine
 
 class ProgressBarCircular;
+class StrokeFeedback;
 class SoliderAnimationCatcher;
 class ZombieAnimationCatcher;
 
@@ -55,6 +57,7 @@ public:
     std::vector<std::string> gestureSprites;  // the signs of the portals, by digit
     engine::Ref<engine::Entity> TouchZone;
     engine::Ref<engine::Entity> PortalsParent;
+    engine::Ref<StrokeFeedback> strokeFeedback;  // shows the stroke and what was read
     float zombieSpeed = 1.0f;
 
     std::vector<Portal*> portals;
@@ -74,7 +77,8 @@ public:
     void SetState(STATE s);
     void LoadData();
     void OnDataLoaded();
-    void ProcessGesture(const std::string& gestureName);
+    // True when the stroke sent a zombie.
+    bool ProcessGesture(const std::string& gestureName);
     // The oldest zombie still out, taken off the queue; none when nobody is out.
     Zombie* GetZombie();
     void DeactiveZombie(Zombie* zombie);
@@ -97,13 +101,24 @@ public:
 
     engine::Ref<ProgressBarCircular> progressBar;
     engine::Ref<engine::Text> gestureSR;  // its digit sign
+    // While it recharges the sign fades and the pad shrinks, growing back with the ring.
+    engine::Ref<engine::CanvasGroup> signGroup;
+    engine::Ref<engine::Entity> pad;
+    float rechargingAlpha = 0.35f;
+    float rechargingPadScale = 0.45f;
     bool _isReady = true;
     float ticker = 0.0f;
 
     bool IsReady() const { return _isReady; }
+    void Awake() override;
     void BeginGame() override;
     void UpdateGame(float dt) override;
     void TriggerCountDown();
+
+private:
+    // The look at `charge` (0 just used, 1 ready).
+    void ShowCharge(float charge);
+    engine::Vector3 padScale_{1, 1, 1};
 };
 
 class Solider : public GameItem {

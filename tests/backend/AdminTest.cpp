@@ -39,11 +39,19 @@ TEST_F(AdminTest, PublishRefusesFilesTheAppCouldNotUseOrThatWouldEscapeItsAddres
              {R"({"levelsData":[]})", "cfgId is missing"},
              {R"({"cfgId":"../../etc/passwd"})", "cfgId may hold only"},
              {R"({"cfgId":"a/b"})", "cfgId may hold only"},
-             {R"({"cfgId":"ok","levelsData":"A_1"})", "levelsData must be an array"},
-             {R"({"cfgId":"ok","levelsData":["A_1",2]})", "levelsData must be an array of strings"},
-             {R"({"cfgId":"ok","pushNotificationMinLevel":"15"})",
+             {R"({"cfgId":"ok","levelsData":"A_1"})", "levelsData must be a non-empty array"},
+             {R"({"cfgId":"ok","levelsData":["A_1",2]})",
+              "levelsData must be a non-empty array of level names"},
+             {R"({"cfgId":"ok","levelsData":[]})", "levelsData must be a non-empty array"},
+             {R"({"cfgId":"ok","levelsData":[""]})", "levelsData must be a non-empty array"},
+             {R"({"cfgId":"ok"})", "levelsData must be a non-empty array"},
+             {R"({"cfgId":"ok","levelData":["A_1"]})", "no member \"levelData\""},
+             {R"({"cfgId":"ok","levelsData":["A_1"],"pushNotificationMinLevel":"15"})",
               "pushNotificationMinLevel must be an integer"},
-             {R"({"cfgId":"ok","adsFrequencyDef":{"Interstitial":"90"}})", "Interstitial must be an integer"},
+             {R"({"cfgId":"ok","levelsData":["A_1"],"adsFrequencyDef":{"Interstitial":"90"}})",
+              "Interstitial must be an integer"},
+             {R"({"cfgId":"ok","levelsData":["A_1"],"adsFrequencyDef":{"Interstitiel":90}})",
+              "adsFrequencyDef has no member \"Interstitiel\""},
          }) {
         try {
             PublishConfigFile(*store, Write(c.file), std::nullopt, std::nullopt, std::nullopt);
@@ -52,16 +60,17 @@ TEST_F(AdminTest, PublishRefusesFilesTheAppCouldNotUseOrThatWouldEscapeItsAddres
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.file << ": " << e.what();
         }
     }
-    EXPECT_THROW(PublishConfigFile(*store, Write(R"({"cfgId":"ok"})"), std::nullopt, 50, 40),
-                 std::runtime_error);
+    EXPECT_THROW(
+        PublishConfigFile(*store, Write(R"({"cfgId":"ok","levelsData":["A_1"]})"), std::nullopt, 50, 40),
+        std::runtime_error);
     EXPECT_THROW(PublishConfigFile(*store, "/nonexistent/cfg.json", std::nullopt, std::nullopt, std::nullopt),
                  std::runtime_error);
     EXPECT_FALSE(store->ConfigFor("any", 1));
 
     // A configuration without the optional members is the app's defaults; it is served as compact JSON.
-    PublishConfigFile(*store, Write("{\n  \"cfgId\": \"plain\"\n}\n"), std::nullopt, std::nullopt,
-                      std::nullopt);
-    EXPECT_EQ(store->ConfigBody("plain"), R"({"cfgId":"plain"})");
+    PublishConfigFile(*store, Write("{\n  \"cfgId\": \"plain\",\n  \"levelsData\": [\"A_1\"]\n}\n"),
+                      std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(store->ConfigBody("plain"), R"({"cfgId":"plain","levelsData":["A_1"]})");
 }
 
 // scripts/play publishes the shipped default configuration from its commented source.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -188,6 +189,8 @@ TEST_P(DashboardSummaryTest, ConcurrentDeliveriesAnswerAsTheEvents) {
     const int64_t base = UNTIL - 31 * H;
     constexpr int THREADS = 12, DELIVERIES = 30, EVENTS = 6;
     std::vector<std::thread> threads;
+    // Events alike in device, session, time, name and value are one event: they count once.
+    std::vector<std::set<std::string>> sent(THREADS);
     for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 random(t);
@@ -204,12 +207,19 @@ TEST_P(DashboardSummaryTest, ConcurrentDeliveriesAnswerAsTheEvents) {
                                                    : "level_attempts_1";
                     events.push_back(At(name, kind == 1 ? nullptr : level, time, session.c_str()));
                 }
-                store->StoreBatch(fmt::format("device-{}", random() % 2), events);
+                const std::string device = fmt::format("device-{}", random() % 2);
+                for (const Event& e : events)
+                    sent[t].insert(fmt::format("{}|{}|{}|{}|{}", device, e.id, e.timeInMs, e.eventName,
+                                               e.value.value_or("")));
+                store->StoreBatch(device, events);
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    ASSERT_EQ(store->CountEvents(), THREADS * DELIVERIES * EVENTS);
+    std::set<std::string> distinct;
+    for (const auto& keys : sent) distinct.insert(keys.begin(), keys.end());
+    ASSERT_LT(distinct.size(), size_t(THREADS * DELIVERIES * EVENTS));  // the case of alike events is there
+    ASSERT_EQ(store->CountEvents(), static_cast<int64_t>(distinct.size()));
     ExpectSameAnswers();
 }
 

@@ -2,6 +2,8 @@
 // and its checks of the range asked for.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,9 +65,11 @@ protected:
         ratings_ = std::filesystem::temp_directory_path() / (NewUserId() + "-level_difficulty.json");
         ServerSettings settings;
         settings.port = 0;
-        settings.workers = 8;
+        settings.limits.handlerThreads = 8;
         settings.dashboard.adminToken = ADMIN;
         settings.dashboard.difficultyFile = ratings_.string();
+        // The tests are their own load balancer: each case comes from an address of its own.
+        settings.dashboard.trustedProxy = "127.0.0.1";
         server_ = std::make_unique<Server>(*store, settings);
         server_->Bind();
         thread_ = std::thread([this] { server_->Run(); });
@@ -202,7 +206,9 @@ TEST_P(DashboardTest, OnlyTheAdminTokenGetsData) {
         {{{"Cookie", "zp_dashboard=0123456789abcdef0123456789abcdef"}}, 401},
         {{{"Authorization", std::string("Bearer ") + ADMIN}}, 200},
     };
-    for (const auto& [headers, status] : cases) {
+    int client = 0;
+    for (auto [headers, status] : cases) {
+        headers.emplace("X-Forwarded-For", fmt::format("10.0.0.{}", ++client));
         auto res = Get("/dashboard/api/funnel" + range, headers);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, status);
@@ -215,7 +221,8 @@ TEST_P(DashboardTest, OnlyTheAdminTokenGetsData) {
     EXPECT_NE(page->body.find("name=\"token\""), std::string::npos);
 
     // The form: a wrong token sets no cookie; the right one a session cookie the script cannot read.
-    auto wrong = client_->Post("/dashboard/login", "token=nope", "application/x-www-form-urlencoded");
+    auto wrong = client_->Post("/dashboard/login", {{"X-Forwarded-For", "10.0.1.1"}}, "token=nope",
+                               "application/x-www-form-urlencoded");
     ASSERT_TRUE(wrong);
     EXPECT_EQ(wrong->status, 401);
     EXPECT_FALSE(wrong->has_header("Set-Cookie"));
@@ -270,11 +277,107 @@ TEST_P(DashboardTest, RangesAreCheckedAndCapped) {
 INSTANTIATE_TEST_SUITE_P(Stores, DashboardTest, ::testing::Values(StoreKind::SQLITE, StoreKind::POSTGRES),
                          KindName);
 
+// A failing store is a 500 with its cause in the log, never taken for an unknown page.
+TEST_P(DashboardTest, AStoreErrorIsA500) {
+    if (GetParam() == StoreKind::SQLITE) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(store.location().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "DROP TABLE sum_sessions", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    } else {
+        PGconn* conn = PQconnectdb(store.location().c_str());
+        PQclear(PQexec(conn, "DROP TABLE sum_sessions CASCADE"));
+        PQfinish(conn);
+    }
+    auto res = Get(fmt::format("/dashboard/api/overview?from={}&to={}", T0, T0 + 2 * HOUR_MS),
+                   {{"Authorization", std::string("Bearer ") + ADMIN}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500) << res->body;
+    auto unknown = Get("/dashboard/api/nosuch", {{"Authorization", std::string("Bearer ") + ADMIN}});
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+}
+
+// The dashboard alone, for its sign-in rules.
+class DashboardSignIn : public ::testing::Test {
+protected:
+    void Start(const std::string& trustedProxy, const std::string& publicUrl = "") {
+        ServerSettings settings;
+        settings.port = 0;
+        settings.publicUrl = publicUrl;
+        settings.dashboard.adminToken = ADMIN;
+        settings.dashboard.trustedProxy = trustedProxy;
+        server_ = std::make_unique<Server>(*store, settings);
+        server_->Bind();
+        thread_ = std::thread([this] { server_->Run(); });
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+    }
+    void TearDown() override {
+        server_->Stop();
+        thread_.join();
+    }
+    int Try(const std::string& token, const std::string& from) {
+        auto res = client_->Get("/dashboard/api/configs?days=1", {{"Authorization", "Bearer " + token},
+                                                                  {"X-Forwarded-For", "192.0.2.9, " + from}});
+        return res ? res->status : 0;
+    }
+    static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    TestStore store{StoreKind::SQLITE};
+    std::unique_ptr<Server> server_;
+    std::thread thread_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(DashboardSignIn, WrongTokensMakeTheirAddressWaitLongerEachTime) {
+    Start("127.0.0.1");
+    EXPECT_EQ(Try("wrong", "10.1.0.1"), 401);
+    EXPECT_EQ(Try(ADMIN, "10.1.0.1"), 429);  // not even compared while it waits
+    EXPECT_EQ(Try(ADMIN, "10.1.0.2"), 200);  // another address is not held up
+    Wait(300);
+    EXPECT_EQ(Try(ADMIN, "10.1.0.1"), 200);
+    EXPECT_EQ(Try("wrong", "10.1.0.1"), 401);  // the right token cleared its count: 250 ms again
+    Wait(300);
+    EXPECT_EQ(Try("wrong", "10.1.0.1"), 401);  // the second in a row: 500 ms
+    Wait(300);
+    EXPECT_EQ(Try(ADMIN, "10.1.0.1"), 429);
+    Wait(300);
+    EXPECT_EQ(Try(ADMIN, "10.1.0.1"), 200);
+}
+
+// X-Forwarded-For is believed only from the load balancer: anyone else would name a fresh address each time.
+TEST_F(DashboardSignIn, ForwardedAddressesFromOthersAreIgnored) {
+    Start("10.9.9.9");
+    EXPECT_EQ(Try("wrong", "10.1.0.1"), 401);
+    EXPECT_EQ(Try(ADMIN, "10.1.0.2"), 429);
+}
+
+TEST_F(DashboardSignIn, SigningOutEndsTheSessionAndHttpsCookiesAreSecure) {
+    for (const std::string url : {"http://127.0.0.1/", "https://dash.example/"}) {
+        SCOPED_TRACE(url);
+        if (server_) TearDown();
+        Start("", url);
+        auto login = client_->Post("/dashboard/login", std::string("token=") + ADMIN,
+                                   "application/x-www-form-urlencoded");
+        ASSERT_TRUE(login);
+        std::string cookie = login->get_header_value("Set-Cookie");
+        EXPECT_EQ(cookie.find("; Secure") != std::string::npos, url.starts_with("https"));
+        std::string session = cookie.substr(0, cookie.find(';'));
+        EXPECT_EQ(client_->Get("/dashboard/api/configs", {{"Cookie", session}})->status, 200);
+        auto out = client_->Post("/dashboard/logout", {{"Cookie", session}}, "",
+                                 "application/x-www-form-urlencoded");
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->status, 303);
+        // A copy of the cookie kept elsewhere is of no use any more.
+        EXPECT_EQ(client_->Get("/dashboard/api/configs", {{"Cookie", session}})->status, 401);
+    }
+}
+
 TEST(DashboardServer, WithoutAnAdminTokenNoOneGetsIn) {
     TestStore store(StoreKind::SQLITE);
     ServerSettings settings;
     settings.port = 0;
-    settings.workers = 4;
+    settings.limits.handlerThreads = 4;
     Server server(*store, settings);
     server.Bind();
     std::thread thread([&] { server.Run(); });

@@ -25,7 +25,7 @@ protected:
         ServerSettings settings;
         settings.port = 0;
         settings.token = TOKEN;
-        settings.workers = 16;
+        settings.limits.handlerThreads = 16;
         server_ = std::make_unique<Server>(*store, settings);
         server_->Bind();
         thread_ = std::thread([this] { server_->Run(); });
@@ -205,15 +205,61 @@ TEST_P(HttpTest, EventBatchesAreStoredUnderTheDeliveryUserId) {
     EXPECT_EQ(Json::parse(rows[6])["batch"], second["batch"]);
 }
 
-// One bad event refuses the whole delivery: nothing of it is stored, so the app's retry cannot double the rest.
-TEST_P(HttpTest, ADeliveryWithOneBadEventStoresNothing) {
-    Json message = Delivery("user-1", 5);
-    message["subMessages"][3]["timeInMs"] = "yesterday";
-    auto res = Post("/tracking/events", message.dump());
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 400);
-    EXPECT_NE(res->body.find("subMessages[3].timeInMs"), std::string::npos) << res->body;
-    EXPECT_EQ(store->CountEvents(), 0);
+// A bad event is refused alone: the others of its delivery are stored, and the answer is a delivery (a 400
+// would make the app drop the good ones too). The limits hold alike on both stores.
+TEST_P(HttpTest, BadEventsAreRefusedOneByOneAndTheRestStored) {
+    struct Case {
+        const char* what;
+        const char* member;
+        Json value;
+        int refused;
+    };
+    const Case cases[] = {
+        {"time as text", "timeInMs", "yesterday", 1},
+        {"time missing", "timeInMs", nullptr, 1},
+        {"name a number", "eventName", 7, 1},
+        {"name empty", "eventName", "", 1},
+        {"NUL in the name", "eventName", std::string("a\0b", 3), 1},
+        {"name of 129 bytes", "eventName", std::string(129, 'n'), 1},
+        {"name of 128 bytes", "eventName", std::string(128, 'n'), 0},
+        {"value of 2049 bytes", "value", std::string(2049, 'v'), 1},
+        {"value of 2048 bytes", "value", std::string(2048, 'v'), 0},
+        {"NUL in the value", "value", std::string("x\0", 2), 1},
+        {"session id of 65 bytes", "id", std::string(65, 's'), 1},
+        {"cfgId of 257 bytes", "cfgId", std::string(257, 'c'), 1},
+        {"appVersion of 256 bytes", "appVersion", std::string(256, 'a'), 0},
+        {"value in two-byte letters", "value", "Tiếng Việt", 0},
+    };
+    int64_t stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json message = Delivery("user-1", 3, 1000 + stored * 10);
+        if (c.value.is_null())
+            message["subMessages"][1].erase(c.member);
+        else
+            message["subMessages"][1][c.member] = c.value;
+        Json answer = PostOk("/tracking/events", message);
+        EXPECT_EQ(answer["status"], 200);
+        EXPECT_EQ(answer["refused"], c.refused);
+        EXPECT_EQ(answer["stored"], 3 - c.refused);
+        stored += 3 - c.refused;
+        EXPECT_EQ(store->CountEvents(), stored);
+    }
+    // Every member at its longest at once: stored alike on both stores (PostgreSQL's indexes hold it).
+    Json longest = Delivery(std::string(64, 'u'), 1, 80000);
+    longest["subMessages"][0] = {{"eventName", std::string(128, 'n')},
+                                 {"value", std::string(2048, 'v')},
+                                 {"timeInMs", 80000},
+                                 {"id", std::string(64, 's')},
+                                 {"cfgId", std::string(256, 'c')},
+                                 {"appVersion", std::string(256, 'a')}};
+    EXPECT_EQ(PostOk("/tracking/events", longest)["stored"], 1);
+    stored += 1;
+    EXPECT_EQ(store->CountEvents(), stored);
+
+    Json notAnEvent = Delivery("user-1", 2, 90000);
+    notAnEvent["subMessages"].push_back("event");
+    EXPECT_EQ(PostOk("/tracking/events", notAnEvent)["refused"], 1);
 }
 
 TEST_P(HttpTest, EveryExchangeChecksTheToken) {
@@ -247,10 +293,16 @@ TEST_P(HttpTest, BadBodiesAnswerAClearClientError) {
              {"/tracking/events", R"({"nbUid":"u","subMessages":{}})", 400, "subMessages must be an array"},
              {"/tracking/events", R"({"nbUid":"","subMessages":[{"eventName":"a","timeInMs":1}]})", 400,
               "nbUid"},
-             {"/tracking/events", R"({"nbUid":"u","subMessages":[{"eventName":7,"timeInMs":1}]})", 400,
-              "eventName must be a string"},
-             {"/tracking/events", R"({"nbUid":"u","subMessages":[{"eventName":"a"}]})", 400,
-              "timeInMs is missing"},
+             {"/tracking/events", R"({"nbUid":"u\u0000v","subMessages":[{"eventName":"a","timeInMs":1}]})",
+              400, "nbUid must be UTF-8 text without NUL"},
+             {"/tracking/events",
+              R"({"nbUid":")" + std::string(65, 'u') + R"(","subMessages":[{"eventName":"a","timeInMs":1}]})",
+              400, "nbUid is longer than 64 bytes"},
+             {"/tracking/events", "{\"nbUid\":\"u\xff\",\"subMessages\":[]}", 400, "not JSON"},
+             {"/player/auth", R"({"developerDeviceId":"dev\u0000A"})", 400, "without NUL"},
+             {"/player/auth", R"({"developerDeviceId":"d","country":")" + std::string(257, 'c') + R"("})",
+              400, "longer than 256 bytes"},
+             {"/player/auth", R"({"developerDeviceId":"\ud800"})", 400, "not JSON"},
              {"/tracking/events", big, 413, "too large"},
              {"/player/auth", R"({"bundleId":"com.zp.game"})", 400, "developerDeviceId"},
              {"/player/auth", R"({"developerDeviceId":["x"]})", 400, "must be a string"},

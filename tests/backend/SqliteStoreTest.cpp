@@ -42,7 +42,7 @@ TEST(SqliteStoreTest, BatchesDeliveredTogetherAreEachStoredWholeUnderTheirOwnId)
                 std::vector<Event> batch;
                 for (int e = 0; e <= b % 5; ++e)
                     batch.push_back({"level_attempts_1", std::to_string(b), b * 10 + e, "s", "cfg", "1.0"});
-                ids.push_back(store->StoreBatch("device-" + std::to_string(d), batch));
+                ids.push_back(store->StoreBatch("device-" + std::to_string(d), batch).batch);
             }
             return ids;
         }));

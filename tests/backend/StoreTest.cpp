@@ -122,10 +122,11 @@ TEST_P(StoreTest, NewestBuildIsSetAndReplaced) {
 }
 
 TEST_P(StoreTest, BatchesKeepTheirEventsInOrderUnderTheirUserId) {
-    int64_t first = store->StoreBatch("user-1", {MakeEvent("loading_start", 1), MakeEvent("loading_end", 2)});
+    int64_t first =
+        store->StoreBatch("user-1", {MakeEvent("loading_start", 1), MakeEvent("loading_end", 2)}).batch;
     Event noValue = MakeEvent("completed_level", 3);
     noValue.value.reset();
-    int64_t second = store->StoreBatch("user-2", {noValue});
+    int64_t second = store->StoreBatch("user-2", {noValue}).batch;
     EXPECT_NE(first, second);
 
     auto events = store->Events();

@@ -16,6 +16,8 @@ namespace {
 // Digits the drawing games show: GlyphStrike's signs are 0 to 3, PortalGlyph numbers up to six portals.
 constexpr int kGlyphStrikeDigits = 4;
 constexpr int kPortalGlyphDigits = 6;
+// Every digit of every set reads at least this often.
+constexpr double kEveryDigit = 0.95;
 
 struct EvaluationSet {
     const char* name;
@@ -24,11 +26,14 @@ struct EvaluationSet {
     int minimumPerDigit;  // strokes of each digit the set must hold
 };
 
-// Three sets drawn independently of the templates (tools/gestures/make_digit_templates.py): Catmull-Rom strokes
-// (make_digit_eval.py), a pen steered by a spring (make_digit_hands.py) and strokes typed point by point.
+// Four sets drawn independently of the templates (tools/gestures/make_digit_templates.py): Catmull-Rom strokes
+// (make_digit_eval.py), a pen steered by a spring (make_digit_hands.py), overlapping log-normal pen movements
+// drawn the other ways (make_digit_ways.py: loops both ways round, other start points, back-strokes) and strokes
+// typed point by point.
 const EvaluationSet kSets[] = {
     {"splines", "tests/data/digits_eval.txt", "tests/data/digits_eval_labels.txt", 15},
     {"pen model", "tests/data/digits_eval_hands.txt", "tests/data/digits_eval_hands_labels.txt", 30},
+    {"other ways", "tests/data/digits_ways.txt", "tests/data/digits_ways_labels.txt", 60},
     {"typed by hand", "tests/data/digits_drawn.txt", "tests/data/digits_drawn_labels.txt", 1},
 };
 
@@ -54,6 +59,7 @@ TEST(DigitAccuracy, ShippedTemplatesReadTheEvaluationSets) {
         EXPECT_EQ(evaluation.unlabelled, 0) << set.name;
         for (int d = 0; d < 10; ++d) {
             EXPECT_GE(evaluation.digits[d].strokes, set.minimumPerDigit) << set.name << ", digit " << d;
+            EXPECT_GE(evaluation.digits[d].Accuracy(), kEveryDigit) << set.name << ", digit " << d;
             // The signs of GlyphStrike are read without a miss in every set.
             if (d < kGlyphStrikeDigits) {
                 EXPECT_EQ(evaluation.digits[d].correct, evaluation.digits[d].strokes)

@@ -19,6 +19,7 @@ struct ScriptStroke {
     int line = 0;
     std::string digit;  // from the "# draw D" comment before it
     std::vector<glm::vec2> pixels;
+    float down = 0, up = -1;  // times of the press and the lift
 };
 
 // Every down ... up of the scripts of one game, with the digit its comment names.
@@ -41,7 +42,8 @@ std::vector<ScriptStroke> StrokesOf(const std::string& prefix) {
             float time = 0, x = 0, y = 0;
             std::string command;
             if (!(words >> time >> command)) continue;
-            if (command == "down") out.push_back({name, number, digit, {}});
+            if (command == "down") out.push_back({name, number, digit, {}, time});
+            if (command == "up" && !out.empty()) out.back().up = time;
             if ((command == "down" || command == "move") && words >> x >> y && !out.empty())
                 out.back().pixels.emplace_back(x, y);
         }
@@ -63,6 +65,27 @@ void ExpectRead(const std::string& prefix, size_t atLeast) {
         EXPECT_EQ(GestureReader::Read(recognizer, GestureReader::WindowToTouchZone(stroke.pixels)),
                   stroke.digit)
             << stroke.file << ":" << stroke.line;
+    }
+}
+
+// A person draws a digit in 0.6 s at the quickest and needs 0.3 s before the next stroke (scripts write times
+// to a tenth of a millisecond).
+TEST(LevelScriptStrokes, ScriptsDrawAtAPersonsPace) {
+    constexpr float kWritten = 1e-4f;
+    constexpr float kQuickestDigit = 0.6f - kWritten;
+    constexpr float kShortestRest = 0.3f - kWritten;
+    for (const char* prefix : {"GlyphStrike_", "PortalGlyph_"}) {
+        const std::vector<ScriptStroke> strokes = StrokesOf(prefix);
+        ASSERT_FALSE(strokes.empty()) << prefix;
+        for (size_t i = 0; i < strokes.size(); ++i) {
+            const ScriptStroke& stroke = strokes[i];
+            ASSERT_GE(stroke.up, stroke.down) << stroke.file << ":" << stroke.line << " never lifts";
+            EXPECT_GE(stroke.up - stroke.down, kQuickestDigit) << stroke.file << ":" << stroke.line;
+            if (i > 0 && strokes[i - 1].file == stroke.file) {
+                EXPECT_GE(stroke.down - strokes[i - 1].up, kShortestRest)
+                    << stroke.file << ":" << stroke.line;
+            }
+        }
     }
 }
 

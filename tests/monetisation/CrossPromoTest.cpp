@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,21 +148,27 @@ TEST_F(CrossPromoTest, BadImagesAreSkippedAndNeverCached) {
     nlohmann::json missing = Campaign("Missing", "com.missing", backend.Url("/nothing-here"));
     backend.Answer("/player/promo/fetch/v2", 200,
                    nlohmann::json::array({Served("Text", "com.t", "this is not an image"), cut, missing,
-                                          Served("Good", "com.g", png)})
+                                          Served("Wide", "com.w", Png(CrossPromo::MAX_IMAGE_SIDE + 1, 4)),
+                                          Served("Good", "com.g", png),
+                                          Served("Edge", "com.e", Png(4, CrossPromo::MAX_IMAGE_SIDE))})
                        .dump());
     engine::LogCapture log;
     Fetch();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Game Text (no image)", "Game Cut (no image)",
-                                                 "Game Missing (no image)", "Game Good"}));
+                                                 "Game Missing (no image)", "Game Wide (no image)",
+                                                 "Game Good", "Game Edge"}));
     EXPECT_TRUE(log.Contains("is not an image"));
+    EXPECT_TRUE(log.Contains("image of 2049x4 is too large"));
     EXPECT_TRUE(log.Contains("/nothing-here")) << "the failed download is logged";
     EXPECT_FALSE(std::filesystem::exists(CrossPromo::CachedImagePath(2)))
         << "a failed download leaves no file";
     EXPECT_FALSE(std::filesystem::exists(CrossPromo::CachedImagePath(2) + ".tmp"));
-    for (int i = 0; i < 2; ++i) {
+    std::set<std::string> shown;  // only campaigns with an image take turns
+    for (int i = 0; i < 4; ++i) {
         promo->UpdateButton(tile, false);
-        EXPECT_EQ(tile->GameName->text, "Game Good");
+        shown.insert(tile->GameName->text);
     }
+    EXPECT_EQ(shown, (std::set<std::string>{"Game Good", "Game Edge"}));
 }
 
 TEST_F(CrossPromoTest, FailedOrMalformedFetchFallsBackToTheLastGoodList) {

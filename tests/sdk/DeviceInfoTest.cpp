@@ -116,17 +116,25 @@ TEST_F(DeviceInfoTest, LimitedTrackingSendsNoAdvertisingId) {
 TEST_F(DeviceInfoTest, AnswersAndFailuresOfTheUserIdRequest) {
     struct Case {
         int status;
-        const char* body;
+        std::string body;
         double delay;
-        const char* uid;     // the callback's value (and nbUID afterwards)
-        const char* stored;  // the preference afterwards
-        const char* logged;  // a fragment of an error line, or ""
+        std::string uid;     // the callback's value (and nbUID afterwards)
+        std::string stored;  // the preference afterwards
+        std::string logged;  // a fragment of an error line, or ""
     };
     const Case cases[] = {
         {200, R"({"nbuid":"abc"})", 0, "abc", "abc", ""},
         {200, R"({"NBUID":"abc"})", 0, "abc", "abc", ""},
         {200, R"({"nbuid":"abc","x":1})", 0, "abc", "abc", ""},  // the id alone, never "abc,x"
-        {200, R"({"nbuid":"a:b"})", 0, "a:b", "a:b", ""},
+        {200, R"({"nbuid":"A-z_0.9"})", 0, "A-z_0.9", "A-z_0.9", ""},
+        {200, R"({"nbuid":"a:b"})", 0, "", "kept", "user id refused"},
+        {200, R"({"nbuid":"a\u0000b"})", 0, "", "kept", "user id refused"},
+        {200, R"({"nbuid":"é"})", 0, "", "kept", "user id refused"},
+        {200, R"({"nbuid":""})", 0, "", "kept", ""},
+        {200, "{\"nbuid\":\"" + std::string(64, 'u') + "\"}", 0, std::string(64, 'u'), std::string(64, 'u'),
+         ""},
+        {200, "{\"nbuid\":\"" + std::string(65, 'u') + "\"}", 0, "", "kept", "user id refused"},
+        {200, "{\"nbuid\":\"" + std::string(100000, 'u') + "\"}", 0, "", "kept", "user id refused"},
         {200, R"({"id":"abc"})", 0, "", "kept", ""},
         {200, "{not json", 0, "", "kept", "Authen answer is not a JSON object"},
         {500, "boom", 0, "kept", "kept", "500 - Authen Error with message: HTTP/1.1 500"},
@@ -137,7 +145,7 @@ TEST_F(DeviceInfoTest, AnswersAndFailuresOfTheUserIdRequest) {
     };
     Nubrisk::Utils::SetRequestTimeout(0.3);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 80));
         World::Reset();
         DeviceServices::Use(std::make_unique<NullDeviceServices>());
         OfflineData::SetString(SaveString::NBUID, "kept");
@@ -148,11 +156,13 @@ TEST_F(DeviceInfoTest, AnswersAndFailuresOfTheUserIdRequest) {
         EXPECT_EQ(RequestUserId(), c.uid);
         EXPECT_EQ(DeviceInfo::Instance()->NBUID(), c.uid);
         EXPECT_EQ(OfflineData::GetString(SaveString::NBUID), c.stored);
-        if (*c.logged) {
+        if (!c.logged.empty()) {
             EXPECT_TRUE(log.Contains(c.logged));
         } else {
             EXPECT_EQ(log.Count(LogLevel::Error), 0u);
         }
+        // An answer's bytes are never logged whole.
+        for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 400u);
         EXPECT_FALSE(DeviceInfo::Instance()->IsRequestingNBUID());
     }
 }

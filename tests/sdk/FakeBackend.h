@@ -46,10 +46,13 @@ public:
 
     std::string Url(std::string_view path) const { return server_.Url(path); }
 
-    // The answer of a path (GET or POST); unset paths answer 404.
-    void Answer(const std::string& path, int status, std::string body) {
+    // The answer of a path (GET or POST); unset paths answer 404. A `location` is sent as the Location header
+    // (a redirect).
+    void Answer(const std::string& path, int status, std::string body,
+                std::string contentType = "application/json", std::string location = "") {
         std::lock_guard lock(mutex_);
-        routes_[path] = Route{status, std::move(body), routes_[path].delay};
+        routes_[path] =
+            Route{status, std::move(body), routes_[path].delay, std::move(contentType), std::move(location)};
     }
     void Delay(const std::string& path, double seconds) {
         std::lock_guard lock(mutex_);
@@ -74,6 +77,8 @@ private:
         int status = 404;
         std::string body = "not found";
         double delay = 0;
+        std::string contentType = "application/json";
+        std::string location;
     };
 
     void Handle(const httplib::Request& req, httplib::Response& res) {
@@ -98,7 +103,8 @@ private:
                 for (auto& e : json["subMessages"]) stored_.push_back(e);
         }
         res.status = route.status;
-        res.set_content(route.body, "application/json");
+        if (!route.location.empty()) res.set_header("Location", route.location);
+        res.set_content(route.body, route.contentType);
     }
 
     LoopbackServer server_;

@@ -152,16 +152,41 @@ TEST_F(RemoteConfigTest, BothDownloadsFailingKeepTheCopyAndAllowARetry) {
     EXPECT_TRUE(RemoteConfig::Instance()->isOnlineConfigLoaded);
 }
 
-TEST_F(RemoteConfigTest, MalformedDownloadIsLoggedAndTheCopyUsed) {
-    StoreOfflineCopy("offlineCopy", "http://old/");
-    AnswerLookup(ConfigAddress("bad.json"));
-    backend.Answer("/configs/bad.json", 200, R"({"cfgId": 7})");
-    LogCapture log;
-    EXPECT_EQ(Load(), std::vector<std::string>{"offlineCopy"});
-    EXPECT_TRUE(log.Contains("Downloaded configuration unreadable"));
-    EXPECT_FALSE(RemoteConfig::Instance()->isOnlineConfigLoaded);
-    EXPECT_EQ(ConfigUrl(), "http://old/");
-    EXPECT_EQ(SavedCfgId(), "offlineCopy");
+TEST_F(RemoteConfigTest, AnUnusableDownloadIsLoggedAndTheCopyUsed) {
+    struct Case {
+        const char* body;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"({"cfgId": 7})", "Downloaded configuration unreadable"},
+        {"<html>portal</html>", "Downloaded configuration unreadable"},
+        {R"({"error":"rate limited"})", "Downloaded configuration has no levelsData"},
+        {R"({"cfgId":"empty","levelsData":[]})", "Downloaded configuration has no levelsData"},
+        {R"({"cfgId":"blank","levelsData":["A_1",""]})", "Downloaded configuration has no levelsData"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        configs.clear();
+        StoreOfflineCopy("offlineCopy", "http://old/");
+        AnswerLookup(ConfigAddress("bad.json"));
+        backend.Answer("/configs/bad.json", 200, c.body);
+        RemoteConfig::Instance()->isOnlineConfigLoaded = false;
+        LogCapture log;
+        EXPECT_EQ(Load(), std::vector<std::string>{"offlineCopy"});
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_FALSE(RemoteConfig::Instance()->isOnlineConfigLoaded);
+        EXPECT_EQ(ConfigUrl(), "http://old/");
+        EXPECT_EQ(SavedCfgId(), "offlineCopy");
+    }
+}
+
+// Members this build does not know (a later one's) are ignored, never a reason to refuse the file.
+TEST_F(RemoteConfigTest, UnknownMembersOfADownloadAreIgnored) {
+    AnswerLookup(ConfigAddress("later.json"));
+    backend.Answer("/configs/later.json", 200,
+                   R"({"cfgId":"later","levelsData":["SpitChain_1"],"newThing":{}})");
+    EXPECT_EQ(Load(), std::vector<std::string>{"later"});
+    EXPECT_EQ(SavedCfgId(), "later");
 }
 
 TEST_F(RemoteConfigTest, FailedLookupsFallBackToTheCopyOrOnANewBuildTheDefault) {

@@ -28,12 +28,15 @@ namespace Utils = Nubrisk::Utils;
 
 namespace {
 
+// What the backend answers a stored delivery.
+const char* const DELIVERED = R"({"status":200,"message":"5 events delivered"})";
+
 class TrackingTest : public SdkServiceTest {
 protected:
     void SetUp() override {
         SdkServiceTest::SetUp();
         TrackingManager::now = [this] { return clock; };
-        backend.Answer("/tracking/events", 200, "{}");
+        backend.Answer("/tracking/events", 200, DELIVERED);
         StartRun();
     }
     void TearDown() override {
@@ -193,7 +196,8 @@ TEST_F(TrackingTest, APauseOfMoreThanAMinuteStartsANewSession) {
     }
 }
 
-TEST_F(TrackingTest, NoEventIsLostOrStoredTwiceAcrossAQuitAndRestart) {
+// That each of them is also stored only once is the backend's part: TrackingWithBackendTest.
+TEST_F(TrackingTest, NoEventIsLostAcrossAQuitAndRestart) {
     // First run: offline at first, then one batch is still on its way when the player quits.
     manager->SetNBUID("u1");
     Send(3, "a");
@@ -256,7 +260,7 @@ TEST_F(TrackingTest, ARefusedBatchStaysQueuedAndGoesOutOnceLater) {
         EXPECT_TRUE(manager->IsCountingDown());  // tried again later, not at once
         const size_t tries = backend.Count("/tracking/events");
 
-        backend.Answer("/tracking/events", 200, "{}");
+        backend.Answer("/tracking/events", 200, DELIVERED);
         backend.Delay("/tracking/events", 0);
         ASSERT_TRUE(RunGameTime([&] { return Idle() && manager->GetQueue().empty(); }));
         EXPECT_EQ(backend.Count("/tracking/events"), tries + 1);
@@ -270,12 +274,47 @@ TEST_F(TrackingTest, ARefusedBatchStaysQueuedAndGoesOutOnceLater) {
     }
 }
 
-TEST_F(TrackingTest, AnAnswerOtherThan200CountsAsDelivered) {
-    backend.Answer("/tracking/events", 202, "");
-    manager->SetNBUID("u1");
-    Send(5);
-    ASSERT_TRUE(RunUntil([&] { return backend.Count("/tracking/events") == 1 && Idle(); }));
-    EXPECT_TRUE(manager->GetQueue().empty());
+// Only the backend's own answer delivers a batch; a batch it can never store is dropped; anything else keeps it.
+TEST_F(TrackingTest, OnlyTheBackendsOwnAnswerDeliversAndOnlyAHopelessBatchIsDropped) {
+    enum Fate { DELIVERED_, KEPT, DROPPED };
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+        std::string contentType;
+        std::string location;
+        Fate fate;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"own answer", 200, DELIVERED, "application/json", "", DELIVERED_, ""},
+        {"captive portal", 200, "<html>sign in</html>", "text/html", "", KEPT, "not the backend's answer"},
+        {"JSON of someone else", 200, R"({"error":"rate limited"})", "application/json", "", KEPT,
+         "not the backend's answer"},
+        {"redirect to a page", 302, "", "text/html", "/portal", KEPT, "Server response with code : 302"},
+        {"accepted, not stored", 202, DELIVERED, "application/json", "", KEPT, "code : 202"},
+        {"busy store", 503, R"({"status":503})", "application/json", "", KEPT, "503 - Send event Error"},
+        {"not a batch", 400, R"({"status":400})", "application/json", "", DROPPED, "can never be stored"},
+        {"too large", 413, R"({"status":413})", "application/json", "", DROPPED, "can never be stored"},
+    };
+    backend.Answer("/portal", 200, "<html>portal</html>", "text/html");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dataDir / "tracking.bin");
+        StartRun();
+        backend.Answer("/tracking/events", c.status, c.body, c.contentType, c.location);
+        manager->SetNBUID("u1");
+        LogCapture log;
+        Send(5, "r");
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        }
+        EXPECT_EQ(log.Count(LogLevel::Error) == 0, c.fate == DELIVERED_);
+        EXPECT_EQ(QueuedNames(), c.fate == KEPT ? Names("r", 5) : std::vector<std::string>{});
+        EXPECT_EQ(manager->IsCountingDown(), c.fate == KEPT);
+    }
+    EXPECT_EQ(backend.Count("/portal"), 0u);  // no redirect followed
 }
 
 TEST_F(TrackingTest, OfflineKeepsEverythingQueued) {

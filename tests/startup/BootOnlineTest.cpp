@@ -29,7 +29,7 @@ protected:
             "/configs/cfg-online.json", 200,
             R"({"cfgId":"cfg-online","levelsData":["RidgeGlide_1","Online_2"],"debugCode":"TEST"})");
         backend.Answer("/rc/build", 200, R"({"message":"1"})");
-        backend.Answer("/tracking/events", 200, "{}");
+        backend.Answer("/tracking/events", 200, R"({"status":200,"message":"delivered"})");
     }
     void TearDown() override {
         Nubrisk::GameInfo::SetBackendOverride("");

@@ -94,8 +94,10 @@ std::vector<Action> DrawingModel::Choices() const {
     return out;
 }
 
-double DrawingModel::StartOf(const Action& action, int, double free,
+double DrawingModel::StartOf(const Action& action, int index, double free,
                              const BaseGame::PlayReport& report) const {
+    // A person looks at a level before the first stroke.
+    if (index == 0) free += kFirstLook;
     return action[1] > 0 ? Later(free, report) : free;
 }
 
@@ -106,20 +108,21 @@ double DrawingModel::Lines(const Action& action, int index, double at, std::vect
     const auto& forms = typed[static_cast<size_t>(digit)];
     const Stroke points = Placed(Densified(forms[static_cast<size_t>(index) % forms.size()], kPoints), index);
     char buf[96];
-    // Mid-frame, one point per frame.
-    double t = (std::floor(at * 60) + 0.5) / 60;
+    // The first mid-frame from `at` on (to within a microsecond, so the rest before it is never cut short), one
+    // point per frame, times from whole frames.
+    const double first = std::ceil(at * 60 - 0.5 - 1e-6);
+    auto time = [first](size_t frame) { return (first + static_cast<double>(frame) + 0.5) / 60; };
     out.push_back("# draw " + std::to_string(digit));
-    std::snprintf(buf, sizeof buf, "%.4f down %.0f %.0f", t, points[0].first, points[0].second);
+    std::snprintf(buf, sizeof buf, "%.4f down %.0f %.0f", time(0), points[0].first, points[0].second);
     out.emplace_back(buf);
     for (size_t i = 1; i < points.size(); ++i) {
-        t += kFrame;
-        std::snprintf(buf, sizeof buf, "%.4f move %.0f %.0f", t, points[i].first, points[i].second);
+        std::snprintf(buf, sizeof buf, "%.4f move %.0f %.0f", time(i), points[i].first, points[i].second);
         out.emplace_back(buf);
     }
-    t += kFrame;
-    std::snprintf(buf, sizeof buf, "%.4f up %.0f %.0f", t, points.back().first, points.back().second);
+    std::snprintf(buf, sizeof buf, "%.4f up %.0f %.0f", time(points.size()), points.back().first,
+                  points.back().second);
     out.emplace_back(buf);
-    return t;
+    return time(points.size());
 }
 
 std::string DrawingModel::Describe(const Action& action) const {

@@ -15,18 +15,20 @@ using Stroke = std::vector<std::pair<float, float>>;
 // The typed strokes of each digit 0..9 (empty when the files cannot be read; the error is logged).
 const std::vector<std::vector<Stroke>>& TypedDigits();
 // `count` points evenly along the stroke's path.
-Stroke Densified(const Stroke& points, int count = 22);
+Stroke Densified(const Stroke& points, int count = 42);
 // Scaled into the drawing box, shifted a little per `variant` so no two strokes are the same.
 Stroke Placed(const Stroke& points, int variant);
 
 // Which digit to draw and when: each action is {digit, 0}, drawn as soon as the finger is free, or {digit, 1},
-// drawn at the game's next moment worth waiting for (Later, from its report). Strokes are one point per frame,
-// mid-frame, with a short rest between them.
+// drawn at the game's next moment worth waiting for (Later, from its report). The pace is a person's with a mouse
+// or a finger: a look at the level before the first stroke, each digit drawn in 0.7 s (one point per frame,
+// mid-frame) and 0.3 s between one stroke's lift and the next one's press.
 class DrawingModel : public InputModel {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
-    static constexpr double kGap = 0.15;
-    static constexpr int kPoints = 22;
+    static constexpr double kFirstLook = 0.7;  // after the 0.3 s the solver already waits: a second to read
+    static constexpr double kGap = 0.3;
+    static constexpr int kPoints = 42;  // frames from the press to the lift: 0.7 s
 
     explicit DrawingModel(int digits) : digits_(digits) {}
     std::vector<Action> Choices() const override;

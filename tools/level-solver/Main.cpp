@@ -409,6 +409,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000));
     app.add_option("--game", s.game, "the game binary that checks the written scripts");
     app.add_option("--root", s.root, "the source tree to write scripts and the data file into");
+    std::string dataFile;
+    app.add_option("--data-file", dataFile,
+                   "where the figures go (a game's own levels/difficulty.json; the shared table by default)");
     bool dryRun = false, noVerify = false;
     app.add_flag("--dry-run", dryRun, "print only; write nothing");
     app.add_flag("--no-verify", noVerify, "skip the final check with the game binary");
@@ -471,7 +474,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         reports.push_back(std::move(r));
     }
-    if (s.write) UpdateDataFile(fs::path(s.root) / "assets" / "Data" / "level_difficulty.json", reports);
+    if (s.write)
+        UpdateDataFile(dataFile.empty() ? fs::path(s.root) / "assets" / "Data" / "level_difficulty.json"
+                                        : fs::path(dataFile),
+                       reports);
     engine::World::Reset();
     // 2: the solver could not do its work (unlike 1: a level without a win, or a skipped level).
     return broken ? 2 : failures ? 1 : 0;

@@ -67,6 +67,7 @@ void PrintChurn() {
     auto throwAtNext = [game] {
         for (Solider* s : game->activeItems)
             if (s->IsReady()) return game->ProcessGesture(std::to_string(static_cast<int>(s->Gesture())));
+        return false;
     };
     // Two throws warm the pools: a hit effect outlives the 40 frames, so two are out at once.
     for (int warm = 0; warm < 2; ++warm) {

@@ -23,7 +23,7 @@ LEVELS = {
     "GlyphStrike_5": (8, 2, 2.8, 0.6),
     "GlyphStrike_6": (9, 1, 1.6, 0.7),
     "GlyphStrike_7": (10, 2, 2.4, 0.75),
-    "GlyphStrike_8": (12, 2, 2.0, 0.85),
+    "GlyphStrike_8": (12, 2, 2.3, 0.85),
 }
 # The first level shows the gesture: a hand drawing a digit (a 2) where strokes are drawn, until the first touch.
 FIRST = "GlyphStrike_1"
@@ -57,7 +57,8 @@ def scene(name, soldiers, num_spawn, spawn_time, speed):
                           {"event": "drag", "target": {"ref": 2}, "method": "OnDrag"},
                           {"event": "up", "target": {"ref": 2}, "method": "OnPointerUp"}]}],
                   "children": [
-                      {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]}]}]},
+                      {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]},
+                      {"name": "StrokeFeedback", "id": 42, "prefab": "Prefabs/Effects/StrokeFeedback"}]}]},
             {"name": "Sun", "rotation": [55, 25, 0], "components": [{"type": "Light", "intensity": 1.05}]},
             {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0.5], "scale": [30, 1, 30],
              "components": [{"type": "MeshFilter", "mesh": "Cube"},
@@ -69,6 +70,7 @@ def scene(name, soldiers, num_spawn, spawn_time, speed):
                  "dashLineMaterial": {"shader": "Unlit", "color": "#fff3c4"},
                  "gestureSprites": ["0", "1", "2", "3"],
                  "TouchZone": {"ref": 40}, "trailObject": {"ref": 41},
+                 "strokeFeedback": {"ref": 42},
                  "FXTemplate": {"prefab": "Prefabs/GlyphStrike/HitFX"},
                  "WeaponTemplate": {"prefab": "Prefabs/GlyphStrike/Weapon"},
                  "numSpawn": num_spawn, "spawnTime": spawn_time, "Radius": RADIUS, "speed": speed,

@@ -34,7 +34,7 @@ APPEAR = 1.0           # a soldier can be targeted once it walks
 FLIGHT = 0.5           # the weapon's flight
 MARGIN = 0.4           # a weapon lands at least this long before its soldier would shoot
 FRAME = 1.0 / 60.0
-GAP = 0.15             # between two strokes
+GAP = 0.3              # between two strokes: a person needs that long
 STROKE_BOX = (270.0, 860.0, 260.0)  # centre x, centre y, height in window pixels
 
 
@@ -51,7 +51,7 @@ def typed_strokes():
     return out
 
 
-def densified(points, count=22):
+def densified(points, count=42):  # 0.7 s at one point a frame: a person's pace
     """The typed key points with points added along the path, as a finger reports them once per frame."""
     lengths = [0.0]
     for a, b in zip(points, points[1:]):
@@ -84,9 +84,10 @@ def play(game, level, script_text, seconds):
         script = os.path.join(work, "run.script")
         with open(script, "w", encoding="utf-8") as f:
             f.write(script_text)
-        run = subprocess.run([game, "--headless", "--data-dir", os.path.join(work, "data"), "--levels",
-                              f"{level},Level_After", "--script", script], capture_output=True, text=True,
-                             timeout=120)
+        # Offline and without the splash: play starts at once, as the level scripts' own runs do.
+        run = subprocess.run([game, "--headless", "--offline", "--splash", "0", "--data-dir",
+                              os.path.join(work, "data"), "--levels", f"{level},Level_After", "--script", script],
+                             capture_output=True, text=True, timeout=120)
         return run.stdout + run.stderr
 
 
@@ -123,7 +124,7 @@ def plan(level, spawns, speed, strokes):
         points = placed(densified(choices[used % len(choices)]), used)
         used += 1
         lines.append(f"# draw {digit} (soldier {index + 1})")
-        t = (math.floor(now * 60) + 0.5) / 60  # mid-frame, one point per frame
+        t = (math.ceil(now * 60 - 0.5) + 0.5) / 60  # mid-frame, one point per frame
         lines.append(f"{t:.4f} down {points[0][0]} {points[0][1]}")
         for x, y in points[1:]:
             t += FRAME

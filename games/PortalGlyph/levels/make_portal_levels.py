@@ -14,15 +14,19 @@ import sys
 
 # name: (portal angles in degrees, 0 = right of the soldier, anticlockwise seen from above; distance from the
 #        soldier; zombieSpeed; the soldier's shootTimer)
+# A person sends at most one zombie a second (0.7 s to draw a digit, 0.3 s before the next), so the soldier
+# always shoots slower than that: each zombie sent narrows his lead, and a zombie gets through once the queue
+# outlives its appearing (1 s), its walk and its bite. A closer shootTimer to a second and a longer walk need
+# more zombies in a row; more portals leave more room for a wrong digit.
 LEVELS = {
-    "PortalGlyph_1": ([180, 0], 2.6, 1.3, 1.2),
-    "PortalGlyph_2": ([200, 340], 2.8, 1.2, 1.1),
-    "PortalGlyph_3": ([180, 60, 300], 2.8, 1.1, 1.0),
-    "PortalGlyph_4": ([240, 120, 0], 3.0, 1.0, 1.0),
-    "PortalGlyph_5": ([225, 135, 45, 315], 3.0, 0.95, 0.9),
-    "PortalGlyph_6": ([270, 170, 10, 90], 3.1, 0.9, 0.85),
-    "PortalGlyph_7": ([200, 130, 60, 340, 270], 3.2, 0.85, 0.8),
-    "PortalGlyph_8": ([90, 150, 210, 270, 330, 30], 3.2, 0.8, 0.75),
+    "PortalGlyph_1": ([180, 0], 1.9, 0.6, 2.0),
+    "PortalGlyph_2": ([200, 340], 2.0, 0.6, 1.7),
+    "PortalGlyph_3": ([180, 60, 300], 2.0, 0.55, 1.6),
+    "PortalGlyph_4": ([240, 120, 0], 2.1, 0.55, 1.5),
+    "PortalGlyph_5": ([225, 135, 45, 315], 2.1, 0.5, 1.45),
+    "PortalGlyph_6": ([270, 170, 10, 90], 2.2, 0.5, 1.4),
+    "PortalGlyph_7": ([210, 130, 60, 330, 270], 2.2, 0.47, 1.34),
+    "PortalGlyph_8": ([90, 150, 210, 270, 330, 30], 2.2, 0.44, 1.28),
 }
 
 
@@ -47,7 +51,9 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
         "//": f"{name}: {len(angles)} portals {distance} from the soldier, zombies at {zombie_speed}, a shot every "
               f"{shoot_timer} s. Made by games/PortalGlyph/levels/make_portal_levels.py.",
         "entities": [
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 12.2, -7.6], "rotation": [56, 0, 0],
+            {"//": "Close enough that the soldier and the zombies stand out (10 m from the middle of play); the widest "
+                   "layout still fits the phone's width.",
+             "name": "Main Camera", "tag": "MainCamera", "position": [0, 8.29, -4.89], "rotation": [56, 0, 0],
              "components": [
                  {"type": "Camera", "fieldOfView": 70, "backgroundColor": "#2d2440",
                   "cullingMask": ["Default", "TransparentFX", "UI", "Ground", "TouchZone"]},
@@ -63,7 +69,8 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
                           {"event": "drag", "target": {"ref": 2}, "method": "OnDrag"},
                           {"event": "up", "target": {"ref": 2}, "method": "OnPointerUp"}]}],
                   "children": [
-                      {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]}]}]},
+                      {"name": "Trail", "id": 41, "prefab": "Prefabs/Effects/FingerTrail", "position": [0, 0, -1]},
+                      {"name": "StrokeFeedback", "id": 42, "prefab": "Prefabs/Effects/StrokeFeedback"}]}]},
             {"name": "Sun", "rotation": [55, 25, 0], "components": [{"type": "Light", "intensity": 1.0}]},
             {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0.5], "scale": [30, 1, 30],
              "components": [{"type": "MeshFilter", "mesh": "Cube"},
@@ -74,6 +81,7 @@ def scene(name, angles, distance, zombie_speed, shoot_timer):
                  "zombieTemplate": {"prefab": "Prefabs/PortalGlyph/Zombie"}, "solider": {"ref": 3},
                  "FXTemplate": {"prefab": "Prefabs/PortalGlyph/ShotFX"}, "trailObject": {"ref": 41},
                  "gestureSprites": [str(d) for d in range(len(angles))], "TouchZone": {"ref": 40},
+                 "strokeFeedback": {"ref": 42},
                  "PortalsParent": {"ref": 4}, "zombieSpeed": zombie_speed}]},
             {"name": "Soldier", "id": 3, "prefab": "Prefabs/Characters/Soldier", "rotation": [0, 180, 0],
              "components": [{"type": "PortalGlyphGame.Solider", "shootTimer": shoot_timer}]},

@@ -31,7 +31,7 @@ DRAW_FOR = 40.0  # seconds of strokes planned; the bite comes well before
 
 def stroke_lines(digit, points, now):
     lines = [f"# draw {digit}"]
-    t = (math.floor(now * 60) + 0.5) / 60
+    t = (math.ceil(now * 60 - 0.5) + 0.5) / 60
     lines.append(f"{t:.4f} down {points[0][0]} {points[0][1]}")
     for x, y in points[1:]:
         t += FRAME

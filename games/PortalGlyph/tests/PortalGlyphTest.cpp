@@ -6,6 +6,8 @@
 
 #include "engine/core/Query.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "games/PortalGlyph/PortalGlyphGame.h"
 #include "tests/support/UIFixture.h"
 
@@ -41,6 +43,7 @@ protected:
 TEST_F(PortalGlyph, ARechargingPortalIgnoresItsDigit) {
     Game* game = Open();
     ASSERT_NE(game, nullptr);
+    game->solider->shootTimer = 1.0f;
     ASSERT_EQ(game->portals.size(), 3u);
     EXPECT_EQ(game->state, Game::STATE::PLAYING);
     game->ProcessGesture("1");
@@ -84,6 +87,7 @@ TEST_F(PortalGlyph, WithNobodyOutTheSoldierWaitsAndStartsHisTimerAgain) {
     Game* game = Open();
     ASSERT_NE(game, nullptr);
     Solider* soldier = game->solider.Get();
+    soldier->shootTimer = 1.0f;
     game->ProcessGesture("0");
     Step(game, 0.1f, 10);  // the shot at 1 s
     EXPECT_TRUE(game->activeZombies.empty());
@@ -161,6 +165,47 @@ TEST_F(PortalGlyph, ABiteThatLandsWinsOnceTheSoldierHasFallen) {
     EXPECT_FALSE(game->stroke.down);
     Up(0, {300, 700});
     Frames(1);
+}
+
+// On the phone's 540x1170 window every level's camera shows the soldier large enough to read (he stood about
+// 25 px tall before the camera came closer) and every portal whole.
+TEST_F(PortalGlyph, TheCameraShowsTheSoldierLargeAndEveryPortalWhole) {
+    for (int n = 1; n <= 8; ++n) {
+        const std::string level = "PortalGlyph_" + std::to_string(n);
+        SCOPED_TRACE(level);
+        Scene* scene = World::Get().scenes().LoadSceneNow(level, LoadSceneMode::Single);
+        ASSERT_NE(scene, nullptr);
+        Camera* camera = Camera::main();
+        Game* game = FindObjectOfType<Game>();
+        ASSERT_TRUE(camera && game && game->solider);
+        auto screenBox = [camera](Entity& entity) {
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (Renderer* r : entity.GetComponentsInChildren<Renderer>()) {
+                const Bounds b = r->bounds();
+                for (int corner = 0; corner < 8; ++corner) {
+                    const Vector3 p = b.center + b.extents * Vector3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1,
+                                                                     corner & 4 ? 1 : -1);
+                    const Vector3 s = camera->WorldToScreenPoint(p);
+                    x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y),
+                    y1 = std::max(y1, s.y);
+                }
+            }
+            return Rect{x0, y0, x1 - x0, y1 - y0};
+        };
+        EXPECT_GE(screenBox(game->solider->entity()).height, 40.0f);
+        // The pad whole, and the sign with its ring (about 50 px across) inside the width.
+        for (Entity* portal : game->PortalsParent->children()) {
+            Entity* pad = portal->Find("Pad");
+            Entity* sign = portal->Find("Sign");
+            ASSERT_TRUE(pad && sign) << portal->name();
+            const Rect box = screenBox(*pad);
+            EXPECT_GE(box.x, 0.0f) << portal->name();
+            EXPECT_LE(box.x + box.width, 540.0f) << portal->name();
+            const float signX = camera->WorldToScreenPoint(sign->transform().position()).x;
+            EXPECT_GE(signX, 50.0f) << portal->name();
+            EXPECT_LE(signX, 490.0f) << portal->name();
+        }
+    }
 }
 
 }  // namespace

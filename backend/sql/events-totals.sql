@@ -1,0 +1,2 @@
+-- The range's events, devices, sessions.
+SELECT count(*), count(DISTINCT nb_uid), count(DISTINCT session_id) FROM events WHERE {range}

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Writes the OutbreakBoard level scenes, assets/Scenes/OutbreakBoard_<N>.json, from the table in levels.py,
+and lists them in assets/Scenes/build.json.
+
+    python3 games/OutbreakBoard/levels/make_levels.py
+"""
+import json
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, HERE)
+from levels import LEVELS  # noqa: E402
+
+# The zombie crosses a tile in about a quarter of a second at the joystick's full offset (2): 2 * SPEED * 15.
+SPEED = 1.0 / 30.0
+# The camera looks down at the zombie from behind; the touch zone and the joystick ride with it.
+CAMERA_PITCH = 64.0
+CAMERA_DISTANCE = 15.0
+LOOK_AHEAD = 2.2  # the camera looks this far up the board from the zombie, which then stands low on screen
+CAMERA_FOV = 60.0
+TOUCH_DISTANCE = 2.0  # the touch zone's face, in front of the camera
+JOYSTICK_SCALE = 0.12  # one joystick unit on screen: about 60 window pixels
+
+
+def tile(r, c, y=0.0):
+    return [float(c), y, float(-r)]
+
+
+def parse_board(rows):
+    width = len(rows[0])
+    if any(len(r) != width for r in rows):
+        raise SystemExit("board rows differ in length")
+    cells, zombie = [], None
+    for r, line in enumerate(rows):
+        for c, ch in enumerate(line):
+            if ch == "#":
+                cells.append(0)
+            elif ch in ".Z":
+                cells.append(1)
+                if ch == "Z":
+                    zombie = (r, c)
+            elif ch.isdigit() and int(ch) >= 2:
+                cells.append(int(ch))
+            else:
+                raise SystemExit("unknown board cell %r" % ch)
+    if zombie is None:
+        raise SystemExit("the board has no zombie start")
+    for v in set(x for x in cells if x > 1):
+        if cells.count(v) != 2:
+            raise SystemExit("portal %d appears %d times" % (v, cells.count(v)))
+    return len(rows), width, cells, zombie
+
+
+def spawn_places(center, count, width, height):
+    # The game's spawning rule, to check that every human stands on floor.
+    out, k, m = [], 0.0, 0.0
+    for _ in range(count):
+        p = (center[0] + k - width / 2.0, center[1] + height / 2.0 - m)
+        out.append(p)
+        if p[0] + 1 > center[0] + width / 2.0:
+            m, k = m + 1, 0.0
+        else:
+            k += 1
+    return out
+
+
+def camera_entities(zombie):
+    pitch = math.radians(CAMERA_PITCH)
+    zx, zz = float(zombie[1]), float(-zombie[0])
+    position = [zx, CAMERA_DISTANCE * math.sin(pitch), zz + LOOK_AHEAD - CAMERA_DISTANCE * math.cos(pitch)]
+    half_h = TOUCH_DISTANCE * math.tan(math.radians(CAMERA_FOV / 2))
+    relay = [{"event": e, "target": {"ref": 1}, "method": m} for e, m in
+             (("down", "OnPointerDown"), ("drag", "OnPointerDrag"), ("up", "OnPointerUp"),
+              ("enter", "OnPointerEnter"), ("exit", "OnPointerExit"))]
+    marker = lambda name, size, color: {  # noqa: E731
+        "name": name, "scale": [size, size, size],
+        "components": [{"type": "MeshFilter", "mesh": "Sphere"},
+                       {"type": "MeshRenderer", "materials": [{"shader": "Unlit", "color": color}]}]}
+    return {
+        "name": "Main Camera", "id": 2, "tag": "MainCamera",
+        "position": [round(v, 3) for v in position], "rotation": [CAMERA_PITCH, 0, 0],
+        "components": [
+            {"type": "Camera", "fieldOfView": CAMERA_FOV, "backgroundColor": "#253142",
+             "cullingMask": ["Default", "TransparentFX", "TouchZone"]},
+            {"type": "PointerRaycaster", "eventMask": ["TouchZone"]},
+            {"type": "OutbreakBoardGame.CameraFollower", "id": 3},
+        ],
+        "children": [
+            {"//": "The touch zone: an unseen pane across the whole view that takes the pointer.",
+             "name": "TouchZone", "layer": "TouchZone", "position": [0, 0, TOUCH_DISTANCE + 0.01],
+             "components": [
+                 {"type": "BoxCollider", "size": [round(half_h * 4, 3), round(half_h * 4, 3), 0.02]},
+                 {"type": "PointerEventRelay", "useDragThreshold": False, "events": relay}]},
+            {"//": "The joystick line, from the press point to the finger; its x and y are the board's x and z.",
+             "name": "Joystick", "position": [0, 0, TOUCH_DISTANCE],
+             "scale": [JOYSTICK_SCALE, JOYSTICK_SCALE, JOYSTICK_SCALE],
+             "components": [
+                 {"type": "Gameplay.DragController", "id": 5, "firstPoint": {"ref": 6},
+                  "secondPoint": {"ref": 7}, "lineRenderer": {"ref": 8}},
+                 {"type": "LineRenderer", "id": 8, "startWidth": 0.018, "endWidth": 0.01,
+                  "materials": [{"shader": "Unlit", "color": "#ffffff"}],
+                  "startColor": "#ffe27a", "endColor": "#ff8a3d"}],
+             "children": [
+                 {"name": "Press", "id": 6, "children": [marker("Knob", 0.6, "#ffe27a")]},
+                 {"name": "Finger", "id": 7, "children": [marker("Tip", 0.45, "#ff8a3d")]}]},
+        ],
+    }
+
+
+def board_entity(rows, cols, cells):
+    tiles = []
+    for r in range(rows):
+        for c in range(cols):
+            v = cells[c + cols * r]
+            if v == 0:
+                continue
+            look = "TileLight" if (r + c) % 2 == 0 else "TileDark"
+            tiles.append({"name": "Tile_%d_%d" % (r, c), "position": tile(r, c, -0.1),
+                          "scale": [0.97, 0.2, 0.97],
+                          "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                                         {"type": "MeshRenderer", "materials": ["Materials/OutbreakBoard/" + look]}]})
+            if v > 1:
+                tiles.append({"name": "Portal_%d_%d" % (r, c), "position": tile(r, c, 0.01),
+                              "scale": [0.75, 0.02, 0.75],
+                              "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
+                                             {"type": "MeshRenderer",
+                                              "materials": ["Materials/OutbreakBoard/Portal%d" % min(v, 5)]}]})
+    return {"name": "Board",
+            "components": [{"type": "OutbreakBoardGame.GameBoard", "id": 20,
+                            "boardInfo": {"row": rows, "col": cols, "cells": cells}}],
+            "children": tiles}
+
+
+def flock_entities(flocks, rows, cols, cells):
+    out = []
+    for i, f in enumerate(flocks):
+        r, c = f["at"]
+        center = (float(c), float(-r))
+        for (x, z) in spawn_places(center, f["count"], f["width"], f["height"]):
+            rr, cc = int(round(-z)), int(round(x))
+            if not (0 <= rr < rows and 0 <= cc < cols) or cells[cc + cols * rr] == 0:
+                raise SystemExit("a human of flock %d stands off the floor at row %d, column %d" % (i, rr, cc))
+        out.append({"name": "Flock_%d" % (i + 1),
+                    "components": [{"type": "OutbreakBoardGame.FlockOfCharacters", "id": 40 + i,
+                                    "maxHuman": f["count"], "spawnWidth": f["width"], "spawnHeight": f["height"],
+                                    "spawnPoint": {"ref": 60 + i},
+                                    "humanTemplates": {"prefab": "Prefabs/OutbreakBoard/Human"}}],
+                    "children": [{"name": "Spawn", "id": 60 + i, "position": [center[0], 0, center[1]]}]})
+    return out
+
+
+def soldier_entities(soldiers, rows, cols, cells):
+    out = []
+    for k, s in enumerate(soldiers):
+        base = 100 + 10 * k
+        r, c = s["at"]
+        if not (0 <= r < rows and 0 <= c < cols) or cells[c + cols * r] == 0:
+            # A watch post off the floor: characters cannot step on it, the soldier stands on it.
+            out.append({"name": "Post_%d" % (k + 1), "position": tile(r, c, -0.15), "scale": [0.8, 0.3, 0.8],
+                        "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                                       {"type": "MeshRenderer", "materials": ["Materials/OutbreakBoard/Edge"]}]})
+        solider = {"type": "OutbreakBoardGame.Solider", "override": True}
+        entity = {"prefab": "Prefabs/OutbreakBoard/Soldier", "name": "Soldier_%d" % (k + 1),
+                  "position": tile(r, c), "rotation": [0, s["facing"], 0],
+                  "overrides": [{"path": "Display/Sight", "components": [
+                      {"type": "Gameplay.FieldOfView", "override": True, "range": s["range"], "angle": s["angle"]}]}],
+                  "components": [solider]}
+        if "turns" in s:
+            entity["components"].insert(0, {
+                "type": "Gameplay.TurningObject", "id": base + 1, "isPingPong": True,
+                "infos": [{"angle": a, "waitTime": w, "rotateTime": t} for (a, w, t) in s["turns"]]})
+            solider["turningObj"] = {"ref": base + 1}
+        out.append(entity)
+        if "patrol" in s:
+            points = s["patrol"]
+            first = tile(*points[0])
+            out.append({"name": "Beat_%d" % (k + 1), "position": first,
+                        "components": [{"type": "Gameplay.MovingObject", "id": base + 2, "baseSpeed": s["speed"],
+                                        "isWaitAtTheEnd": True, "waitTime": 1.0}],
+                        "children": [{"name": "P%d" % i,
+                                      "position": [a - b for a, b in zip(tile(*p), first)]}
+                                     for i, p in enumerate(points[1:], 1)]})
+            solider["path"] = {"ref": base + 2}
+    return out
+
+
+def level_scene(n, level):
+    rows, cols, cells, zombie = parse_board(level["board"])
+    flocks = level["flocks"]
+    entities = [
+        camera_entities(zombie),
+        {"name": "Sun", "rotation": [55, 30, 0], "components": [{"type": "Light", "intensity": 1.0}]},
+        {"name": "Backdrop", "position": [(cols - 1) / 2.0, -0.35, -(rows - 1) / 2.0],
+         "scale": [cols + 30, 0.2, rows + 30],
+         "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                        {"type": "MeshRenderer", "materials": ["Materials/OutbreakBoard/Backdrop"]}]},
+        board_entity(rows, cols, cells),
+        {"name": "Game", "components": [{
+            "type": "OutbreakBoardGame.Game", "id": 1, "zombie": {"ref": 30},
+            "flocks": [{"ref": 40 + i} for i in range(len(flocks))],
+            "gameBoard": {"ref": 20}, "controller": {"ref": 5}}]},
+        {"prefab": "Prefabs/OutbreakBoard/Zombie", "name": "Zombie", "position": tile(*zombie),
+         "components": [{"type": "OutbreakBoardGame.Zombie", "id": 30, "override": True, "Speed": SPEED,
+                         "follower": {"ref": 3}}]},
+    ]
+    if level.get("hint"):
+        # The hand drags the joystick from the press point straight up, as the first touch should.
+        entities.append({"name": "GestureHint", "prefab": "Prefabs/UI/GestureHint",
+                         "components": [{"type": "UI.GestureHint", "override": True, "kind": "DRAG",
+                                         "path": [[270, 820], [270, 700]]}]})
+    entities += flock_entities(flocks, rows, cols, cells)
+    entities += soldier_entities(level.get("soldiers", []), rows, cols, cells)
+    return {"//": "OutbreakBoard level OutbreakBoard_%d, written by games/OutbreakBoard/levels/make_levels.py." % n,
+            "entities": entities}
+
+
+def write(path, text):
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def main():
+    scenes = os.path.join(ROOT, "assets", "Scenes")
+    names = []
+    for n, level in enumerate(LEVELS, 1):
+        name = "OutbreakBoard_%d" % n
+        write(os.path.join(scenes, name + ".json"), json.dumps(level_scene(n, level), indent=1) + "\n")
+        names.append("Scenes/%s.json" % name)
+    build_path = os.path.join(scenes, "build.json")
+    with open(build_path, encoding="utf-8") as f:
+        build = json.load(f)
+    listed = [s for s in build["scenes"] if not s.startswith("Scenes/OutbreakBoard_")]
+    build["scenes"] = listed + names
+    write(build_path, json.dumps(build, indent=2, ensure_ascii=False) + "\n")
+    print("wrote %d levels" % len(names))
+
+
+if __name__ == "__main__":
+    main()
