@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
         else if (a.rfind("--", 0) != 0)
             levels.push_back(a);  // other options (scripts/bench's) are not ours
     }
-    if (levels.empty()) levels = {"SpitChain_8", "GlyphStrike_8", "PortalGlyph_8"};
+    if (levels.empty())
+        levels = {"SpitChain_8",    "GlyphStrike_8", "PortalGlyph_8",  "BulletDodge_8",
+                  "LatchPuzzle_10", "PathDraw_8",    "OutbreakBoard_8"};
     engine::Backends::headless = true;
     engine::Log::SetStdoutEnabled(false);
     engine::World::Get().scenes().LoadBuildListFile(
