@@ -315,18 +315,7 @@ INSERT INTO settings VALUES ('dashboard_summaries', ')sql" +
 
 std::string PostgresDashboardSql(DashboardQuery query) {
     const std::string dev = DEV, ses = SES;
-    const std::string sessions =
-        "(SELECT hour AS h, dev, ses, cfg_id, events AS n" + Hours("sum_sessions") + " UNION ALL " +
-        Edges("time_in_ms / 3600000, " + dev + ", " + ses + ", cfg_id, 1", "") + ") x";
     switch (query) {
-        case DashboardQuery::HOURS:
-            return "SELECT h, sum(n), count(DISTINCT dev), count(DISTINCT ses) FROM " + sessions +
-                   " GROUP BY h ORDER BY h";
-        case DashboardQuery::TOTALS:
-            return "SELECT coalesce(sum(n), 0), count(DISTINCT dev), count(DISTINCT ses) FROM " + sessions;
-        case DashboardQuery::CONFIG_DEVICES:
-            return "SELECT cfg_id, count(DISTINCT dev), sum(n) FROM " + sessions +
-                   " GROUP BY cfg_id ORDER BY cfg_id";
         case DashboardQuery::ADVERTS:
             // A session counts in the whole hours at its first hour there (prev_hour, as the level counts);
             // one seen only in the part hours counts once more.
