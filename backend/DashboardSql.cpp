@@ -133,7 +133,20 @@ std::string SummaryText(DashboardQuery query, bool postgres) {
         default:
             break;
     }
-    if (postgres) return PostgresDashboardSql(query);
+    if (postgres) {
+        switch (query) {
+            case DashboardQuery::ADVERTS:
+                return SummaryRead("pg-summary-adverts.sql", true);
+            case DashboardQuery::LEVEL_COUNTS:
+                return SummaryRead("pg-summary-level-counts.sql", true);
+            case DashboardQuery::LAST_LEVELS:
+                return SummaryRead("pg-summary-last-levels.sql", true);
+            case DashboardQuery::FIRST_WIN:
+                return SummaryRead("pg-summary-first-win.sql", true);
+            default:
+                return "";  // read from the events themselves
+        }
+    }
     switch (query) {
         case DashboardQuery::ADVERTS:
             return Adverts(SqlNameList(EventsDef::ADVERTS));

@@ -1,5 +1,5 @@
-// PostgreSQL's hourly summaries of the events and the dashboard's aggregates read from them: SQLite's layout
-// and reading (DashboardSql.cpp) in PostgreSQL's dialect, with a few more columns. A statement-level trigger keeps
+// PostgreSQL's hourly summaries of the events (their reads are backend/sql/pg-summary-*.sql): SQLite's layout
+// in PostgreSQL's dialect, with a few more columns. A statement-level trigger keeps
 // them, one pass per delivery over its rows (the transition table). Deliveries from many connections at once:
 // every summary row but the advert counts belongs to one device, and the trigger first takes a lock on each of
 // the delivery's devices, so one device's deliveries update its rows one after another, each reading what the
@@ -17,9 +17,6 @@ namespace {
 
 using Nubrisk::SDK::EventsDef;
 
-constexpr const char* LO = "(($1 + 3599999) / 3600000)";  // first whole hour
-constexpr const char* HI = "($2 / 3600000)";              // end of the whole hours
-
 // The name ranges in byte order (the events' name index is built so); `e` names the events' row.
 std::string IsAttempt(const std::string& e) {
     return "(" + e + "event_name COLLATE \"C\" >= 'level_attempts_' AND " + e +
@@ -35,22 +32,6 @@ std::string IsLevel(const std::string& e) {
 
 std::string IsAdvert(const std::string& e) {
     return "(" + e + "event_name COLLATE \"C\" IN " + SqlNameList(EventsDef::ADVERTS) + ")";
-}
-
-constexpr const char* DEV = "(SELECT id FROM sum_device_ids WHERE nb_uid = events.nb_uid)";
-constexpr const char* SES = "(SELECT id FROM sum_session_ids WHERE session_id = events.session_id)";
-
-// The events of the part hours: [from, first whole hour) and [end of the whole hours, to).
-std::string Edges(const std::string& columns, const std::string& where) {
-    std::string lo = std::string("(") + LO + " * 3600000)", hi = std::string("(") + HI + " * 3600000)";
-    std::string extra = where.empty() ? "" : " AND " + where;
-    return "SELECT " + columns + " FROM events WHERE time_in_ms >= $1 AND time_in_ms < LEAST($2, " + lo +
-           ")" + extra + " UNION ALL SELECT " + columns + " FROM events WHERE time_in_ms >= GREATEST($1, " +
-           lo + ", " + hi + ") AND time_in_ms < $2" + extra;
-}
-
-std::string Hours(const std::string& table) {
-    return std::string(" FROM ") + table + " WHERE hour >= " + LO + " AND hour < " + HI;
 }
 
 // A delivery's rows as the trigger works with them: hour, device and session ids, what kind of event.
@@ -311,125 +292,6 @@ INSERT INTO settings VALUES ('dashboard_summaries', ')sql" +
         R"sql(') ON CONFLICT (name) DO UPDATE SET value = excluded.value;
 )sql";
     return sql.c_str();
-}
-
-std::string PostgresDashboardSql(DashboardQuery query) {
-    const std::string dev = DEV, ses = SES;
-    switch (query) {
-        case DashboardQuery::ADVERTS:
-            // A session counts in the whole hours at its first hour there (prev_hour, as the level counts);
-            // one seen only in the part hours counts once more.
-            return std::string(
-                       "SELECT event_name, sum(n), sum(d) FROM (SELECT event_name, sum(events) AS n, "
-                       "count(*) FILTER (WHERE prev_hour IS NULL OR prev_hour < ") +
-                   LO + ") AS d" + Hours("sum_adverts") +
-                   " GROUP BY event_name UNION ALL SELECT event_name, count(*), count(DISTINCT CASE WHEN NOT "
-                   "EXISTS (SELECT 1 FROM sum_adverts s WHERE s.event_name = e.event_name AND s.ses = e.ses "
-                   "AND s.hour >= " +
-                   LO + " AND s.hour < " + HI + ") THEN ses END) FROM (" +
-                   Edges("event_name, " + ses + " AS ses", IsAdvert("")) +
-                   ") e GROUP BY event_name) x GROUP BY event_name";
-        case DashboardQuery::LEVEL_COUNTS:
-            // A device counts in the whole hours at its first hour there (none before it, or only before
-            // them: prev_hour); one seen only in the part hours counts once more.
-            return std::string(
-                       "SELECT event_name, level, sum(n), sum(d) FROM (SELECT event_name, level, "
-                       "sum(events) AS n, count(*) FILTER (WHERE prev_hour IS NULL OR prev_hour < ") +
-                   LO + ") AS d" + Hours("sum_levels") +
-                   " GROUP BY event_name, level UNION ALL SELECT event_name, level, count(*), count(DISTINCT "
-                   "CASE WHEN NOT EXISTS (SELECT 1 FROM sum_levels s WHERE s.event_name = e.event_name AND "
-                   "s.level = e.level AND s.dev = e.dev AND s.hour >= " +
-                   LO + " AND s.hour < " + HI + ") THEN dev END) FROM (" +
-                   Edges("event_name, coalesce(value, '') AS level, " + dev + " AS dev", IsLevel("")) +
-                   ") e GROUP BY event_name, level) x GROUP BY event_name, level";
-        case DashboardQuery::LAST_LEVELS: {
-            // A device whose last attempt ever lies in the whole hours counts there (sum_last_all); the others
-            // from their last attempt in the whole hours and the part hours.
-            const std::string whole =
-                std::string("time_in_ms >= ") + LO + " * 3600000 AND time_in_ms < " + HI + " * 3600000";
-            return "WITH slow AS (SELECT dev FROM sum_last_all WHERE NOT (" + whole +
-                   ")) SELECT level, sum(c) FROM (SELECT level, count(*) AS c FROM sum_last_all WHERE " +
-                   whole +
-                   " GROUP BY level UNION ALL SELECT level, count(*) FROM (SELECT DISTINCT ON (dev) dev, "
-                   "level "
-                   "FROM (SELECT s.dev, l.time_in_ms AS t, l.seq, l.level FROM slow s JOIN sum_last l ON "
-                   "l.dev = s.dev AND l.hour >= " +
-                   LO + " AND l.hour < " + HI + " UNION ALL SELECT " + dev +
-                   " AS dev, time_in_ms, seq, value FROM (" +
-                   Edges("nb_uid, time_in_ms, seq, value",
-                         IsAttempt("") +
-                             " AND nb_uid IN (SELECT d.nb_uid FROM slow JOIN sum_device_ids d ON d.id = "
-                             "slow.dev)") +
-                   ") events) a ORDER BY dev, t DESC, seq DESC) b GROUP BY level) c GROUP BY level";
-        }
-        case DashboardQuery::FIRST_WIN: {
-            // Per device and level, three stretches in time order: the part hour before the whole hours
-            // (low = 1), the whole hours, the part hour after. The attempts up to the first win are those of
-            // the stretches before the first one holding a win plus that one's before its win; in the whole
-            // hours, the attempts of the hours before the first winning hour plus that hour's before its win.
-            // A device and level whose events before its first win ever and that win all lie in the whole
-            // hours (sum_first_all) counts that win's attempts; only the others need the hours. The median
-            // comes from the count of devices per level and number of attempts, as the mean of the one or two
-            // middle values.
-            const std::string lo = std::string("(") + LO + " * 3600000)";
-            const std::string fast =
-                std::string("first_hour >= ") + LO + " AND win_ms < " + HI + " * 3600000";
-            const std::string before =
-                std::string(
-                    "(SELECT sum(CASE WHEN f.hour < sg.wh THEN f.attempts ELSE f.early END) FROM "
-                    "sum_first f WHERE f.dev = sg.dev AND f.level = sg.level AND f.hour >= ") +
-                LO + " AND f.hour <= sg.wh)";
-            return "WITH e AS (" +
-                   Edges(dev +
-                             " AS dev, coalesce(value, '') AS level, time_in_ms AS t, seq AS s, CASE WHEN " +
-                             IsAttempt("") + " THEN 1 ELSE 0 END AS a, CASE WHEN " + IsCompletion("") +
-                             " THEN 1 ELSE 0 END AS w, CASE WHEN time_in_ms < " + lo +
-                             " THEN 1 ELSE 0 END AS low",
-                         IsLevel("")) +
-                   "), "
-                   "er AS (SELECT dev, level, low, a, w, sum(w) OVER x AS wins, sum(a) OVER x - a AS prior "
-                   "FROM e WINDOW x AS (PARTITION BY dev, level, low ORDER BY t, s ROWS UNBOUNDED "
-                   "PRECEDING)), "
-                   "eg AS (SELECT dev, level, low, sum(a) AS a, max(w) AS w, max(CASE WHEN w = 1 AND wins "
-                   "= 1 THEN prior END) AS b FROM er GROUP BY dev, level, low), "
-                   "slow AS (SELECT dev, level FROM sum_first_all WHERE win_ms IS NOT NULL AND NOT (" +
-                   fast +
-                   ") AND last_hour >= $1 / 3600000), "
-                   "sg AS (SELECT f.dev, f.level, sum(attempts) AS a, min(CASE WHEN win_ms IS NOT NULL "
-                   "THEN hour END) AS wh FROM slow JOIN sum_first f ON f.dev = slow.dev AND f.level = "
-                   "slow.level AND f.hour >= " +
-                   LO + " AND f.hour < " + HI +
-                   " GROUP BY f.dev, f.level), "
-                   "tries AS (SELECT sg.level, CASE WHEN l.w = 1 THEN l.b WHEN sg.wh IS NOT NULL THEN "
-                   "coalesce(l.a, 0) + " +
-                   before +
-                   " WHEN u.w = 1 THEN coalesce(l.a, 0) + sg.a + u.b END AS n FROM sg "
-                   "LEFT JOIN eg l ON l.dev = sg.dev AND l.level = sg.level AND l.low = 1 "
-                   "LEFT JOIN eg u ON u.dev = sg.dev AND u.level = sg.level AND u.low = 0 "
-                   "UNION ALL SELECT level, CASE WHEN max(CASE WHEN low = 1 THEN w END) = 1 THEN max(CASE "
-                   "WHEN low = 1 THEN b END) WHEN max(CASE WHEN low = 0 THEN w END) = 1 THEN "
-                   "coalesce(sum(CASE WHEN low = 1 THEN a END), 0) + max(CASE WHEN low = 0 THEN b END) END "
-                   "FROM eg WHERE NOT EXISTS (SELECT 1 FROM sum_first f WHERE f.dev = eg.dev AND f.level = "
-                   "eg.level AND f.hour >= " +
-                   LO + " AND f.hour < " + HI +
-                   ") GROUP BY dev, level), "
-                   "hist AS (SELECT level, n, sum(c)::bigint AS c FROM (SELECT level, early AS n, count(*) "
-                   "AS c "
-                   "FROM sum_first_all WHERE win_ms IS NOT NULL AND " +
-                   fast +
-                   " GROUP BY level, early UNION ALL SELECT level, n::bigint, count(*) FROM tries WHERE n IS "
-                   "NOT "
-                   "NULL GROUP BY level, n) h GROUP BY level, n), "
-                   "cum AS (SELECT level, n, c, (sum(c) OVER (PARTITION BY level ORDER BY n ROWS UNBOUNDED "
-                   "PRECEDING))::bigint AS upto, (sum(c) OVER (PARTITION BY level))::bigint AS total FROM "
-                   "hist) "
-                   // The middle rank, and the next one when the count is even, as the events' median takes.
-                   "SELECT level, sum(n) * 1.0 / count(*) FROM cum, (VALUES (1), (2)) k(i) WHERE (i = 1 OR "
-                   "total % 2 = 0) AND (total + i) / 2 > upto - c AND (total + i) / 2 <= upto GROUP BY level";
-        }
-        default:
-            return "";  // read from the events themselves
-    }
 }
 
 }  // namespace backend

@@ -180,11 +180,10 @@ const char* DashboardSummaries();
 const char* DashboardBackfill();
 // The version of SQLite's summaries' layout, which DashboardBackfill writes as the setting 'dashboard_summaries'.
 const char* DashboardSummariesVersion();
-// PostgreSQL's summaries, kept by a trigger as SQLite's: the aggregate read from them ("" for one they do not
-// answer); the tables, trigger function and trigger (idempotent); the script that drops and makes them anew
+// PostgreSQL's summaries, kept by a trigger as SQLite's: the tables, trigger function and trigger
+// (idempotent); the script that drops and makes them anew
 // from the stored events, trigger included (inside one transaction); the version of their layout it writes as
 // the setting 'dashboard_summaries'.
-std::string PostgresDashboardSql(DashboardQuery query);
 const char* PostgresDashboardSummaries();
 const char* PostgresDashboardBackfill();
 const char* PostgresDashboardSummariesVersion();
