@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/core/Application.h"
 #include "engine/core/Backends.h"
@@ -23,6 +24,7 @@
 #include "tools/level-solver/DiscreteSearch.h"
 #include "tools/level-solver/Evaluator.h"
 #include "tools/level-solver/Solver.h"
+#include "tools/level-solver/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace LevelSolver;
@@ -52,9 +54,8 @@ std::string ReadAll(FILE* f) {
 
 // The ground truth: the game binary plays the script as CI does.
 bool VerifyWithGame(const Settings& s, const std::string& level, const std::string& script, bool expectWin) {
-    std::string dir = (fs::temp_directory_path() / ("zp-solver-check-" + std::to_string(getpid()))).string();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    const TempFolder folder("check");
+    const std::string dir = (fs::path(folder.path()) / "data").string();
     // Arguments are our own paths and level names checked against the scene list, never shell text from
     // outside; they are quoted all the same.
     auto quote = [](const std::string& v) {
@@ -68,7 +69,6 @@ bool VerifyWithGame(const Settings& s, const std::string& level, const std::stri
     if (!p) return false;
     std::string log = ReadAll(p);
     int rc = pclose(p);
-    fs::remove_all(dir, ec);
     const bool won = log.find("completed_level_1 " + level) != std::string::npos;
     return rc == 0 && won == expectWin;
 }
@@ -243,8 +243,8 @@ void SearchChoices(const InputModel& model, ForkEvaluator& evaluate, const Setti
 // A level the game draws from its random source is searched again on each of `s.seeds` seeds (the first being
 // the solver's own): the shortest plan of each, its fewest actions, and how many seeds have one at all.
 void ProveOnSeeds(const std::string& level, const InputModel& model, const Settings& s, LevelReport& rep) {
-    const std::string dir =
-        (fs::temp_directory_path() / ("zp-solver-seeds-" + std::to_string(getpid()))).string();
+    const TempFolder folder("seeds");
+    const std::string& dir = folder.path();
     for (int k = 0; k < s.seeds; ++k) {
         const uint64_t seed = s.seed + static_cast<uint64_t>(k);
         Runner runner(level, dir, seed);
@@ -254,6 +254,7 @@ void ProveOnSeeds(const std::string& level, const InputModel& model, const Setti
         ++rep.seedsTried;
         if (!info.ok) continue;
         ForkEvaluator evaluate(level, seed, s.workers, FirstActionTime(info));
+        evaluate.gameType = info.gameType;
         int fewest = 0;
         bool won = false;
         if (model.Discrete()) {
@@ -288,31 +289,20 @@ void ProveOnSeeds(const std::string& level, const InputModel& model, const Setti
         rep.fewestMost = rep.seedsWon ? std::max(rep.fewestMost, fewest) : fewest;
         ++rep.seedsWon;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 LevelReport SolveLevel(const std::string& level, const Settings& s) {
     LevelReport rep;
     rep.level = level;
     const auto wallStart = std::chrono::steady_clock::now();
-    const std::string dir =
-        (fs::temp_directory_path() / ("zp-solver-main-" + std::to_string(getpid()))).string();
     // The runner's data folder goes whichever way the level ends.
-    struct RemoveOnExit {
-        std::string dir;
-        ~RemoveOnExit() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } cleanup{dir};
-    Runner runner(level, dir, s.seed);
+    const TempFolder folder("main");
+    Runner runner(level, folder.path(), s.seed);
     LevelInfo info = runner.Probe(nullptr);
     auto model = MakeModel(info.gameType);
-    if (!model) {
-        std::fprintf(stderr, "%s: no input model for game type '%s'\n", level.c_str(), info.gameType.c_str());
-        return rep;
-    }
+    if (!model)
+        throw std::runtime_error(level + ": no input model for game type '" + info.gameType +
+                                 "' (an empty type: the level's game never began)");
     rep.game = info.gameType;
     info = runner.Probe(model.get());
     if (!info.ok) {
@@ -322,6 +312,7 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     rep.begunAt = BinaryBegunAt(s.game, level);
     const double start = FirstActionTime(info);
     ForkEvaluator evaluate(level, s.seed, s.workers, start);
+    evaluate.gameType = info.gameType;
     if (model->Discrete())
         SearchChoices(*model, evaluate, s, rep);
     else
@@ -440,6 +431,7 @@ int main(int argc, char** argv) {
         s.randomTries);
     std::printf("|---|---|---|---|---|---|---|---|\n");
     int failures = 0;
+    bool broken = false;
     for (auto& level : levels) {
         // The name becomes file names under tests/levels: only a scene of the build, by its plain name.
         const bool plain = !level.empty() && std::all_of(level.begin(), level.end(), [](char c) {
@@ -450,7 +442,18 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        LevelReport r = SolveLevel(level, s);
+        LevelReport r;
+        try {
+            r = SolveLevel(level, s);
+        } catch (const std::exception& e) {
+            // Not "no solution": the search itself did not run, and nothing it reports can be trusted.
+            std::fprintf(stderr, "SOLVER FAILED: %s\n", e.what());
+            std::printf("  %s: SOLVER FAILED (%s)\n", level.c_str(), e.what());
+            std::fflush(stdout);
+            broken = true;
+            ++failures;
+            continue;
+        }
         if (!r.solved) ++failures;
         const double perCore = r.wallSeconds > 0 ? r.simulatedSeconds / (r.wallSeconds * s.workers) : 0;
         auto share = [](double v) {
@@ -476,5 +479,6 @@ int main(int argc, char** argv) {
                                         : fs::path(dataFile),
                        reports);
     engine::World::Reset();
-    return failures ? 1 : 0;
+    // 2: the solver could not do its work (unlike 1: a level without a win, or a skipped level).
+    return broken ? 2 : failures ? 1 : 0;
 }
