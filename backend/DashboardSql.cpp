@@ -1,4 +1,4 @@
-// The dashboard's aggregation, in SQL both stores understand. Level events are told by their name prefix
+// The dashboard's SQL texts (backend/sql/), picked per store and filled in. Level events are told by their name prefix
 // ("level_attempts_<index>", "completed_level_<index>"); a range on the name (the prefix up to the character
 // after '_') lets the name index find them. {C} becomes PostgreSQL's byte-order collation, which that index is
 // built with; SQLite compares bytes already.
@@ -27,6 +27,7 @@ constexpr const char* RANGE = "time_in_ms >= $1 AND time_in_ms < $2";
 // (which holds the time too), far fewer rows than the whole range.
 constexpr const char* NAMED_RANGE = "+time_in_ms >= $1 AND +time_in_ms < $2";
 constexpr const char* ATTEMPTS = "(event_name{C} >= 'level_attempts_' AND event_name{C} < 'level_attempts`')";
+constexpr const char* POSTGRES_COLLATION = " COLLATE \"C\"";
 constexpr const char* COMPLETIONS =
     "(event_name{C} >= 'completed_level_' AND event_name{C} < 'completed_level`')";
 
@@ -103,7 +104,7 @@ std::string SummaryRead(const std::string& file, bool postgres,
                    {"completions", COMPLETIONS},
                    {"levels", std::string("(") + ATTEMPTS + " OR " + COMPLETIONS + ")"},
                    {"adverts", SqlNameList(EventsDef::ADVERTS)},
-                   {"C", postgres ? " COLLATE \"C\"" : ""}});
+                   {"C", postgres ? POSTGRES_COLLATION : ""}});
     return WithoutComments(Filled(file, values));
 }
 
@@ -167,7 +168,7 @@ std::string DashboardSql(DashboardQuery query, bool postgres, bool fromEvents) {
     std::string sql = fromEvents ? Text(query) : SummaryText(query, postgres);
     if (sql.empty()) sql = Text(query);
     const std::string mark = "{C}";
-    const std::string collation = postgres ? " COLLATE \"C\"" : "";
+    const std::string collation = postgres ? POSTGRES_COLLATION : "";
     for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + collation.size()))
         sql.replace(at, mark.size(), collation);
     return sql;
@@ -198,6 +199,34 @@ const char* DashboardBackfill() {
         SqlFiles().at("sqlite-drop-summaries.sql") + DashboardSummaries() + "\n" +
         Filled("sqlite-backfill.sql",
                {{"version", DashboardSummariesVersion()}, {"adverts", SqlNameList(EventsDef::ADVERTS)}});
+    return sql.c_str();
+}
+
+const char* PostgresDashboardSummaries() {
+    static const std::string sql =
+        Filled("pg-summaries.sql", {{"rows", WithoutComments(SqlFiles().at("pg-delivery-rows.sql"))},
+                                    {"adverts", SqlNameList(EventsDef::ADVERTS)},
+                                    {"C", POSTGRES_COLLATION}});
+    return sql.c_str();
+}
+
+const char* PostgresDashboardSummariesVersion() {
+    return "4";
+}
+
+const char* PostgresDashboardBackfill() {
+    static const std::string sql = Filled(
+        "pg-backfill.sql",
+        {{"summaries", PostgresDashboardSummaries()},
+         {"events_with_ids",
+          "(SELECT e.*, d.id AS dev, s.id AS ses FROM events e JOIN sum_device_ids d ON d.nb_uid = e.nb_uid "
+          "JOIN sum_session_ids s ON s.session_id = e.session_id) ev"},
+         {"levels", std::string("(") + ATTEMPTS + " OR " + COMPLETIONS + ")"},
+         {"attempts", ATTEMPTS},
+         {"completions", COMPLETIONS},
+         {"adverts", SqlNameList(EventsDef::ADVERTS)},
+         {"version", PostgresDashboardSummariesVersion()},
+         {"C", POSTGRES_COLLATION}});
     return sql.c_str();
 }
 
