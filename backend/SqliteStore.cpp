@@ -136,7 +136,8 @@ private:
 
 class SqliteStore final : public Store {
 public:
-    explicit SqliteStore(const std::string& path) {
+    SqliteStore(const std::string& path, std::function<void(const Event&)> beforeEachEvent)
+        : beforeEachEvent_(std::move(beforeEachEvent)) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -569,6 +570,7 @@ private:
         StoredBatch result;
         result.batch = sqlite3_last_insert_rowid(db_);
         for (const Event& e : events) {
+            if (beforeEachEvent_) beforeEachEvent_(e);
             Prepare(
                 "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
                 "app_version, event_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
@@ -708,6 +710,7 @@ private:
         }
     }
 
+    const std::function<void(const Event&)> beforeEachEvent_;
     sqlite3* db_ = nullptr;
     sqlite3* checkpointDb_ = nullptr;
     std::thread checkpointer_;
@@ -766,12 +769,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path) {
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path,
+                                       std::function<void(const Event&)> beforeEachEvent) {
     // SQLite's allocation statistics take one process-wide lock on every allocation: the dashboard's readers,
     // running side by side, would queue on it. Too late (and harmless) once SQLite has started.
     static std::once_flag configured;
     std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-    return std::make_unique<SqliteStore>(path);
+    return std::make_unique<SqliteStore>(path, std::move(beforeEachEvent));
 }
 
 }  // namespace backend

@@ -2,6 +2,7 @@
 // Storage of the backend: one small interface, two implementations (SQLite for one machine, PostgreSQL when
 // several backend processes share one database). Every operation is safe to call from many threads at once.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -179,18 +180,20 @@ const char* DashboardSummaries();
 const char* DashboardBackfill();
 // The version of SQLite's summaries' layout, which DashboardBackfill writes as the setting 'dashboard_summaries'.
 const char* DashboardSummariesVersion();
-// PostgreSQL's summaries, kept by a trigger as SQLite's: the aggregate read from them ("" for one they do not
-// answer); the tables, trigger function and trigger (idempotent); the script that drops and makes them anew
+// PostgreSQL's summaries, kept by a trigger as SQLite's: the tables, trigger function and trigger
+// (idempotent); the script that drops and makes them anew
 // from the stored events, trigger included (inside one transaction); the version of their layout it writes as
 // the setting 'dashboard_summaries'.
-std::string PostgresDashboardSql(DashboardQuery query);
 const char* PostgresDashboardSummaries();
 const char* PostgresDashboardBackfill();
 const char* PostgresDashboardSummariesVersion();
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
 std::unique_ptr<Store> OpenStore(const std::string& location);
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
+// `beforeEachEvent` runs inside the write transaction before each event is inserted: tests throw from it to
+// see a delivery fail half way; the server passes none.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path,
+                                       std::function<void(const Event&)> beforeEachEvent = {});
 std::unique_ptr<Store> OpenPostgresStore(const std::string& uri);
 bool IsPostgresUri(const std::string& location);
 // $XDG_DATA_HOME/zombie-party/backend.sqlite (or ~/.local/share/...); its folder is created.

@@ -24,7 +24,6 @@ std::vector<std::string> AllSql() {
         for (bool postgres : {false, true})
             for (bool fromEvents : {false, true}) texts.push_back(DashboardSql(query, postgres, fromEvents));
         for (const std::string& part : DashboardSqlParts(query)) texts.push_back(part);
-        texts.push_back(PostgresDashboardSql(query));
     }
     return texts;
 }

@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "backend/Seed.h"
@@ -85,6 +88,77 @@ TEST(SqliteStoreTest, MoreAskersThanReadersAllGetTheWholeAnswer) {
         }));
     const auto adverts = store->Dashboard(DashboardQuery::ADVERTS, from, to);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(answers[i].get(), i % 2 ? expected : adverts) << "asker " << i;
+}
+
+// A delivery that fails in the middle with something other than a store error: it is reported failed and
+// leaves none of its events, the deliveries committed with it are either stored or told to resend, and the
+// next ones are not kept waiting for a commit that never ends.
+TEST(SqliteStoreTest, AFailureOfAnyKindMidDeliveryReleasesItsGroup) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const std::vector<Case> cases = {
+        {"runtime_error", [] { throw std::runtime_error("injected"); }},
+        {"bad_alloc", [] { throw std::bad_alloc(); }},
+        {"not an exception class", [] { throw 7; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = std::filesystem::temp_directory_path() / ("zp-backend-test-" + NewUserId());
+        std::filesystem::create_directories(folder);
+        {
+            auto store = OpenSqliteStore((folder / "backend.sqlite").string(), [&](const Event& e) {
+                if (e.eventName == "boom") c.fail();
+            });
+            auto batch = [](const std::string& last) {
+                return std::vector<Event>{{"level_attempts_1", "1", 1000, "s", "cfg", "1.0"},
+                                          {"level_attempts_1", "2", 1001, "s", "cfg", "1.0"},
+                                          {last, std::nullopt, 1002, "s", "cfg", "1.0"}};
+            };
+            EXPECT_ANY_THROW(store->StoreBatch("faulty", batch("boom")));
+
+            // Deliveries from many devices at once, one of them failing: several share a group with it.
+            constexpr int DEVICES = 24;
+            std::vector<std::future<bool>> senders;  // true: reported stored
+            for (int d = 0; d < DEVICES; ++d)
+                senders.push_back(std::async(std::launch::async, [&, d] {
+                    try {
+                        store->StoreBatch("device-" + std::to_string(d),
+                                          batch(d == 5 ? "boom" : "game_started"));
+                        return true;
+                    } catch (...) {
+                        return false;
+                    }
+                }));
+            std::map<std::string, size_t> stored;
+            std::vector<bool> reported(DEVICES);
+            for (int d = 0; d < DEVICES; ++d) {
+                ASSERT_EQ(senders[d].wait_for(std::chrono::seconds(10)), std::future_status::ready)
+                    << "device-" << d << " still waits: the group was never released";
+                reported[d] = senders[d].get();
+            }
+            EXPECT_FALSE(reported[5]);
+
+            // Resent after the failure, the good deliveries are taken.
+            auto later = std::async(std::launch::async,
+                                    [&] { return store->StoreBatch("later", batch("game_started")); });
+            ASSERT_EQ(later.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+                << "the store stalled";
+            EXPECT_EQ(later.get().stored, 3u);
+
+            for (const StoredEvent& e : store->Events()) ++stored[e.nbUid];
+            EXPECT_EQ(stored.count("faulty"), 0u);
+            EXPECT_EQ(stored.count("device-5"), 0u);
+            for (int d = 0; d < DEVICES; ++d) {
+                if (d == 5) continue;
+                EXPECT_EQ(stored["device-" + std::to_string(d)], reported[d] ? 3u : 0u)
+                    << "device-" << d << (reported[d] ? " reported stored" : " told to resend");
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 }
 
 }  // namespace
