@@ -22,7 +22,8 @@ set(ZP_SOLVER_CORE_SOURCES
     ${PROJECT_SOURCE_DIR}/tools/level-solver/Solver.cpp ${PROJECT_SOURCE_DIR}/tools/level-solver/InputModel.cpp
     ${PROJECT_SOURCE_DIR}/tools/level-solver/DiscreteSearch.cpp
     ${PROJECT_SOURCE_DIR}/tools/level-solver/DrawnDigits.cpp
-    ${PROJECT_SOURCE_DIR}/tools/level-solver/Evaluator.cpp ${PROJECT_SOURCE_DIR}/app/GameHooks.cpp)
+    ${PROJECT_SOURCE_DIR}/tools/level-solver/Evaluator.cpp ${PROJECT_SOURCE_DIR}/tools/level-solver/TempFolder.cpp
+    ${PROJECT_SOURCE_DIR}/app/GameHooks.cpp)
 
 # The three tests of one level's scripts (those that exist), played by the game binary headless.
 function(zp_level_script_tests level)

@@ -1,7 +1,11 @@
 #include "core/BaseGame.h"
 
+#include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 namespace BaseGame {
 
@@ -9,6 +13,10 @@ ZP_COMPONENT(BaseGame, "Core.BaseGame") {}
 
 void BaseGame::BeginGame(bool) {
     begun_ = true;
+    // The level's scene as a whole (bodies, animators, effects, routines) stands still with the game; a game
+    // kept in the app's own scene would hold the app, so it holds nothing.
+    engine::Scene* scene = entity().scene();
+    if (scene && scene != engine::World::Get().scenes().persistentScene()) scene->timeHold = &LevelTimeHeld;
     deltaTime = engine::Time::deltaTime;
 }
 
@@ -44,15 +52,15 @@ void BaseGame::Start() {
 
 void BaseGame::Update() {
     deltaTime = engine::Time::deltaTime;
-    if (runState == RunState::RUNNING && !LevelTimeHeld()) UpdateGame(deltaTime);
+    if (runState == RunState::RUNNING) UpdateGame(deltaTime);
 }
 
 void BaseGame::FixedUpdate() {
-    if (runState == RunState::RUNNING && !LevelTimeHeld()) FixedUpdateGame(engine::Time::fixedDeltaTime);
+    if (runState == RunState::RUNNING) FixedUpdateGame(engine::Time::fixedDeltaTime);
 }
 
 void BaseGame::LateUpdate() {
-    if (runState == RunState::RUNNING && !LevelTimeHeld()) LateUpdateGame(engine::Time::deltaTime);
+    if (runState == RunState::RUNNING) LateUpdateGame(engine::Time::deltaTime);
 }
 
 }  // namespace BaseGame

@@ -28,8 +28,9 @@ public:
     virtual void Cleanup();
 
     float GetDeltaTime() const { return deltaTime; }
-    // True while a full-screen advert covers the level: the running game and its items stand still (the app
-    // itself runs on: banner, tracking, sessions). Set by the ad mediation; unset, the level always runs.
+    // True while a full-screen advert covers the level: the level's scene stands still, the game, its items,
+    // bodies, animators, effects and routines with it (the app itself runs on: banner, tracking, sessions).
+    // Set by the ad mediation; unset, the level always runs.
     static inline std::function<bool()> levelTimeHeld;
     static bool LevelTimeHeld() { return levelTimeHeld && levelTimeHeld(); }
     void SetDialogAction(std::function<void(const std::string&)> action) {

@@ -170,6 +170,11 @@ engine::Routine GameView::DelayLoadLevelEnd(bool withResultView) {
                !(resultView_ && link.shouldShowNextLevel && link.shouldShowNextLevel(resultView_.Get())))
             co_await engine::NextFrame();
         waitingForNext_ = false;
+        // "Next" can come while the result view is still fading in, before it is on the view stack: the
+        // swap waits for it to land there, or the pop meant for it below would take the old HUD's place in
+        // the queue and that HUD would stay under the new one.
+        if (UIManager* manager = UIManager::Instance(); manager && !manager->IsReady())
+            co_await manager->WaitForReady();
     }
     engine::Physics::autoSimulation = false;
     engine::Physics2D::autoSimulation = false;

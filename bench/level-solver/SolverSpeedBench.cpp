@@ -2,13 +2,10 @@
 // the solver does: one worker, each try a forked copy of the level played idle up to the first action), for a
 // level of each game. The game time a try stands for is counted from the start of the level. Goal: >= 1000x.
 // Usage: level_solver_bench [LEVEL...] [--tries N]
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,16 +18,15 @@
 #include "engine/core/World.h"
 #include "tools/level-solver/Evaluator.h"
 #include "tools/level-solver/Solver.h"
+#include "tools/level-solver/TempFolder.h"
 
 namespace {
 
 using namespace LevelSolver;
-namespace fs = std::filesystem;
 
 bool Measure(const std::string& level, int tries) {
-    const std::string dir =
-        (fs::temp_directory_path() / ("zp-bench-speed-" + std::to_string(getpid()))).string();
-    Runner runner(level, dir, 1);
+    const TempFolder folder("bench");
+    Runner runner(level, folder.path(), 1);
     auto model = MakeModel(runner.Probe(nullptr).gameType);
     if (!model) {
         std::printf("%s: no input model\n", level.c_str());
@@ -54,8 +50,6 @@ bool Measure(const std::string& level, int tries) {
         "%.0fx real time on one core (goal >= 1000x: %s)\n",
         level.c_str(), info.gameType.c_str(), length, tries, evaluate.represented, evaluate.stepped, wall,
         ratio, ratio >= 1000 ? "met" : "MISSED");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return ratio >= 1000;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -58,7 +59,7 @@ private:
     void Run() {
         size_t count = list_.size();
         for (size_t i = 0; i < count; ++i)
-            if (Animator* a = list_[i])
+            if (Animator* a = list_[i]; a && !IsTimeHeld(a->entity()))
                 a->Advance(a->unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
         if (!holes_) return;
         list_.erase(std::remove(list_.begin(), list_.end(), nullptr), list_.end());

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -149,6 +150,7 @@ bool Routines::Ready(Task& t, bool endOfFrame) {
 }
 
 static bool OwnerAlive(const Routines::Task& t);
+static bool OwnerHeld(const Routines::Task& t);
 
 void Routines::ResumeFrame() {
     size_t count = tasks().size();
@@ -157,6 +159,11 @@ void Routines::ResumeFrame() {
         if (t.done) continue;
         if (t.hasOwner && !OwnerAlive(t)) {
             t.done = true;
+            continue;
+        }
+        if (t.hasOwner && OwnerHeld(t)) {
+            // Held game time does not count towards the owner's waits.
+            if (t.handle.promise().wait.kind == Wait::Kind::GameSeconds) t.waitUntil += Time::deltaTime;
             continue;
         }
         if (Ready(t, false)) Resume(i);
@@ -168,7 +175,7 @@ void Routines::ResumeEndOfFrame() {
     size_t count = tasks().size();
     for (size_t i = 0; i < count; ++i) {
         Task& t = tasks()[i];
-        if (t.done || (t.hasOwner && !OwnerAlive(t))) continue;
+        if (t.done || (t.hasOwner && (!OwnerAlive(t) || OwnerHeld(t)))) continue;
         if (Ready(t, true)) Resume(i);
     }
     Compact();
@@ -177,6 +184,11 @@ void Routines::ResumeEndOfFrame() {
 static bool OwnerAlive(const Routines::Task& t) {
     auto* owner = static_cast<Component*>(Object::Resolve(t.owner));
     return owner && !owner->isDestroyed() && owner->entity().activeInHierarchy();
+}
+
+static bool OwnerHeld(const Routines::Task& t) {
+    auto* owner = static_cast<Component*>(Object::Resolve(t.owner));
+    return owner && IsTimeHeld(owner->entity());
 }
 
 void Routines::Compact() {

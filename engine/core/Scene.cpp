@@ -10,6 +10,11 @@ namespace engine {
 Scene::Scene(std::string name, int buildIndex, bool live)
     : name_(std::move(name)), buildIndex_(buildIndex), live_(live) {}
 
+bool IsTimeHeld(const Entity& e) {
+    const Scene* s = e.scene();
+    return s && s->timeHeld();
+}
+
 Scene::~Scene() {
     DestroyAll();
 }

@@ -78,6 +78,7 @@ void World::Reset() {
     w.destroyComponents_.clear();
     w.fixedAccumulator_ = 0;
     w.quitRequested_ = false;
+    w.anyTimeHeld_ = false;
     w.dispatchDepth_ = 0;
     w.FreeDestroyed();
     Time::Reset();
@@ -205,6 +206,17 @@ void World::DestroyEntityNow(Entity* e) {
     if (Scene* s = e->scene()) w.Bury(s->Release(e));
 }
 
+void World::ReadTimeHolds() {
+    anyTimeHeld_ = false;
+    auto read = [&](Scene* s) {
+        if (!s) return;
+        s->timeHeld_ = s->timeHold && s->timeHold();
+        anyTimeHeld_ |= s->timeHeld_;
+    };
+    for (auto& s : scenes_->scenes_) read(s.get());
+    read(scenes_->persistent_.get());
+}
+
 void World::RunStarts() {
     // Components enabled during a Start wait for the next frame's round.
     startRound_.swap(startQueue_);
@@ -226,7 +238,8 @@ void World::RunList(Callback list, void (Component::*callback)()) {
     const size_t count = items.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = items[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) (c->*callback)();
+        if (c && c->started_ && c->isActiveAndEnabled() && !(anyTimeHeld_ && IsTimeHeld(c->entity())))
+            (c->*callback)();
     }
 }
 
@@ -297,6 +310,7 @@ void World::Step(float dt) {
     Time::BeginFrame(dt);
 
     scenes_->Process();
+    ReadTimeHolds();
     onFrameBegin.Raise();
     Input::BeginFrame();
     onInput.Raise();

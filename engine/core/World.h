@@ -129,6 +129,7 @@ private:
     void Bury(std::unique_ptr<Object> object);
     void FreeDestroyed();
 
+    void ReadTimeHolds();
     void RunStarts();
     void RunList(Callback list, void (Component::*callback)());
     void Deliver(Callback list, bool value);
@@ -146,6 +147,7 @@ private:
     int dispatchDepth_ = 0;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;
+    bool anyTimeHeld_ = false;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -83,7 +84,7 @@ private:
     void Run() {
         size_t count = list_.size();
         for (size_t i = 0; i < count; ++i)
-            if (ParticleSystem* p = list_[i])
+            if (ParticleSystem* p = list_[i]; p && !IsTimeHeld(p->entity()))
                 p->Simulate(p->useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
         if (!holes_) return;
         list_.erase(std::remove(list_.begin(), list_.end(), nullptr), list_.end());

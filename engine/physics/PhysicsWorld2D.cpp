@@ -6,6 +6,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/CollisionListener.h"
 #include "engine/physics/ContactLedger.h"
 #include "engine/physics/ListenerDispatch.h"
@@ -519,12 +520,23 @@ void PhysicsWorld2D::Step(float dt) {
     Reconcile();
     for (auto& o : objects_) {
         PushPose(*o, dt);
-        b2Vec2 v = o->body->GetLinearVelocity();
+        b2Body* b = o->body;
+        b2Vec2 v = b->GetLinearVelocity();
         o->velocityBeforeStep = {v.x, v.y};
+        if (o->rigidbody && o->poseSource && IsTimeHeld(*o->poseSource))
+            held_.push_back({b, b->GetTransform(), v, b->GetAngularVelocity(), b->IsAwake()});
     }
     stepping_ = true;
     world_->Step(dt, Physics2D::velocityIterations, Physics2D::positionIterations);
     stepping_ = false;
+    for (const HeldBody& h : held_) {
+        h.body->SetTransform(h.pose.p, h.pose.q.GetAngle());
+        h.body->SetAwake(h.awake);
+        if (!h.awake) continue;
+        h.body->SetLinearVelocity(h.linear);
+        h.body->SetAngularVelocity(h.angular);
+    }
+    held_.clear();
     for (auto& o : objects_) PullPose(*o);
     CollectAndDispatch();
 }

@@ -50,6 +50,15 @@ struct Body2D {
 };
 
 class PhysicsWorld2D {
+    // A body of a scene whose time is held, as it was before a step: the step's changes are undone.
+    struct HeldBody {
+        b2Body* body;
+        b2Transform pose;
+        b2Vec2 linear;
+        float angular;
+        bool awake;
+    };
+
 public:
     static PhysicsWorld2D& Get();
     static PhysicsWorld2D* IfExists();
@@ -109,6 +118,7 @@ private:
     Ledger ledger_;
     uint64_t nextSerial_ = 1;
     unsigned matrixVersion_ = 0;
+    std::vector<HeldBody> held_;
     bool stepping_ = false;
 };
 

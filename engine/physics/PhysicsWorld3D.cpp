@@ -5,6 +5,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/CollisionListener.h"
 #include "engine/physics/ContactLedger.h"
@@ -544,10 +545,23 @@ void PhysicsWorld3D::Step(float dt) {
     Reconcile();
     for (auto& o : objects_) {
         PushPose(*o, dt);
-        if (btRigidBody* rb = o->rigid()) o->velocityBeforeStep = FromBt(rb->getLinearVelocity());
+        btRigidBody* rb = o->rigid();
+        if (!rb) continue;
+        o->velocityBeforeStep = FromBt(rb->getLinearVelocity());
+        if (o->poseSource && IsTimeHeld(*o->poseSource))
+            held_.push_back({rb, rb->getWorldTransform(), rb->getLinearVelocity(), rb->getAngularVelocity()});
     }
     stepping_ = true;
     world_->stepSimulation(dt, 0, dt);
+    for (const HeldBody& h : held_) {
+        h.body->setWorldTransform(h.pose);
+        h.body->setInterpolationWorldTransform(h.pose);
+        h.body->setLinearVelocity(h.linear);
+        h.body->setAngularVelocity(h.angular);
+        h.body->setInterpolationLinearVelocity(h.linear);
+        h.body->setInterpolationAngularVelocity(h.angular);
+    }
+    held_.clear();
     for (auto& o : objects_) PullPose(*o);
     CollectAndDispatch();
     stepping_ = false;

@@ -62,6 +62,13 @@ struct Body3D {
 };
 
 class PhysicsWorld3D {
+    // A body of a scene whose time is held, as it was before a step: the step's changes are undone.
+    struct HeldBody {
+        btRigidBody* body;
+        btTransform pose;
+        btVector3 linear, angular;
+    };
+
 public:
     static PhysicsWorld3D& Get();
     static PhysicsWorld3D* IfExists();  // null until something used 3D physics
@@ -131,6 +138,7 @@ private:
     uint64_t nextSerial_ = 1;
     unsigned matrixVersion_ = 0;
     Vector3 gravity_{0, 0, 0};
+    std::vector<HeldBody> held_;
     bool stepping_ = false;
 };
 

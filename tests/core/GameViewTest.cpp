@@ -282,8 +282,7 @@ TEST_F(GameViewTest, ResetAndSkipAreIgnoredOnceTheLevelIsDecided) {
                 view->NextLevel();
             else
                 view->RefreshLevel();
-            if (view->state == GameView::State::RESULT && view->IsNextLevelReady() && manager->IsReady() &&
-                i > 100)
+            if (view->state == GameView::State::RESULT && view->IsNextLevelReady() && i > 100)
                 view->ShowNextLevel();
             Frames(1);
         }
@@ -296,6 +295,35 @@ TEST_F(GameViewTest, ResetAndSkipAreIgnoredOnceTheLevelIsDecided) {
         int levels = 0;
         for (Scene* s : World::Get().scenes().loadedScenes()) levels += s->name() == "RidgeGlide_1";
         EXPECT_EQ(levels, 1);
+    }
+}
+
+TEST_F(GameViewTest, NextTappedOnEveryFrameFromTheWinOnLeavesOneHUD) {
+    Start({"A_1", "B_1", "C_1"});
+    // Two wins in a row: a stray view left by the first swap would also break the second.
+    for (const char* title : {"LEVEL 2", "LEVEL 3"}) {
+        SCOPED_TRACE(title);
+        BaseGame::BaseGame* old = Game();
+        old->SetWin();
+        // The taps start under the win icon and go on through the result view's fade-in.
+        for (int i = 0; i < 600 && (Game() == old || view->state != GameView::State::RUN); ++i) {
+            view->ShowNextLevel();
+            Frames(1);
+        }
+        ASSERT_TRUE(UntilNewGameRuns(old));
+        ASSERT_GE(FramesUntil([&] { return manager->IsReady() && static_cast<bool>(Game()->hud); }), 0);
+        EXPECT_EQ(view->levelTitle->text, title);
+        const auto& stack = manager->viewStacks[static_cast<int>(UILayer::FOREGROUND)];
+        int huds = 0, others = 0;
+        for (const auto& v : stack) {
+            if (dynamic_cast<GeneralHUD*>(v.Get()))
+                ++huds;
+            else if (v.Get() != view)
+                ++others;
+        }
+        EXPECT_EQ(huds, 1) << "one HUD, the new level's";
+        EXPECT_EQ(others, 0) << "no result view left over";
+        EXPECT_EQ(stack.back().Get(), Game()->hud.Get());
     }
 }
 

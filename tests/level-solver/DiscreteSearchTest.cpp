@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Application.h"
@@ -16,6 +17,7 @@
 #include "tools/level-solver/DiscreteSearch.h"
 #include "tools/level-solver/DrawnDigits.h"
 #include "tools/level-solver/Solver.h"
+#include "tools/level-solver/TempFolder.h"
 
 using namespace LevelSolver;
 
@@ -167,13 +169,14 @@ protected:
         engine::World::Reset();
         engine::World::Get().scenes().LoadBuildListFile(
             engine::FileSystem::Join(engine::Application::dataPath(), "Scenes/build.json"));
-        dir = (std::filesystem::temp_directory_path() / ("zp-dsolver-test-" + std::to_string(getpid())))
-                  .string();
+        folder.emplace("test");
+        dir = folder->path();
     }
     void TearDown() override {
         engine::World::Reset();
-        std::filesystem::remove_all(dir);
+        folder.reset();
     }
+    std::optional<TempFolder> folder;
     std::string dir;
 };
 

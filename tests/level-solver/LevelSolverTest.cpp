@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <optional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Backends.h"
@@ -17,6 +20,7 @@
 #include "games/SpitChain/SpitChainGame.h"
 #include "tools/level-solver/Evaluator.h"
 #include "tools/level-solver/Solver.h"
+#include "tools/level-solver/TempFolder.h"
 
 using namespace LevelSolver;
 
@@ -30,13 +34,14 @@ protected:
         engine::World::Reset();
         engine::World::Get().scenes().LoadBuildListFile(
             engine::FileSystem::Join(engine::Application::dataPath(), "Scenes/build.json"));
-        dir = (std::filesystem::temp_directory_path() / ("zp-solver-test-" + std::to_string(getpid())))
-                  .string();
+        folder.emplace("test");
+        dir = folder->path();
     }
     void TearDown() override {
         engine::World::Reset();
-        std::filesystem::remove_all(dir);
+        folder.reset();
     }
+    std::optional<TempFolder> folder;
     std::string dir;
 };
 
@@ -114,8 +119,8 @@ private:
 };
 
 // One evaluator judges every try in forked copies: the results come back in order, a try whose process dies
-// counts as lost (though its aim wins) and is counted, and a level whose game has no model loses every try
-// without crashing anyone.
+// counts as lost (though its aim wins) and is counted, and a level whose workers find no model for its game, or
+// another game than the run found, fails the batch instead of reporting every try lost (read as "no win").
 TEST_F(LevelSolverTest, TheForkEvaluatorCountsACrashedTryAsLost) {
     const ModelFactory real = RegisteredFactory("SpitChainGame.Game");
     ASSERT_TRUE(real);
@@ -125,23 +130,33 @@ TEST_F(LevelSolverTest, TheForkEvaluatorCountsACrashedTryAsLost) {
     struct Case {
         const char* what;
         ModelFactory factory;
-        std::vector<Result> results;
+        std::vector<Result> results;  // empty: the batch fails
         std::vector<bool> crashed;
+        std::string expectedGame = "SpitChainGame.Game";
     } cases[] = {
         {"the game's model", real, {Result::Won, Result::Won, Result::Lost}, {false, false, false}},
         {"a model that crashes on one try",
          [&] { return std::make_unique<CrashingModel>(real()); },
          {Result::Won, Result::Lost, Result::Lost},
          {false, true, false}},
-        {"no model", ModelFactory{}, {Result::Lost, Result::Lost, Result::Lost}, {false, false, false}},
+        {"no model", ModelFactory{}, {}, {}},
+        {"a worker's level turning out another game", real, {}, {}, "GlyphStrikeGame.Game"},
     };
     const std::vector<std::vector<Action>> plans{{{11.4f, 0.49f}}, {{40.0f, 0.5f}}, {{80.0f, 0.15f}}};
+    struct PutBack {
+        ModelFactory factory;
+        ~PutBack() { RegisterModel("SpitChainGame.Game", factory); }
+    } putBack{real};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RegisterModel("SpitChainGame.Game", c.factory);
         ForkEvaluator evaluate("SpitChain_1", 1, 2, start);
+        evaluate.gameType = c.expectedGame;
+        if (c.results.empty()) {
+            EXPECT_THROW(evaluate(plans), WorkersFailed);
+            continue;
+        }
         const std::vector<TryResult> got = evaluate(plans);
-        RegisterModel("SpitChainGame.Game", real);
         ASSERT_EQ(got.size(), plans.size());
         int64_t crashes = 0;
         for (size_t i = 0; i < got.size(); ++i) {
@@ -152,6 +167,43 @@ TEST_F(LevelSolverTest, TheForkEvaluatorCountsACrashedTryAsLost) {
         EXPECT_EQ(evaluate.crashed, crashes);
         EXPECT_EQ(evaluate.tries, 3);
     }
+}
+
+// Each run's data folder is its own, also for runs of one process (or of processes in other pid namespaces
+// that share a pid): a run finding another run's saved progress there starts another level than its own.
+TEST(TempFolderTest, EachFolderIsNewEmptyPrivateAndGoesWithItsOwner) {
+    namespace fs = std::filesystem;
+    std::string firstPath;
+    {
+        const TempFolder first("worker");
+        const TempFolder second("worker");
+        const TempFolder other("main");
+        firstPath = first.path();
+        const TempFolder* folders[] = {&first, &second, &other};
+        for (const TempFolder* f : folders) {
+            SCOPED_TRACE(f->path());
+            ASSERT_TRUE(fs::is_directory(f->path()));
+            EXPECT_TRUE(fs::is_empty(f->path()));
+            EXPECT_EQ(fs::status(f->path()).permissions() & fs::perms::all, fs::perms::owner_all);
+        }
+        EXPECT_NE(first.path(), second.path());
+        EXPECT_NE(first.path(), other.path());
+        std::ofstream(fs::path(first.path()) / "save.bin") << "progress";
+    }
+    EXPECT_FALSE(fs::exists(firstPath));
+    // A forked copy (a worker's try) that lets its copy of the folder go leaves the folder to its maker.
+    std::optional<TempFolder> shared("main");
+    const std::string sharedPath = shared->path();
+    const pid_t child = fork();
+    if (child == 0) {
+        shared.reset();
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(fs::is_directory(sharedPath));
+    shared.reset();
+    EXPECT_FALSE(fs::exists(sharedPath));
 }
 
 }  // namespace

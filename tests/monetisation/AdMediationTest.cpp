@@ -2,14 +2,27 @@
 // order of callbacks, the retry schedules, pause and debug mode, and the tracking event of each happening.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/BaseGame.h"
 #include "core/GameApplication.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/AppLifecycle.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "gameplay/BoolEvent.h"
 #include "gameplay/EventChannel.h"
 #include "tests/monetisation/FakeAdsSdk.h"
@@ -245,27 +258,86 @@ TEST_F(AdMediationTest, RewardedVideoCallsClosedBeforeRewardedWhateverTheSdkOrde
     }
 }
 
-// A level that counts the frames it was given.
+// A level that counts the frames it was given, and a routine of its own that counts the seconds.
 class CountingLevel : public BaseGame::BaseGame {
 public:
-    int updates = 0, fixedUpdates = 0;
+    int updates = 0, fixedUpdates = 0, ticks = 0;
     void UpdateGame(float) override { ++updates; }
     void FixedUpdateGame(float) override { ++fixedUpdates; }
+    engine::Routine Tick() {
+        for (;;) {
+            co_await engine::WaitForSeconds(0.1);
+            ++ticks;
+        }
+    }
 };
+
+// An arm that swings up and down for as long as the level plays.
+const char* kSwing = R"({"parameters": [], "layers": [{"name": "Base", "defaultState": "Swing", "states": [
+  {"name": "Swing", "clip": {"length": 1, "loop": true, "tracks": [{"path": "Arm", "property": "position",
+   "keys": [[0, [0, 0, 0]], [0.5, [0, 5, 0]], [1, [0, 0, 0]]]}]}}]}]})";
 
 TEST_F(AdMediationTest, AFullScreenAdvertHoldsTheLevelButNotTheApp) {
     ads->Initialize("key");
+    // The level's own scene, made active while it plays, as the game view does.
+    engine::SceneManager& scenes = engine::World::Get().scenes();
+    engine::Scene* appScene = scenes.GetActiveScene();
+    ASSERT_TRUE(scenes.SetActiveScene(scenes.CreateScene("Level")));
     auto* level = engine::Entity::Create("Level")->AddComponent<CountingLevel>();
+    level->StartRoutine(level->Tick());
+    engine::Entity* crate = engine::Entity::Create("Crate");
+    crate->transform().SetPosition({0, 50, 0});
+    crate->AddComponent<engine::Rigidbody>();
+    crate->AddComponent<engine::BoxCollider>();
+    engine::Entity* chip = engine::Entity::Create("Chip");
+    chip->transform().SetPosition({0, 50, 0});
+    chip->AddComponent<engine::Rigidbody2D>();
+    chip->AddComponent<engine::BoxCollider2D>();
+    engine::Entity* model = engine::Entity::Create("Model");
+    engine::Entity* arm = engine::Entity::Create("Arm", model);
+    auto* animator = model->AddComponent<engine::Animator>();
+    animator->SetController(engine::AnimatorController::FromText(kSwing, "swing"));
+    auto* sparks = engine::Entity::Create("Sparks")->AddComponent<engine::ParticleSystem>();
+    sparks->Play();
     level->BeginGame();
     level->runState = BaseGame::BaseGame::RunState::RUNNING;
+    // Something of the app's own keeps time beside the level.
+    scenes.SetActiveScene(appScene);
+    auto* appModel = engine::Entity::Create("AppModel");
+    engine::Entity* appArm = engine::Entity::Create("Arm", appModel);
+    appModel->AddComponent<engine::Animator>()->SetController(
+        engine::AnimatorController::FromText(kSwing, "swing"));
+
+    // What moves while the level plays, read as one number each.
+    struct Probe {
+        const char* name;
+        std::function<double()> read;
+    };
+    const Probe levelProbes[] = {
+        {"game updates", [&] { return level->updates; }},
+        {"game fixed updates", [&] { return level->fixedUpdates; }},
+        {"routine", [&] { return level->ticks; }},
+        {"falling 3D body", [&] { return crate->transform().position().y; }},
+        {"falling 2D body", [&] { return chip->transform().position().y; }},
+        {"animator", [&] { return arm->transform().localPosition.y; }},
+        {"particles", [&] { return sparks->time(); }},
+    };
+    auto readAll = [&] {
+        std::vector<double> values;
+        for (const Probe& p : levelProbes) values.push_back(p.read());
+        return values;
+    };
     struct Case {
         const char* name;
         bool interstitial;
     };
     for (Case c : {Case{"interstitial", true}, Case{"rewarded video", false}}) {
         SCOPED_TRACE(c.name);
-        Frames(2);
-        ASSERT_GT(level->updates, 0);
+        std::vector<double> before = readAll();
+        Frames(7);
+        std::vector<double> playing = readAll();
+        for (size_t i = 0; i < playing.size(); ++i)
+            ASSERT_NE(playing[i], before[i]) << levelProbes[i].name << " moves while the level plays";
         if (c.interstitial) {
             sdk->interstitialReady = true;
             Seconds(100);  // past the gap since the set-up
@@ -275,20 +347,28 @@ TEST_F(AdMediationTest, AFullScreenAdvertHoldsTheLevelButNotTheApp) {
             ads->ShowRewardedVideo(nullptr, nullptr);
         }
         ASSERT_TRUE(ads->IsFullScreenAdShowing());
-        const int updates = level->updates, fixedUpdates = level->fixedUpdates;
+        Frames(1);  // the hold is read at the start of a frame
+        const std::vector<double> covered = readAll();
         const double time = engine::Time::time;
-        Frames(30);
-        EXPECT_EQ(level->updates, updates) << "the level stands still under the advert";
-        EXPECT_EQ(level->fixedUpdates, fixedUpdates);
+        const float appArmY = appArm->transform().localPosition.y;
+        Frames(23);
+        const std::vector<double> held = readAll();
+        for (size_t i = 0; i < held.size(); ++i)
+            EXPECT_EQ(held[i], covered[i]) << levelProbes[i].name << " stands still under the advert";
         EXPECT_GT(engine::Time::time, time) << "the app's own time goes on";
+        EXPECT_NE(appArm->transform().localPosition.y, appArmY) << "and so do the app's own animators";
         EXPECT_FALSE(engine::AppLifecycle::paused());
         if (c.interstitial)
             sdk->onInterstitialClosed.Raise();
         else
             sdk->onRewardedVideoClosed.Raise();
-        Frames(2);
+        Frames(7);
         EXPECT_FALSE(ads->IsFullScreenAdShowing());
-        EXPECT_GT(level->updates, updates) << "and goes on once it closes";
+        const std::vector<double> after = readAll();
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_NE(after[i], held[i]) << levelProbes[i].name << " goes on once the advert closes";
+        // The routine's wait was put off by the held time, not cut short: one tick per 0.1 s of play.
+        EXPECT_LE(after[2] - held[2], 1);
     }
 }
 

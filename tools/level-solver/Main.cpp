@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/core/Application.h"
 #include "engine/core/Backends.h"
@@ -25,6 +26,7 @@
 #include "tools/level-solver/Evaluator.h"
 #include "tools/level-solver/Jitter.h"
 #include "tools/level-solver/Solver.h"
+#include "tools/level-solver/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace LevelSolver;
@@ -55,9 +57,8 @@ std::string ReadAll(FILE* f) {
 // The ground truth: the game binary plays the script as CI does.
 bool VerifyWithGame(const Settings& s, const std::string& level, const std::string& script, bool expectWin,
                     double dt = 0) {
-    std::string dir = (fs::temp_directory_path() / ("zp-solver-check-" + std::to_string(getpid()))).string();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    const TempFolder folder("check");
+    const std::string dir = (fs::path(folder.path()) / "data").string();
     // Arguments are our own paths and level names checked against the scene list, never shell text from
     // outside; they are quoted all the same.
     auto quote = [](const std::string& v) {
@@ -73,7 +74,6 @@ bool VerifyWithGame(const Settings& s, const std::string& level, const std::stri
     if (!p) return false;
     std::string log = ReadAll(p);
     int rc = pclose(p);
-    fs::remove_all(dir, ec);
     const bool won = log.find("completed_level_1 " + level) != std::string::npos;
     return rc == 0 && won == expectWin;
 }
@@ -255,8 +255,8 @@ void SearchChoices(const InputModel& model, ForkEvaluator& evaluate, const Setti
 // A level the game draws from its random source is searched again on each of `s.seeds` seeds (the first being
 // the solver's own): the shortest plan of each, its fewest actions, and how many seeds have one at all.
 void ProveOnSeeds(const std::string& level, const InputModel& model, const Settings& s, LevelReport& rep) {
-    const std::string dir =
-        (fs::temp_directory_path() / ("zp-solver-seeds-" + std::to_string(getpid()))).string();
+    const TempFolder folder("seeds");
+    const std::string& dir = folder.path();
     for (int k = 0; k < s.seeds; ++k) {
         const uint64_t seed = s.seed + static_cast<uint64_t>(k);
         Runner runner(level, dir, seed);
@@ -266,6 +266,7 @@ void ProveOnSeeds(const std::string& level, const InputModel& model, const Setti
         ++rep.seedsTried;
         if (!info.ok) continue;
         ForkEvaluator evaluate(level, seed, s.workers, FirstActionTime(info));
+        evaluate.gameType = info.gameType;
         int fewest = 0;
         bool won = false;
         if (model.Discrete()) {
@@ -300,31 +301,20 @@ void ProveOnSeeds(const std::string& level, const InputModel& model, const Setti
         rep.fewestMost = rep.seedsWon ? std::max(rep.fewestMost, fewest) : fewest;
         ++rep.seedsWon;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 LevelReport SolveLevel(const std::string& level, const Settings& s) {
     LevelReport rep;
     rep.level = level;
     const auto wallStart = std::chrono::steady_clock::now();
-    const std::string dir =
-        (fs::temp_directory_path() / ("zp-solver-main-" + std::to_string(getpid()))).string();
     // The runner's data folder goes whichever way the level ends.
-    struct RemoveOnExit {
-        std::string dir;
-        ~RemoveOnExit() {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } cleanup{dir};
-    Runner runner(level, dir, s.seed);
+    const TempFolder folder("main");
+    Runner runner(level, folder.path(), s.seed);
     LevelInfo info = runner.Probe(nullptr);
     auto model = MakeModel(info.gameType);
-    if (!model) {
-        std::fprintf(stderr, "%s: no input model for game type '%s'\n", level.c_str(), info.gameType.c_str());
-        return rep;
-    }
+    if (!model)
+        throw std::runtime_error(level + ": no input model for game type '" + info.gameType +
+                                 "' (an empty type: the level's game never began)");
     rep.game = info.gameType;
     info = runner.Probe(model.get());
     if (!info.ok) {
@@ -334,22 +324,21 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     rep.begunAt = BinaryBegunAt(s.game, level);
     const double start = FirstActionTime(info);
     ForkEvaluator evaluate(level, s.seed, s.workers, start);
+    evaluate.gameType = info.gameType;
     // A win is taken only when the game binary also wins it at each of the model's other paces.
     const auto paces = model->Paces();
     std::vector<int> lostAt(paces.size(), 0);
+    const TempFolder paceFolder("pace");
     auto atEveryPace = [&](const std::vector<Action>& plan) {
         std::vector<std::string> lines;
         const TryResult r = runner.Run(*model, plan, start, &lines);
         if (r.result != Result::Won) return false;
-        const fs::path file = fs::path(dir + "-pace.script");
+        const fs::path file = fs::path(paceFolder.path()) / "pace.script";
         for (size_t i = 0; i < paces.size(); ++i) {
             const InputModel::Pace& pace = paces[i];
             const auto played = pace.jitter > 0 ? Jittered(lines, pace.jitter) : lines;
             WriteFileAtomically(file, FormatScript(rep, played, r.endTime + 8.0, "a pace check"));
-            const bool won = VerifyWithGame(s, level, file.string(), true, pace.dt);
-            std::error_code ec;
-            fs::remove(file, ec);
-            if (!won) return ++lostAt[i], false;
+            if (!VerifyWithGame(s, level, file.string(), true, pace.dt)) return ++lostAt[i], false;
         }
         return true;
     };
@@ -476,6 +465,7 @@ int main(int argc, char** argv) {
         s.randomTries);
     std::printf("|---|---|---|---|---|---|---|---|\n");
     int failures = 0;
+    bool broken = false;
     for (auto& level : levels) {
         // The name becomes file names under tests/levels: only a scene of the build, by its plain name.
         const bool plain = !level.empty() && std::all_of(level.begin(), level.end(), [](char c) {
@@ -486,7 +476,18 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        LevelReport r = SolveLevel(level, s);
+        LevelReport r;
+        try {
+            r = SolveLevel(level, s);
+        } catch (const std::exception& e) {
+            // Not "no solution": the search itself did not run, and nothing it reports can be trusted.
+            std::fprintf(stderr, "SOLVER FAILED: %s\n", e.what());
+            std::printf("  %s: SOLVER FAILED (%s)\n", level.c_str(), e.what());
+            std::fflush(stdout);
+            broken = true;
+            ++failures;
+            continue;
+        }
         if (!r.solved) ++failures;
         const double perCore = r.wallSeconds > 0 ? r.simulatedSeconds / (r.wallSeconds * s.workers) : 0;
         auto share = [](double v) {
@@ -512,5 +513,6 @@ int main(int argc, char** argv) {
                                         : fs::path(dataFile),
                        reports);
     engine::World::Reset();
-    return failures ? 1 : 0;
+    // 2: the solver could not do its work (unlike 1: a level without a win, or a skipped level).
+    return broken ? 2 : failures ? 1 : 0;
 }

@@ -23,6 +23,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "tools/level-solver/TempFolder.h"
 
 namespace LevelSolver {
 
@@ -50,8 +51,10 @@ Runner::Runner(std::string level, std::string dataDir, uint64_t seed)
 void Runner::Reset() {
     World::Reset();
     Random::InitState(seed_);
+    // Every try starts from an empty save: a leftover one would start the progression further on.
     std::error_code ec;
     fs::remove_all(dataDir_, ec);
+    if (ec) Log::Error("Cannot empty the try's data folder " + dataDir_ + ": " + ec.message());
     fs::create_directories(dataDir_, ec);
     Application::SetPersistentDataPath(dataDir_);
     Preferences::SetFile((fs::path(dataDir_) / "prefs.json").string());
@@ -166,8 +169,8 @@ std::string BeginLines(double begunAt) {
 
 double BinaryBegunAt(const std::string& game, const std::string& level) {
     // Measured on the game binary itself (offline, no splash), the run a written script is replayed in.
-    const fs::path dir = fs::temp_directory_path() / ("zp-solver-begin-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const TempFolder folder("begin");
+    const fs::path dir = folder.path();
     const fs::path probe = dir / "probe.script";
     {
         std::ofstream out(probe);
@@ -190,8 +193,6 @@ double BinaryBegunAt(const std::string& game, const std::string& level) {
         const std::string mark = "the level began ";
         if (size_t i = log.find(mark); i != std::string::npos) at = std::atof(log.c_str() + i + mark.size());
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return at;
 }
 
