@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -130,6 +131,34 @@ TEST(DiscreteSearch, GivesUpOutsideItsBudgetAndBeam) {
     ASSERT_TRUE(r.solved);
     EXPECT_EQ(r.length, 6);
     EXPECT_TRUE(FindShortest({}, lock.Judge(), s).best.empty());
+}
+
+TEST(DiscreteSearch, TakesOnlyTheWinsItsCheckAccepts) {
+    // The check stands for other paces: here a win must open with a wait, or nothing is taken.
+    struct Case {
+        const char* name;
+        std::function<bool(const std::vector<Action>&)> accept;
+        bool solved;
+        std::vector<int> best;
+    };
+    const auto opensWithWait = [](const std::vector<Action>& plan) { return plan.front()[0] < 0; };
+    const auto none = [](const std::vector<Action>&) { return false; };
+    for (const Case& c :
+         {Case{"any win", {}, true, {2, 1}}, Case{"opens with a wait", opensWithWait, true, {-1, 2, 1}},
+          Case{"none", none, false, {}}}) {
+        SCOPED_TRACE(c.name);
+        Lock lock{{2, 1}, 2};
+        SearchSettings s;
+        s.beam = 16;  // wide enough to keep the prefixes that open with a wait
+        s.maxActions = 4;
+        s.accept = c.accept;
+        const SearchResult r = FindShortest(kChoices, lock.Judge(), s);
+        EXPECT_EQ(r.solved, c.solved);
+        std::vector<int> best;
+        for (const Action& a : r.best) best.push_back(static_cast<int>(a[0]));
+        EXPECT_EQ(best, c.best);
+        EXPECT_EQ(r.rejected > 0, static_cast<bool>(c.accept));
+    }
 }
 
 class DrawingModelTest : public ::testing::Test {

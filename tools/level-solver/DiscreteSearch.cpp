@@ -34,19 +34,22 @@ SearchResult FindShortest(const std::vector<Action>& choices, const Evaluator& j
         r.judgements += static_cast<int64_t>(kids.size());
         for (auto& j : judged) r.simulated += j.simulated;
         // Alive ones, the most progress first; ties keep the order of the choices (stable), so runs repeat.
-        std::vector<size_t> alive;
-        int bestWin = -1;
+        std::vector<size_t> alive, wins;
         for (size_t i = 0; i < kids.size(); ++i) {
-            if (judged[i].result == Result::Won) {
-                if (bestWin < 0 || judged[i].progress > judged[static_cast<size_t>(bestWin)].progress)
-                    bestWin = static_cast<int>(i);
-            } else if (judged[i].result == Result::Running) {
+            if (judged[i].result == Result::Won)
+                wins.push_back(i);
+            else if (judged[i].result == Result::Running)
                 alive.push_back(i);
-            }
         }
-        if (bestWin >= 0) {
+        std::stable_sort(wins.begin(), wins.end(),
+                         [&](size_t a, size_t b) { return judged[a].progress > judged[b].progress; });
+        for (size_t i : wins) {
+            if (s.accept && !s.accept(kids[i])) {
+                ++r.rejected;
+                continue;
+            }
             r.solved = true;
-            r.best = kids[static_cast<size_t>(bestWin)];
+            r.best = kids[i];
             r.length = depth;
             return r;
         }

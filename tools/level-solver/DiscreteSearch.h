@@ -28,6 +28,8 @@ struct SearchSettings {
     int64_t exhaustBudget = 5000;  // at most this many judgements for the exact share
     int randomTries = 1000;
     uint64_t seed = 1;
+    // A win is taken only when this holds for it (a check beyond the judge: other paces); unset takes any.
+    std::function<bool(const std::vector<Action>&)> accept;
 };
 
 struct SearchResult {
@@ -40,9 +42,11 @@ struct SearchResult {
     double randomShare = 0;    // share of random orders of `length` actions that win
     int64_t judgements = 0;
     double simulated = 0;
+    int64_t rejected = 0;  // wins that `accept` turned down
 };
 
-// The shortest winning sequence by breadth-first search with a beam.
+// The shortest winning sequence by breadth-first search with a beam (the one of most progress that `accept`
+// takes, when set; a depth whose wins it all turns down goes on deeper).
 SearchResult FindShortest(const std::vector<Action>& choices, const Evaluator& judge,
                           const SearchSettings& s);
 // Every order of `length` actions, pruned where a prefix has already lost or won; false when the tree does not

@@ -117,6 +117,14 @@ public:
         return true;
     }
     virtual ShareKind Share() const { return Discrete() ? ShareKind::EveryOrder : ShareKind::Grid; }
+    // Other paces a winning plan must also win at before it is taken: a frame time (0: the usual 1/60 s) and a
+    // hand whose every change of input lands a few frames off (jitter > 0 picks the pattern). The game binary
+    // plays the plan's script at each. None by default.
+    struct Pace {
+        double dt = 0;
+        int jitter = 0;
+    };
+    virtual std::vector<Pace> Paces() const { return {}; }
     // Whether the game draws the level from its random source (then it is proven on many seeds: the share of
     // seeds a shortest plan is found for, and the fewest actions over them).
     virtual bool RandomLevel() const { return false; }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "engine/core/World.h"
 #include "tools/level-solver/DiscreteSearch.h"
 #include "tools/level-solver/Evaluator.h"
+#include "tools/level-solver/Jitter.h"
 #include "tools/level-solver/Solver.h"
 #include "tools/level-solver/TempFolder.h"
 
@@ -53,7 +55,8 @@ std::string ReadAll(FILE* f) {
 }
 
 // The ground truth: the game binary plays the script as CI does.
-bool VerifyWithGame(const Settings& s, const std::string& level, const std::string& script, bool expectWin) {
+bool VerifyWithGame(const Settings& s, const std::string& level, const std::string& script, bool expectWin,
+                    double dt = 0) {
     const TempFolder folder("check");
     const std::string dir = (fs::path(folder.path()) / "data").string();
     // Arguments are our own paths and level names checked against the scene list, never shell text from
@@ -64,7 +67,9 @@ bool VerifyWithGame(const Settings& s, const std::string& level, const std::stri
         return q + "'";
     };
     std::string cmd = quote(s.game) + " --headless --data-dir " + quote(dir) + " --levels " +
-                      quote(level + ",Level_After") + " --script " + quote(script) + " --seconds 120 2>&1";
+                      quote(level + ",Level_After") + " --script " + quote(script) + " --seconds 120";
+    if (dt > 0) cmd += " --dt " + std::to_string(dt);
+    cmd += " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
     std::string log = ReadAll(p);
@@ -220,8 +225,12 @@ void SearchGrid(const InputModel& model, ForkEvaluator& evaluate, const Settings
 }
 
 // Discrete inputs: breadth-first over orders of choices (DiscreteSearch), each prefix judged alive while undecided.
-void SearchChoices(const InputModel& model, ForkEvaluator& evaluate, const Settings& s, LevelReport& rep) {
+void SearchChoices(const InputModel& model, ForkEvaluator& evaluate, const Settings& s, LevelReport& rep,
+                   std::function<bool(const std::vector<Action>&)> accept) {
     SearchSettings settings;
+    settings.accept = std::move(accept);
+    // Fewer wins hold at every pace: keep more prefixes on the way to find one that does.
+    if (settings.accept) settings.beam *= 3;
     settings.randomTries = s.randomTries;
     settings.seed = s.seed;
     settings.maxActions = std::min(settings.maxActions, model.MaxActions());
@@ -231,6 +240,9 @@ void SearchChoices(const InputModel& model, ForkEvaluator& evaluate, const Setti
         return out;
     };
     const SearchResult found = SearchDiscrete(model, judge, settings);
+    if (found.rejected)
+        std::printf("%s: %lld wins turned down for losing at another pace\n", rep.level.c_str(),
+                    static_cast<long long>(found.rejected));
     rep.solved = found.solved;
     rep.fewest = found.fewest;
     rep.best = found.best;
@@ -313,10 +325,32 @@ LevelReport SolveLevel(const std::string& level, const Settings& s) {
     const double start = FirstActionTime(info);
     ForkEvaluator evaluate(level, s.seed, s.workers, start);
     evaluate.gameType = info.gameType;
+    // A win is taken only when the game binary also wins it at each of the model's other paces.
+    const auto paces = model->Paces();
+    std::vector<int> lostAt(paces.size(), 0);
+    const TempFolder paceFolder("pace");
+    auto atEveryPace = [&](const std::vector<Action>& plan) {
+        std::vector<std::string> lines;
+        const TryResult r = runner.Run(*model, plan, start, &lines);
+        if (r.result != Result::Won) return false;
+        const fs::path file = fs::path(paceFolder.path()) / "pace.script";
+        for (size_t i = 0; i < paces.size(); ++i) {
+            const InputModel::Pace& pace = paces[i];
+            const auto played = pace.jitter > 0 ? Jittered(lines, pace.jitter) : lines;
+            WriteFileAtomically(file, FormatScript(rep, played, r.endTime + 8.0, "a pace check"));
+            if (!VerifyWithGame(s, level, file.string(), true, pace.dt)) return ++lostAt[i], false;
+        }
+        return true;
+    };
     if (model->Discrete())
-        SearchChoices(*model, evaluate, s, rep);
+        SearchChoices(*model, evaluate, s, rep,
+                      paces.empty() ? std::function<bool(const std::vector<Action>&)>{} : atEveryPace);
     else
         SearchGrid(*model, evaluate, s, rep);
+    for (size_t i = 0; i < paces.size(); ++i)
+        if (lostAt[i])
+            std::printf("%s: %d wins lost at dt %.4f, jitter %d\n", level.c_str(), lostAt[i],
+                        paces[i].dt > 0 ? paces[i].dt : 1.0 / 60, paces[i].jitter);
     rep.tries = evaluate.tries;
     rep.crashed = evaluate.crashed;
     rep.simulatedSeconds = evaluate.represented;

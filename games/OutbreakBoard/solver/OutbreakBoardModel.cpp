@@ -39,6 +39,11 @@ public:
     // Long enough for the bites' chains to run their course.
     double SettleTime() const override { return 9.0; }
 
+    // A window steps at its own frame time and a hand is a frame or two off: a plan wins at all of these.
+    std::vector<Pace> Paces() const override {
+        return {{1.0 / 30, 0}, {1.0 / 50, 0}, {1.0 / 144, 0}, {0, 1}, {0, 2}, {0, 3}};
+    }
+
     bool CanAct(const BaseGame::BaseGame& game) const override {
         auto* g = dynamic_cast<const Game*>(&game);
         if (!g || g->HasEnd() || g->runState != BaseGame::BaseGame::RunState::RUNNING) return false;
