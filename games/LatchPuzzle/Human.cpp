@@ -64,19 +64,8 @@ void Human::SetState(STATE s) {
     if (s == state) return;
     state = s;
     Animator* a = animator.Get();
+    if (PlayMovementState(a, s)) return;
     switch (s) {
-        case STATE::WALKING:
-            if (a) a->SetTrigger("walk");
-            break;
-        case STATE::IDLE:
-            if (a) {
-                a->SetTrigger("idle");
-                a->SetBool("HitGround", true);
-            }
-            break;
-        case STATE::FLOATING:
-            if (a) a->SetBool("HitGround", false);
-            break;
         case STATE::DEAD:
             if (SoundSystem* sound = SoundSystem::Instance())
                 sound->PlayRandomSFX(SoundIDs::SFX_HUMAN_PAIN_1, SoundIDs::SFX_HUMAN_PAIN_3);
