@@ -84,6 +84,7 @@ ScriptParseResult ParseScript(const std::string& text, const std::string& source
 }
 
 void ScriptPlayer::RunUntil(double now, double frameTime) {
+    NoteBegins(now);
     while (next_ < lines_.size() && lines_[next_].time + shift_ <= now + 1e-9) {
         const ScriptLine& line = lines_[next_];
         if (line.command == "begin" && !LevelBegun(line, now, frameTime)) return;
@@ -91,20 +92,27 @@ void ScriptPlayer::RunUntil(double now, double frameTime) {
     }
 }
 
+void ScriptPlayer::NoteBegins(double now) {
+    // Every begin is seen at the first frame after it, whether or not a "begin" line waits for it yet: a
+    // level that begins before its line is due times the later lines from its own moment too.
+    const int begun = host_.gamesBegun ? host_.gamesBegun() : 0;
+    while (static_cast<int>(beginsSeenAt_.size()) < begun) beginsSeenAt_.push_back(now);
+}
+
 bool ScriptPlayer::LevelBegun(const ScriptLine& line, double now, double frameTime) {
-    int begun = host_.gamesBegun ? host_.gamesBegun() : 0;
-    if (begun <= beginsMatched_) {
-        // Hold this line (and every later one) until the game begins; they keep their spacing from it.
-        shift_ = now - line.time;
-        // In whole frames: a "begin" written a little after the frame it waits for must not move the
-        // later lines across frame boundaries.
-        if (frameTime > 0) shift_ = std::ceil(shift_ / frameTime - 1e-6) * frameTime;
-        return false;
-    }
+    const bool begun = beginsMatched_ < static_cast<int>(beginsSeenAt_.size());
+    // Held until the game begins; then the later lines keep their spacing from the moment it began, earlier
+    // or later than written.
+    shift_ = (begun ? beginsSeenAt_[static_cast<size_t>(beginsMatched_)] : now) - line.time;
+    // In whole frames: a "begin" written a little after the frame it waits for must not move the later lines
+    // across frame boundaries.
+    if (frameTime > 0) shift_ = std::ceil(shift_ / frameTime - 1e-6) * frameTime;
+    if (!begun) return false;
     ++beginsMatched_;
-    if (shift_ > 1e-9)
+    if (std::abs(shift_) > 1e-9)
         engine::Log::Info("script line " + std::to_string(line.lineNumber) + ": the level began " +
-                          std::to_string(shift_) + " s later than written; later lines move with it");
+                          std::to_string(std::abs(shift_)) + " s " + (shift_ > 0 ? "later" : "earlier") +
+                          " than written; later lines move with it");
     return true;
 }
 

@@ -55,10 +55,12 @@ public:
 
 private:
     void Run(const ScriptLine& line);
+    void NoteBegins(double now);
     bool LevelBegun(const ScriptLine& line, double now, double frameTime);
     std::vector<ScriptLine> lines_;
     ScriptHost host_;
     size_t next_ = 0;
-    double shift_ = 0;  // how much later than written the lines run, after a late "begin"
+    double shift_ = 0;  // how much later (or earlier) than written the lines run, after a "begin"
     int beginsMatched_ = 0;
+    std::vector<double> beginsSeenAt_;  // the moment each level game's begin was first seen
 };

@@ -16,11 +16,14 @@ from levels import LEVELS  # noqa: E402
 
 # The zombie crosses a tile in about a quarter of a second at the joystick's full offset (2): 2 * SPEED * 15.
 SPEED = 1.0 / 30.0
-# The camera looks down at the zombie from behind; the touch zone and the joystick ride with it.
+# The camera looks down the board from behind at this pitch and stands still, framing the whole board in the
+# free part of the phone's window: below the HUD and the level's counter, above the bottom edge (a banner's room).
+# The joystick rides in front of it, so its mapping to the screen is the same on every level.
 CAMERA_PITCH = 64.0
-CAMERA_DISTANCE = 15.0
-LOOK_AHEAD = 2.2  # the camera looks this far up the board from the zombie, which then stands low on screen
 CAMERA_FOV = 60.0
+SCREEN_W, SCREEN_H = 540.0, 1170.0
+FRAME_TOP, FRAME_BOTTOM, FRAME_SIDE = 430.0, 1090.0, 12.0  # window pixels the board (and heads) stay within
+HEAD_HEIGHT = 1.2  # a character's head above the floor
 TOUCH_DISTANCE = 2.0  # the touch zone's face, in front of the camera
 JOYSTICK_SCALE = 0.12  # one joystick unit on screen: about 60 window pixels
 
@@ -67,10 +70,39 @@ def spawn_places(center, count, width, height):
     return out
 
 
-def camera_entities(zombie):
+def to_screen(camera, point):
+    """Window pixels (from the top left) of a world point seen from `camera`, looking down the board."""
     pitch = math.radians(CAMERA_PITCH)
-    zx, zz = float(zombie[1]), float(-zombie[0])
-    position = [zx, CAMERA_DISTANCE * math.sin(pitch), zz + LOOK_AHEAD - CAMERA_DISTANCE * math.cos(pitch)]
+    v = [p - c for p, c in zip(point, camera)]
+    depth = -v[1] * math.sin(pitch) + v[2] * math.cos(pitch)
+    up = v[1] * math.cos(pitch) + v[2] * math.sin(pitch)
+    half = math.tan(math.radians(CAMERA_FOV / 2))
+    aspect = SCREEN_W / SCREEN_H
+    return ((1 + v[0] / (depth * half * aspect)) / 2 * SCREEN_W, (1 - up / (depth * half)) / 2 * SCREEN_H)
+
+
+def camera_place(rows, cols):
+    """The nearest camera over the board's middle column that shows the heads on its top row below the HUD,
+    its bottom row above the window's foot and its whole width: every tile, flock and soldier at a glance."""
+    pitch = math.radians(CAMERA_PITCH)
+    middle = (cols - 1) / 2.0
+    for tenth in range(80, 400):
+        distance = tenth / 10.0
+        for hundredth in range(-2000, 300):
+            look = hundredth / 100.0  # the board point (z) in the middle of the view
+            camera = [middle, distance * math.sin(pitch), look - distance * math.cos(pitch)]
+            if to_screen(camera, [middle, HEAD_HEIGHT, 0.5])[1] < FRAME_TOP:
+                continue
+            near_y = to_screen(camera, [middle, 0.0, -(rows - 0.5)])[1]
+            near_x = to_screen(camera, [middle + cols / 2.0, 0.0, -(rows - 0.5)])[0]
+            if near_y <= FRAME_BOTTOM and near_x <= SCREEN_W - FRAME_SIDE:
+                return camera
+            break
+    raise SystemExit("a board of %d x %d does not fit the window" % (rows, cols))
+
+
+def camera_entities(rows, cols):
+    position = camera_place(rows, cols)
     half_h = TOUCH_DISTANCE * math.tan(math.radians(CAMERA_FOV / 2))
     relay = [{"event": e, "target": {"ref": 1}, "method": m} for e, m in
              (("down", "OnPointerDown"), ("drag", "OnPointerDrag"), ("up", "OnPointerUp"),
@@ -86,7 +118,6 @@ def camera_entities(zombie):
             {"type": "Camera", "fieldOfView": CAMERA_FOV, "backgroundColor": "#253142",
              "cullingMask": ["Default", "TransparentFX", "TouchZone"]},
             {"type": "PointerRaycaster", "eventMask": ["TouchZone"]},
-            {"type": "OutbreakBoardGame.CameraFollower", "id": 3},
         ],
         "children": [
             {"//": "The touch zone: an unseen pane across the whole view that takes the pointer.",
@@ -191,7 +222,7 @@ def level_scene(n, level):
     rows, cols, cells, zombie = parse_board(level["board"])
     flocks = level["flocks"]
     entities = [
-        camera_entities(zombie),
+        camera_entities(rows, cols),
         {"name": "Sun", "rotation": [55, 30, 0], "components": [{"type": "Light", "intensity": 1.0}]},
         {"name": "Backdrop", "position": [(cols - 1) / 2.0, -0.35, -(rows - 1) / 2.0],
          "scale": [cols + 30, 0.2, rows + 30],
@@ -203,8 +234,7 @@ def level_scene(n, level):
             "flocks": [{"ref": 40 + i} for i in range(len(flocks))],
             "gameBoard": {"ref": 20}, "controller": {"ref": 5}}]},
         {"prefab": "Prefabs/OutbreakBoard/Zombie", "name": "Zombie", "position": tile(*zombie),
-         "components": [{"type": "OutbreakBoardGame.Zombie", "id": 30, "override": True, "Speed": SPEED,
-                         "follower": {"ref": 3}}]},
+         "components": [{"type": "OutbreakBoardGame.Zombie", "id": 30, "override": True, "Speed": SPEED}]},
     ]
     if level.get("hint"):
         # The hand drags the joystick from the press point straight up, as the first touch should.
