@@ -93,10 +93,12 @@ void ScriptPlayer::RunUntil(double now, double frameTime) {
 }
 
 void ScriptPlayer::NoteBegins(double now) {
-    // Every begin is seen at the first frame after it, whether or not a "begin" line waits for it yet: a
-    // level that begins before its line is due times the later lines from its own moment too.
+    // A begin is seen in the call after the frame that ran it, and dated to where that frame reached (the
+    // previous call's time), whether or not a "begin" line waits for it yet: a level that begins before its
+    // line is due times the later lines from its own moment too.
     const int begun = host_.gamesBegun ? host_.gamesBegun() : 0;
-    while (static_cast<int>(beginsSeenAt_.size()) < begun) beginsSeenAt_.push_back(now);
+    while (static_cast<int>(beginsSeenAt_.size()) < begun) beginsSeenAt_.push_back(lastNow_);
+    lastNow_ = now;
 }
 
 bool ScriptPlayer::LevelBegun(const ScriptLine& line, double now, double frameTime) {
@@ -105,8 +107,9 @@ bool ScriptPlayer::LevelBegun(const ScriptLine& line, double now, double frameTi
     // or later than written.
     shift_ = (begun ? beginsSeenAt_[static_cast<size_t>(beginsMatched_)] : now) - line.time;
     // In whole frames: a "begin" written a little after the frame it waits for must not move the later lines
-    // across frame boundaries.
-    if (frameTime > 0) shift_ = std::ceil(shift_ / frameTime - 1e-6) * frameTime;
+    // across frame boundaries, and neither must the clock's rounding (18 frames of a float 1/60 s end a little
+    // past 0.3 s: that is no frame late).
+    if (frameTime > 0) shift_ = std::ceil(shift_ / frameTime - 1e-3) * frameTime;
     if (!begun) return false;
     ++beginsMatched_;
     if (std::abs(shift_) > 1e-9)

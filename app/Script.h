@@ -62,5 +62,6 @@ private:
     size_t next_ = 0;
     double shift_ = 0;  // how much later (or earlier) than written the lines run, after a "begin"
     int beginsMatched_ = 0;
-    std::vector<double> beginsSeenAt_;  // the moment each level game's begin was first seen
+    std::vector<double> beginsSeenAt_;  // the moment each level game began
+    double lastNow_ = 0;                // the time of the previous call: where the last frame reached
 };

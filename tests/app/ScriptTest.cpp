@@ -108,10 +108,11 @@ TEST(Script, LinesAfterBeginAreTimedFromTheMomentTheLevelBegan) {
         double frame;       // the fixed frame time
         double expectedAt;  // the frame (its "now") that runs the quit line
     };
-    // The level's game is first seen begun before the 18th frame, whatever the frame time (a load counted in
-    // frames): at 0.3 s at 60 fps.
+    // The level's game begins in the 18th frame, whatever the frame time (a load counted in frames): at 0.3 s at
+    // 60 fps.
     const Case cases[] = {
         {"begun as written", "0.3 begin\n1.0 quit\n", 1.0 / 60, 1.0},
+        {"begun as written, on a clock a hair past it", "0.2999999 begin\n0.9999999 quit\n", 1.0 / 60, 1.0},
         {"a slow load at 30 fps moves the lines later", "0.3 begin\n1.0 quit\n", 1.0 / 30, 1.3},
         {"a quick load at 144 fps moves them earlier", "0.3 begin\n1.0 quit\n", 1.0 / 144, 119.0 / 144},
         {"a begin written within a frame after it moves nothing", "0.301 begin\n1.001 quit\n", 1.0 / 60,
@@ -126,7 +127,7 @@ TEST(Script, LinesAfterBeginAreTimedFromTheMomentTheLevelBegan) {
         host.quit = [&] { quitAt = now; };
         ScriptPlayer player(ParseScript(c.script, "s").lines, host);
         for (int frame = 0; frame < 400 && quitAt < 0; ++frame) {
-            if (frame == 17) begun = 1;
+            if (frame == 18) begun = 1;  // seen before the 19th
             now = (frame + 1) * c.frame;
             player.RunUntil(now, c.frame);
         }

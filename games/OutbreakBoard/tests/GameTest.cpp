@@ -10,9 +10,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Query.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/device/NullDeviceServices.h"
 #include "engine/ui/PointerEventData.h"
+#include "gameplay/TurningObject.h"
 #include "games/OutbreakBoard/Characters.h"
 #include "tests/support/EngineFixture.h"
 
@@ -32,6 +34,7 @@ struct SoldierLayout {
     Vector3 at;
     float facing;  // degrees about the vertical, 0 along +z
     float range = 3, angle = 90;
+    std::vector<TurningInfo> turns = {};  // run back and forth; none: he stands still
 };
 
 struct LevelLayout {
@@ -102,17 +105,27 @@ std::string LevelJson(const LevelLayout& s) {
                            {"follower", {{"ref", 3}}}}}}});
     for (size_t k = 0; k < s.soldiers.size(); ++k) {
         const SoldierLayout& so = s.soldiers[k];
-        entities.push_back({{"prefab", "Prefabs/OutbreakBoard/Soldier"},
-                            {"name", "Soldier_" + std::to_string(k + 1)},
-                            {"position", Vec(so.at)},
-                            {"rotation", {0, so.facing, 0}},
-                            {"overrides",
-                             {{{"path", "Display/Sight"},
-                               {"components",
-                                {{{"type", "Gameplay.FieldOfView"},
-                                  {"override", true},
-                                  {"range", so.range},
-                                  {"angle", so.angle}}}}}}}});
+        json soldier = {{"prefab", "Prefabs/OutbreakBoard/Soldier"},
+                        {"name", "Soldier_" + std::to_string(k + 1)},
+                        {"position", Vec(so.at)},
+                        {"rotation", {0, so.facing, 0}},
+                        {"overrides",
+                         {{{"path", "Display/Sight"},
+                           {"components",
+                            {{{"type", "Gameplay.FieldOfView"},
+                              {"override", true},
+                              {"range", so.range},
+                              {"angle", so.angle}}}}}}}};
+        if (!so.turns.empty()) {
+            json infos = json::array();
+            for (const TurningInfo& t : so.turns)
+                infos.push_back({{"angle", t.angle}, {"waitTime", t.waitTime}, {"rotateTime", t.rotateTime}});
+            const int id = 100 + static_cast<int>(k);
+            soldier["components"] = {
+                {{"type", "Gameplay.TurningObject"}, {"id", id}, {"isPingPong", true}, {"infos", infos}},
+                {{"type", "OutbreakBoardGame.Solider"}, {"override", true}, {"turningObj", {{"ref", id}}}}};
+        }
+        entities.push_back(soldier);
     }
     return json{{"entities", entities}}.dump();
 }
@@ -261,22 +274,60 @@ TEST_F(OutbreakBoard, ASecondFingerIsIgnored) {
     EXPECT_EQ(zombie->direction.z, 0);
 }
 
+// A window steps at its own rate: what a level is timed by (the zombie's walk, a soldier's turns and pauses,
+// a bitten human's turning) keeps to game time whatever the frame time.
 TEST_F(OutbreakBoard, StepsAreTakenPerSixtiethOfASecondWhateverTheFrameRate) {
-    const float rates[] = {30, 60, 144};
-    float walked[3];
-    for (int i = 0; i < 3; ++i) {
+    struct Sample {
+        float walked;       // the zombie's x after 0.5 s of walking right
+        float facing;       // a turning soldier's heading at 1.9 s, mid-way through turning back
+        bool stillTurning;  // the bitten human, 2.95 s after the bite landed
+        bool hunting;       // and at 3.05 s
+    };
+    auto sample = [&](float rate) {
         World::Reset();
         LevelLayout layout;
         layout.zombie = {0, 0, -4};
-        ASSERT_TRUE(Load(layout));
+        layout.flocks = {{3, 2, 0, {4, 0, -1}}};
+        // Far from the zombie's row, so he never fires: a quarter turn in 0.6 s, a second's pause, and back.
+        layout.soldiers = {{{8, 0, -8}, 0, 1, 10, {{90, 1.0f, 0.6f}}}};
+        Sample out{};
+        if (!Load(layout)) return out;
+        auto humans = Humans();
+        humans[0]->SetState(HumanAI::STATE::WAIT_INFECTED);
+        humans[0]->SetState(HumanAI::STATE::INFECTED);
         Press();
         game->OnPointerDrag(DragTo({1, 0, 0}));
-        Frames(static_cast<int>(rates[i]) / 2, 1.0f / rates[i]);  // half a second
-        walked[i] = zombie->transform().localPosition.x;
+        const float dt = 1.0f / rate;
+        const double start = Time::time;
+        auto until = [&](double seconds) {
+            while (Time::time - start < seconds - dt / 2) Frames(1, dt);
+        };
+        until(0.5);
+        out.walked = zombie->transform().localPosition.x;
+        game->OnPointerUp(Pointer({1, 0, 0}));
+        until(1.9);
+        const Vector3 ahead = FindObjectOfType<Solider>()->display->transform().TransformDirection({0, 0, 1});
+        out.facing = glm::degrees(std::atan2(ahead.x, ahead.z));
+        until(2.95);
+        out.stillTurning = humans[0]->state == HumanAI::STATE::INFECTED;
+        until(3.05);
+        out.hunting = humans[0]->state == HumanAI::STATE::CHASE_HUMAN;
+        return out;
+    };
+    const Sample at60 = sample(60);
+    EXPECT_NEAR(at60.walked, 3.0f, 1e-3f);  // 30 steps of 0.1
+    EXPECT_NEAR(at60.facing, 45.0f, 3.0f);
+    EXPECT_TRUE(at60.stillTurning);
+    EXPECT_TRUE(at60.hunting);
+    for (float rate : {30.0f, 144.0f}) {
+        SCOPED_TRACE(rate);
+        const Sample s = sample(rate);
+        // Within a step of 1/60 s: a step is 0.1 of walking and 2.5 degrees of the turn.
+        EXPECT_NEAR(s.walked, at60.walked, 0.11f);
+        EXPECT_NEAR(s.facing, at60.facing, 2.6f);
+        EXPECT_EQ(s.stillTurning, at60.stillTurning);
+        EXPECT_EQ(s.hunting, at60.hunting);
     }
-    EXPECT_NEAR(walked[1], 3.0f, 1e-3f);  // 30 steps of 0.1
-    EXPECT_NEAR(walked[0], walked[1], 1e-3f);
-    EXPECT_NEAR(walked[2], walked[1], 0.11f);  // 72 frames of 1/144 s: within a step
 }
 
 TEST_F(OutbreakBoard, TheZombieBitesOnlyStrictlyCloserThanItsRadiusAndTheFlockPanics) {
