@@ -17,6 +17,7 @@ ZP_RECORD(OutbreakBoardGame::BoardInfo, "OutbreakBoardGame.BoardInfo") {
 ZP_COMPONENT(OutbreakBoardGame::GameBoard, "OutbreakBoardGame.GameBoard") {
     type.Base<OutbreakBoardGame::GameItem>();
     type.Field("boardInfo", &OutbreakBoardGame::GameBoard::boardInfo);
+    type.Field("portalReach", &OutbreakBoardGame::GameBoard::portalReach);
 }
 
 namespace OutbreakBoardGame {
@@ -96,7 +97,7 @@ Vector3 Board::GetNextPosition(Vector3 P, Vector3 D, std::optional<MissedCrossin
     if (cell > 1) {
         // Close to the centre and closing in: through the portal.
         const float dN = Distance(N, O), dP = Distance(P, O);
-        if (dN < 0.25f && dN < dP)
+        if (dN < portalReach_ && dN < dP)
             if (auto q = GetNextPortalPoint(cell, idx)) return *q;
     }
 

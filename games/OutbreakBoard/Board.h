@@ -28,8 +28,10 @@ class Board {
 public:
     static constexpr float PLATFOM_OFFSET = 0.5f;     // half a tile
     static constexpr float CHARACTER_OFFSET = 0.15f;  // how far a character stays off a blocked edge
+    static constexpr float PORTAL_REACH = 0.25f;      // a step this close to a portal's centre takes it
 
-    explicit Board(const BoardInfo& info) : info_(&info) {}
+    explicit Board(const BoardInfo& info, float portalReach = PORTAL_REACH)
+        : info_(&info), portalReach_(portalReach) {}
 
     // Why the record cannot be used (sizes that do not match its cells), or empty.
     std::string Problem() const;
@@ -52,6 +54,7 @@ public:
 
 private:
     const BoardInfo* info_;
+    float portalReach_;
 };
 
 }  // namespace OutbreakBoardGame

@@ -32,6 +32,9 @@ class GameItem : public ::BaseGame::GameItem<Game, GameItem> {};
 class GameBoard : public GameItem {
 public:
     BoardInfo boardInfo;
+    // How close to a portal's centre a step must come to take it (the level solver searches on boards that ask
+    // for closer, so that its plans take every portal with room to spare).
+    float portalReach = Board::PORTAL_REACH;
 
     void Awake() override;
     engine::Vector3 GetNextPosition(engine::Vector3 position, engine::Vector3 direction,
@@ -39,7 +42,7 @@ public:
     std::optional<engine::Vector3> GetNextPortalPoint(int portalID, int lastBoardID) const {
         return board().GetNextPortalPoint(portalID, lastBoardID);
     }
-    Board board() const { return Board(boardInfo); }
+    Board board() const { return Board(boardInfo, portalReach); }
     // A board whose record does not fit answers every step with the position it was given.
     bool IsValid() const { return valid_; }
 

@@ -49,8 +49,14 @@ void Zombie::EndGame() {
 }
 
 void Zombie::Move(Vector2 offset) {
-    if (state == STATE::ATTACKING || state == STATE::DEAD) return;
+    if (state == STATE::DEAD) return;
     direction = Vector3{offset.x, 0, offset.y} * Speed;
+    if (state == STATE::ATTACKING) {
+        // The finger may steer on during a bite: once it is over the zombie walks where the joystick points
+        // then, not where it pointed before the bite.
+        isMoving = true;
+        return;
+    }
     FaceLocal(transform().localPosition + direction);
     if (!isMoving) {
         isMoving = true;
@@ -97,7 +103,10 @@ void Zombie::UpdateGame(float dt) {
         // Counted until it is past the bite's length (a tick landing exactly on it still goes on).
         if (ticker <= ATTACK_TIMER) {
             ticker += dt;
-            if (ticker > ATTACK_TIMER) SetState(isMoving ? STATE::WALKING : STATE::IDLE);
+            if (ticker > ATTACK_TIMER) {
+                if (isMoving) FaceLocal(transform().localPosition + direction);
+                SetState(isMoving ? STATE::WALKING : STATE::IDLE);
+            }
         }
         return;
     }

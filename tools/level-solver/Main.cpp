@@ -43,7 +43,8 @@ struct Settings {
     bool verify = true;
     std::vector<int> grid{22, 14};  // grid cells along each continuous dimension (8 beyond the list)
     int beam = 3;
-    int seeds = 20;  // a level the game draws at random is proven on this many seeds
+    int choiceBeam = 12;  // prefixes kept per depth by the search over discrete choices
+    int seeds = 20;       // a level the game draws at random is proven on this many seeds
 };
 
 std::string ReadAll(FILE* f) {
@@ -229,6 +230,7 @@ void SearchChoices(const InputModel& model, ForkEvaluator& evaluate, const Setti
                    std::function<bool(const std::vector<Action>&)> accept) {
     SearchSettings settings;
     settings.accept = std::move(accept);
+    settings.beam = s.choiceBeam;
     // Fewer wins hold at every pace: keep more prefixes on the way to find one that does.
     if (settings.accept) settings.beam *= 3;
     settings.randomTries = s.randomTries;
@@ -439,6 +441,9 @@ int main(int argc, char** argv) {
     app.add_option("--random", s.randomTries, "random plausible tries for the difficulty figure")
         ->check(CLI::Range(0, 100000));
     app.add_option("--seed", s.seed, "the game's random seed for every try");
+    app.add_option("--choice-beam", s.choiceBeam,
+                   "prefixes kept per depth when searching discrete choices (tripled under a pace check)")
+        ->check(CLI::Range(1, 1000));
     app.add_option("--seeds", s.seeds, "seeds a level drawn at random is proven on")
         ->check(CLI::Range(1, 1000));
     app.add_option("--game", s.game, "the game binary that checks the written scripts");
@@ -446,6 +451,12 @@ int main(int argc, char** argv) {
     std::string dataFile;
     app.add_option("--data-file", dataFile,
                    "where the figures go (a game's own levels/difficulty.json; the shared table by default)");
+    std::string solveAssets;
+    app.add_option(
+           "--solve-assets", solveAssets,
+           "search on the levels of this assets folder (a level written with margins), while the game "
+           "binary checks every win on its own assets")
+        ->check(CLI::ExistingDirectory);
     bool dryRun = false, noVerify = false;
     app.add_flag("--dry-run", dryRun, "print only; write nothing");
     app.add_flag("--no-verify", noVerify, "skip the final check with the game binary");
@@ -455,6 +466,7 @@ int main(int argc, char** argv) {
 
     engine::Backends::headless = true;
     engine::Log::SetStdoutEnabled(false);
+    if (!solveAssets.empty()) engine::Application::SetDataPath(solveAssets);
     auto& scenes = engine::World::Get().scenes();
     scenes.LoadBuildListFile(engine::FileSystem::Join(engine::Application::dataPath(), "Scenes/build.json"));
 

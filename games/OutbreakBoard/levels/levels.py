@@ -137,14 +137,14 @@ LEVELS = [
             {"at": (8, 1), "count": 2, "width": 2, "height": 0},
         ],
         "soldiers": [
-            {"at": (3, 1), "facing": 90, "range": 2.8, "angle": 56,
+            {"at": (3, 1), "facing": 90, "range": 2.7, "angle": 50,
              "turns": [(80, 1.3, 0.7)]},
-            {"at": (5, 5), "facing": 270, "range": 2.8, "angle": 56,
+            {"at": (5, 5), "facing": 270, "range": 2.7, "angle": 50,
              "turns": [(80, 1.3, 0.7)]},
         ],
     },
-    {   # four flocks, a portal to the far room, a beat and a watch
-        "what": "four flocks, a narrow gap, a portal to the far room, a patrolling and a turning soldier",
+    {   # four flocks, a gap to the middle room, a portal to the far room, a beat and a watch
+        "what": "four flocks, a gap in the wall, a portal to the far room, a patrolling and a turning soldier",
         "board": [
             ".......",
             ".......",
@@ -153,7 +153,7 @@ LEVELS = [
             ".......",
             ".......",
             ".......",
-            "###.###",
+            "##...##",
             ".......",
             "..Z..3.",
             ".......",
@@ -165,9 +165,9 @@ LEVELS = [
             {"at": (10, 1), "count": 2, "width": 2, "height": 0},
         ],
         "soldiers": [
-            {"at": (6, 6), "facing": 270, "range": 3.0, "angle": 70,
+            {"at": (6, 6), "facing": 270, "range": 2.5, "angle": 54,
              "turns": [(70, 1.2, 0.8)]},
-            {"at": (4, 3), "facing": 90, "range": 2.8, "angle": 70,
+            {"at": (4, 3), "facing": 90, "range": 2.3, "angle": 54,
              "patrol": [(4, 3), (4, 6)], "speed": 0.3},
         ],
     },

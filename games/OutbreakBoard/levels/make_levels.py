@@ -3,6 +3,13 @@
 and lists them in assets/Scenes/build.json.
 
     python3 games/OutbreakBoard/levels/make_levels.py
+    python3 games/OutbreakBoard/levels/make_levels.py --margin DIR
+
+With --margin, DIR becomes a copy of assets/ (links to it) whose OutbreakBoard levels are harder by a margin:
+every soldier sees further and wider, and a portal takes only a step close to its centre. The level solver searches on those (`level-solver --solve-assets DIR`)
+while the game binary checks each win on the real levels, so a plan keeps that much room from every view cone and every portal,
+as a hand that is never frame-exact needs. (A sight margin only kills sooner; a bite margin would not do: a bite
+from elsewhere freezes the zombie at another moment, and the rest of the plan plays out differently.)
 """
 import json
 import math
@@ -17,15 +24,21 @@ from levels import LEVELS  # noqa: E402
 # The zombie crosses a tile in about a quarter of a second at the joystick's full offset (2): 2 * SPEED * 15.
 SPEED = 1.0 / 30.0
 # The camera looks down the board from behind at this pitch and stands still, framing the whole board in the
-# free part of the phone's window: below the HUD and the level's counter, above the bottom edge (a banner's room).
+# free part of the phone's window: below the HUD and the level's counter, above the cross-promotion banner.
 # The joystick rides in front of it, so its mapping to the screen is the same on every level.
 CAMERA_PITCH = 64.0
 CAMERA_FOV = 60.0
 SCREEN_W, SCREEN_H = 540.0, 1170.0
-FRAME_TOP, FRAME_BOTTOM, FRAME_SIDE = 430.0, 1090.0, 12.0  # window pixels the board (and heads) stay within
+FRAME_TOP, FRAME_BOTTOM, FRAME_SIDE = 430.0, 1045.0, 12.0  # window pixels the board (and heads) stay within
+TILE_FOOT = -0.2  # the tiles' underside
 HEAD_HEIGHT = 1.2  # a character's head above the floor
 TOUCH_DISTANCE = 2.0  # the touch zone's face, in front of the camera
 JOYSTICK_SCALE = 0.12  # one joystick unit on screen: about 60 window pixels
+# The margins of --margin: tiles more sight, degrees more view cone, and how close to a portal's centre a step
+# must come to take it (the game's is 0.25).
+SIGHT_MARGIN_RANGE = 0.3
+SIGHT_MARGIN_ANGLE = 10.0
+MARGIN_PORTAL_REACH = 0.15
 
 
 def tile(r, c, y=0.0):
@@ -93,8 +106,8 @@ def camera_place(rows, cols):
             camera = [middle, distance * math.sin(pitch), look - distance * math.cos(pitch)]
             if to_screen(camera, [middle, HEAD_HEIGHT, 0.5])[1] < FRAME_TOP:
                 continue
-            near_y = to_screen(camera, [middle, 0.0, -(rows - 0.5)])[1]
-            near_x = to_screen(camera, [middle + cols / 2.0, 0.0, -(rows - 0.5)])[0]
+            near_y = to_screen(camera, [middle, TILE_FOOT, -(rows - 0.5)])[1]
+            near_x = to_screen(camera, [middle + cols / 2.0, TILE_FOOT, -(rows - 0.5)])[0]
             if near_y <= FRAME_BOTTOM and near_x <= SCREEN_W - FRAME_SIDE:
                 return camera
             break
@@ -141,7 +154,7 @@ def camera_entities(rows, cols):
     }
 
 
-def board_entity(rows, cols, cells):
+def board_entity(rows, cols, cells, margin):
     tiles = []
     for r in range(rows):
         for c in range(cols):
@@ -159,10 +172,10 @@ def board_entity(rows, cols, cells):
                               "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
                                              {"type": "MeshRenderer",
                                               "materials": ["Materials/OutbreakBoard/Portal%d" % min(v, 5)]}]})
-    return {"name": "Board",
-            "components": [{"type": "OutbreakBoardGame.GameBoard", "id": 20,
-                            "boardInfo": {"row": rows, "col": cols, "cells": cells}}],
-            "children": tiles}
+    board = {"type": "OutbreakBoardGame.GameBoard", "id": 20, "boardInfo": {"row": rows, "col": cols, "cells": cells}}
+    if margin:
+        board["portalReach"] = MARGIN_PORTAL_REACH
+    return {"name": "Board", "components": [board], "children": tiles}
 
 
 def flock_entities(flocks, rows, cols, cells):
@@ -183,7 +196,7 @@ def flock_entities(flocks, rows, cols, cells):
     return out
 
 
-def soldier_entities(soldiers, rows, cols, cells):
+def soldier_entities(soldiers, rows, cols, cells, margin):
     out = []
     for k, s in enumerate(soldiers):
         base = 100 + 10 * k
@@ -197,7 +210,9 @@ def soldier_entities(soldiers, rows, cols, cells):
         entity = {"prefab": "Prefabs/OutbreakBoard/Soldier", "name": "Soldier_%d" % (k + 1),
                   "position": tile(r, c), "rotation": [0, s["facing"], 0],
                   "overrides": [{"path": "Display/Sight", "components": [
-                      {"type": "Gameplay.FieldOfView", "override": True, "range": s["range"], "angle": s["angle"]}]}],
+                      {"type": "Gameplay.FieldOfView", "override": True,
+                       "range": s["range"] + (SIGHT_MARGIN_RANGE if margin else 0),
+                       "angle": s["angle"] + (SIGHT_MARGIN_ANGLE if margin else 0)}]}],
                   "components": [solider]}
         if "turns" in s:
             entity["components"].insert(0, {
@@ -218,7 +233,7 @@ def soldier_entities(soldiers, rows, cols, cells):
     return out
 
 
-def level_scene(n, level):
+def level_scene(n, level, margin=False):
     rows, cols, cells, zombie = parse_board(level["board"])
     flocks = level["flocks"]
     entities = [
@@ -228,7 +243,7 @@ def level_scene(n, level):
          "scale": [cols + 30, 0.2, rows + 30],
          "components": [{"type": "MeshFilter", "mesh": "Cube"},
                         {"type": "MeshRenderer", "materials": ["Materials/OutbreakBoard/Backdrop"]}]},
-        board_entity(rows, cols, cells),
+        board_entity(rows, cols, cells, margin),
         {"name": "Game", "components": [{
             "type": "OutbreakBoardGame.Game", "id": 1, "zombie": {"ref": 30},
             "flocks": [{"ref": 40 + i} for i in range(len(flocks))],
@@ -242,7 +257,7 @@ def level_scene(n, level):
                          "components": [{"type": "UI.GestureHint", "override": True, "kind": "DRAG",
                                          "path": [[270, 820], [270, 700]]}]})
     entities += flock_entities(flocks, rows, cols, cells)
-    entities += soldier_entities(level.get("soldiers", []), rows, cols, cells)
+    entities += soldier_entities(level.get("soldiers", []), rows, cols, cells, margin)
     return {"//": "OutbreakBoard level OutbreakBoard_%d, written by games/OutbreakBoard/levels/make_levels.py." % n,
             "entities": entities}
 
@@ -254,13 +269,37 @@ def write(path, text):
     os.replace(tmp, path)
 
 
+def linked_assets(out):
+    """`out` as a copy of assets/ made of links, with a Scenes folder of its own to write levels into."""
+    assets = os.path.join(ROOT, "assets")
+    os.makedirs(os.path.join(out, "Scenes"), exist_ok=True)
+    for name in os.listdir(assets):
+        if name != "Scenes" and not os.path.lexists(os.path.join(out, name)):
+            os.symlink(os.path.join(assets, name), os.path.join(out, name))
+    for name in os.listdir(os.path.join(assets, "Scenes")):
+        link = os.path.join(out, "Scenes", name)
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(os.path.join(assets, "Scenes", name), link)
+    return os.path.join(out, "Scenes")
+
+
 def main():
-    scenes = os.path.join(ROOT, "assets", "Scenes")
+    margin = len(sys.argv) == 3 and sys.argv[1] == "--margin"
+    if len(sys.argv) != 1 and not margin:
+        raise SystemExit(__doc__)
+    scenes = linked_assets(sys.argv[2]) if margin else os.path.join(ROOT, "assets", "Scenes")
     names = []
     for n, level in enumerate(LEVELS, 1):
         name = "OutbreakBoard_%d" % n
-        write(os.path.join(scenes, name + ".json"), json.dumps(level_scene(n, level), indent=1) + "\n")
+        path = os.path.join(scenes, name + ".json")
+        if os.path.lexists(path):
+            os.remove(path)  # a link into assets/ is replaced, never written through
+        write(path, json.dumps(level_scene(n, level, margin), indent=1) + "\n")
         names.append("Scenes/%s.json" % name)
+    if margin:
+        print("wrote %d levels with margins into %s" % (len(names), scenes))
+        return
     build_path = os.path.join(scenes, "build.json")
     with open(build_path, encoding="utf-8") as f:
         build = json.load(f)

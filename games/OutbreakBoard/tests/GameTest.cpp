@@ -356,6 +356,41 @@ TEST_F(OutbreakBoard, TheZombieBitesOnlyStrictlyCloserThanItsRadiusAndTheFlockPa
     }
 }
 
+TEST_F(OutbreakBoard, AfterABiteTheZombieWalksWhereTheJoystickPointsNow) {
+    struct Case {
+        const char* why;
+        bool steer;      // the finger turns down during the bite
+        bool lift;       // then lifts
+        Vector3 walked;  // over 10 steps once the bite is over
+    };
+    const Case cases[] = {
+        {"held still: on the way it went", false, false, {1, 0, 0}},
+        {"turned during the bite: the new way", true, false, {0, 0, -1}},
+        {"lifted during the bite: it stays", true, true, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        World::Reset();
+        LevelLayout layout;
+        layout.zombie = {3.45f, 0, -4};
+        layout.flocks = {{2, 2, 0, {5, 0, -4}}};  // humans at x = 4 and 5 (a single bite would win)
+        ASSERT_TRUE(Load(layout));
+        Press();
+        game->OnPointerDrag(DragTo({1, 0, 0}));
+        Frames(1);  // a step of 0.1 brings it within the bite
+        ASSERT_EQ(zombie->state, Zombie::STATE::ATTACKING);
+        if (c.steer) game->OnPointerDrag(DragTo({0, -1, 0}));
+        if (c.lift) game->OnPointerUp(Pointer({0, -1, 0}));
+        Frames(92);  // just past the bite's 1.5 s
+        EXPECT_NE(zombie->state, Zombie::STATE::ATTACKING);
+        const Vector3 from = zombie->transform().localPosition;
+        Frames(10);
+        const Vector3 walked = zombie->transform().localPosition - from;
+        EXPECT_NEAR(walked.x, c.walked.x, 1e-3f);
+        EXPECT_NEAR(walked.z, c.walked.z, 1e-3f);
+    }
+}
+
 TEST_F(OutbreakBoard, PanicStepsGrowWithDistanceFromTheZombie) {
     LevelLayout layout;
     layout.flocks = {{3, 2, 0, {1, 0, -1}}};
