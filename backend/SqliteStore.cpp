@@ -151,7 +151,7 @@ public:
             // of the process; a power cut may lose the last moments of commits (see the README).
             Exec(
                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
-                "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-131072;");
+                "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-131072; PRAGMA temp_store=MEMORY;");
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
             KeyEvents();
@@ -209,6 +209,7 @@ public:
             sqlite3_close(reader.db);
         }
         for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        for (sqlite3_stmt* statement : groupSummaries_) sqlite3_finalize(statement);
         // The last connection to close checkpoints the whole log into the file.
         sqlite3_close(db_);
     }
@@ -541,18 +542,27 @@ private:
         try {
             std::lock_guard lock(mutex_);
             Transaction transaction(*this);
+            int64_t lastSeq = 0;
+            {
+                auto last = Prepare("SELECT coalesce(max(seq), 0) FROM events");
+                last.Step();
+                lastSeq = last.Int(0);
+            }
+            bool anyStored = false;
             for (PendingBatch* pending : group) {
                 if (pending->error) continue;
                 Prepare("SAVEPOINT batch").Run();
                 try {
                     pending->result = InsertBatch(pending->nbUid, pending->events);
                     Prepare("RELEASE batch").Run();
+                    anyStored |= pending->result.stored > 0;
                 } catch (const StoreError&) {
                     pending->error = std::current_exception();
                     Prepare("ROLLBACK TO batch").Run();
                     Prepare("RELEASE batch").Run();
                 }
             }
+            if (anyStored) UpdateSummaries(lastSeq);
             transaction.Commit();
             for (PendingBatch* pending : group) pending->committed = !pending->error;
         } catch (...) {
@@ -591,6 +601,30 @@ private:
                 ++result.duplicates;
         }
         return result;
+    }
+
+    // The dashboard's summaries, with the events stored after `lastSeq` in this transaction. The caller holds
+    // mutex_.
+    void UpdateSummaries(int64_t lastSeq) {
+        if (groupSummaries_.empty()) {
+            const char* sql = DashboardGroupSummaries();
+            while (*sql) {
+                sqlite3_stmt* statement = nullptr;
+                if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, &sql) !=
+                    SQLITE_OK) {
+                    std::string message = sqlite3_errmsg(db_);
+                    for (sqlite3_stmt* prepared : groupSummaries_) sqlite3_finalize(prepared);
+                    groupSummaries_.clear();
+                    throw StoreError(fmt::format("sqlite: {}", message));
+                }
+                if (statement) groupSummaries_.push_back(statement);  // none for a tail of comments
+            }
+        }
+        for (sqlite3_stmt* statement : groupSummaries_) {
+            Statement step(db_, statement);
+            if (sqlite3_bind_parameter_count(statement) > 0) step.Bind(1, lastSeq);
+            step.Run();
+        }
     }
 
     // Every event keyed, once per store: a store from an older backend gets the column, and its events their
@@ -724,6 +758,7 @@ private:
     std::vector<PendingBatch*> queue_;
     bool committing_ = false;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    std::vector<sqlite3_stmt*> groupSummaries_;
     // The dashboard reads on connections of its own: in WAL mode they never wait for the writer, and a page's
     // aggregates run side by side, one reader each.
     struct Reader {

@@ -174,9 +174,11 @@ std::string DashboardSql(DashboardQuery query, bool postgres, bool fromEvents = 
 std::vector<std::string> DashboardSqlParts(DashboardQuery query);
 // Indexes the aggregates need, created with the tables.
 const char* DashboardIndexes(bool postgres);
-// SQLite: the hourly summaries the aggregates read and the trigger that keeps them with every inserted event
-// (inside the batch's transaction); DashboardBackfill makes them anew from the stored events.
+// SQLite: the hourly summaries the aggregates read; DashboardGroupSummaries brings them up to date with the
+// events a transaction stored after seq ?1 (one statement after another, inside that transaction);
+// DashboardBackfill makes them anew from the stored events.
 const char* DashboardSummaries();
+const char* DashboardGroupSummaries();
 const char* DashboardBackfill();
 // The version of SQLite's summaries' layout, which DashboardBackfill writes as the setting 'dashboard_summaries'.
 const char* DashboardSummariesVersion();

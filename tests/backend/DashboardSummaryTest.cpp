@@ -170,7 +170,7 @@ TEST_P(DashboardSummaryTest, SummariesMadeAnewAtStartAnswerAsTheEvents) {
     Play(*store);
     // As a store from a backend without the summaries: none kept, no version.
     Exec(GetParam(), store.location(),
-         std::string(GetParam() == StoreKind::SQLITE ? "DROP TRIGGER events_summaries;"
+         std::string(GetParam() == StoreKind::SQLITE ? "DROP TRIGGER IF EXISTS events_summaries;"
                                                      : "DROP TRIGGER events_summaries ON events;") +
              "DELETE FROM sum_sessions; DELETE FROM sum_first_all; DELETE FROM sum_first; "
              "DELETE FROM settings WHERE name = 'dashboard_summaries'");
