@@ -10,6 +10,7 @@
 #include <exception>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -327,26 +328,27 @@ public:
     // Deliveries arriving together share one transaction (each batch still whole or not at all, by its own
     // savepoint): a commit writes each page it touched to the log once, and the summaries' pages are the same
     // for every batch of the moment, so the log grows by far less per event. The first waiting delivery
-    // commits everything queued by then; the others wait for it.
+    // commits everything queued by then; the others wait for it, each woken alone when its group is done or
+    // when it is first in the queue as the store falls free.
     StoredBatch StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
-        PendingBatch mine{nbUid, events, {}, nullptr, false, false, std::chrono::steady_clock::now()};
+        auto mine = std::make_shared<PendingBatch>(nbUid, events, std::chrono::steady_clock::now());
         std::unique_lock queue(queueMutex_);
-        queue_.push_back(&mine);
-        while (!mine.done) {
+        queue_.push_back(mine);
+        while (!mine->done) {
             if (committing_) {
-                queueDone_.wait(queue);
+                mine->wake.wait(queue);
                 continue;
             }
             size_t take = std::min(queue_.size(), MAX_GROUP);
-            std::vector<PendingBatch*> group(queue_.begin(),
-                                             queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            std::vector<std::shared_ptr<PendingBatch>> group(
+                queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
             GroupRelease release(*this, queue, group);
             queue.unlock();
             CommitGroup(group);
         }
-        if (mine.error) std::rethrow_exception(mine.error);
-        return mine.result;
+        if (mine->error) std::rethrow_exception(mine->error);
+        return mine->result;
     }
 
     std::vector<StoredEvent> Events() override {
@@ -488,35 +490,45 @@ public:
     }
 
 private:
+    // Shared by its owner and the committer, who may still wake it after the owner has gone.
     struct PendingBatch {
+        PendingBatch(const std::string& nbUid, const std::vector<Event>& events,
+                     std::chrono::steady_clock::time_point queued)
+            : nbUid(nbUid), events(events), queued(queued) {}
         const std::string& nbUid;
         const std::vector<Event>& events;
+        std::chrono::steady_clock::time_point queued;
         StoredBatch result;
         std::exception_ptr error;
         bool committed = false;  // written by the committer, read by the owner once done
         bool done = false;       // under queueMutex_
-        std::chrono::steady_clock::time_point queued;
+        std::condition_variable wake;
     };
     static constexpr size_t MAX_GROUP = 128;
 
     // Marks a group done and lets the next committer in, however CommitGroup ended: a group left committing
-    // would stall every later delivery.
+    // would stall every later delivery. The first one queued is woken before the group's own (outside the lock,
+    // so the new committer starts at once).
     class GroupRelease {
     public:
         GroupRelease(SqliteStore& store, std::unique_lock<std::mutex>& queue,
-                     std::vector<PendingBatch*>& group)
+                     std::vector<std::shared_ptr<PendingBatch>>& group)
             : store_(store), queue_(queue), group_(group) {
             store_.committing_ = true;
         }
         ~GroupRelease() {
             if (!queue_.owns_lock()) queue_.lock();
-            for (PendingBatch* pending : group_) {
+            for (const auto& pending : group_) {
                 if (!pending->committed && !pending->error)
                     pending->error = std::make_exception_ptr(StoreError("the delivery was not committed"));
                 pending->done = true;
             }
             store_.committing_ = false;
-            store_.queueDone_.notify_all();
+            std::shared_ptr<PendingBatch> next = store_.queue_.empty() ? nullptr : store_.queue_.front();
+            queue_.unlock();
+            if (next) next->wake.notify_one();
+            for (const auto& pending : group_) pending->wake.notify_one();
+            queue_.lock();
         }
         GroupRelease(const GroupRelease&) = delete;
         GroupRelease& operator=(const GroupRelease&) = delete;
@@ -524,15 +536,15 @@ private:
     private:
         SqliteStore& store_;
         std::unique_lock<std::mutex>& queue_;
-        std::vector<PendingBatch*>& group_;
+        std::vector<std::shared_ptr<PendingBatch>>& group_;
     };
 
     // Commits the group; each delivery's outcome lands in its PendingBatch.
-    void CommitGroup(const std::vector<PendingBatch*>& group) {
+    void CommitGroup(const std::vector<std::shared_ptr<PendingBatch>>& group) {
         // Refused before the transaction, whose start may itself wait for the lock.
         const auto now = std::chrono::steady_clock::now();
         bool anyLeft = false;
-        for (PendingBatch* pending : group) {
+        for (const auto& pending : group) {
             if (now - pending->queued > QUEUE_BUDGET)
                 pending->error = std::make_exception_ptr(StoreError("the store is busy; try again later"));
             else
@@ -549,7 +561,7 @@ private:
                 lastSeq = last.Int(0);
             }
             bool anyStored = false;
-            for (PendingBatch* pending : group) {
+            for (const auto& pending : group) {
                 if (pending->error) continue;
                 Prepare("SAVEPOINT batch").Run();
                 try {
@@ -564,9 +576,9 @@ private:
             }
             if (anyStored) UpdateSummaries(lastSeq);
             transaction.Commit();
-            for (PendingBatch* pending : group) pending->committed = !pending->error;
+            for (const auto& pending : group) pending->committed = !pending->error;
         } catch (...) {
-            for (PendingBatch* pending : group)
+            for (const auto& pending : group)
                 if (!pending->error) pending->error = std::current_exception();
         }
     }
@@ -722,13 +734,15 @@ private:
 
     // The log starts again from its beginning only when a checkpoint has copied all of it before the next
     // commit; with commits arriving all the time a checkpoint beside them never gets there, and the log grows
-    // without end. So: a passive checkpoint beside the writers copies the bulk (and syncs the file), then one
-    // with the writers held copies the few pages committed meanwhile; the next commit starts the log over. A
+    // without end. So: passive checkpoints beside the writers copy the bulk (and sync the file), each round the
+    // pages committed during the one before, then one with the writers held copies the few pages committed
+    // meanwhile; the next commit starts the log over. A
     // dashboard reader still on an older snapshot keeps its pages: that round just leaves the log as it is.
     // A log past LOG_LIMIT pages (other processes writing too) is truncated with the writers held.
     void Checkpoints() {
         constexpr int HOLD_ABOVE = 256;   // a log this long (1 MB) is worth starting over
         constexpr int LOG_LIMIT = 50000;  // about 200 MB
+        constexpr int CATCH_UP_ROUNDS = 8;
         std::unique_lock lock(checkpointMutex_);
         while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping_; })) {
             int logFrames = 0, copied = 0;
@@ -736,6 +750,15 @@ private:
                                           &copied) != SQLITE_OK ||
                 logFrames <= HOLD_ABOVE)
                 continue;
+            // Each round copies what the writers added during the one before, a fraction of it, until what is
+            // left is quick to copy with them held.
+            for (int round = 0; round < CATCH_UP_ROUNDS; ++round) {
+                const int before = logFrames;
+                if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                              &copied) != SQLITE_OK ||
+                    logFrames - before <= HOLD_ABOVE)
+                    break;
+            }
             std::lock_guard writers(mutex_);
             sqlite3_wal_checkpoint_v2(
                 checkpointDb_, nullptr,
@@ -754,8 +777,7 @@ private:
     std::mutex mutex_;
     // Deliveries waiting for the next group commit.
     std::mutex queueMutex_;
-    std::condition_variable queueDone_;
-    std::vector<PendingBatch*> queue_;
+    std::vector<std::shared_ptr<PendingBatch>> queue_;
     bool committing_ = false;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
     std::vector<sqlite3_stmt*> groupSummaries_;

@@ -3,10 +3,11 @@
 -- dozen per event. The rows come out as if each event had been added alone in seq order: ids in order of first
 -- appearance, the last attempt and the first win by (time_in_ms, seq), and `early` the attempts before the
 -- first win in that order.
-INSERT INTO sum_device_ids (nb_uid) SELECT nb_uid FROM events WHERE seq > ?1 GROUP BY nb_uid ORDER BY min(seq)
-  ON CONFLICT DO NOTHING;
-INSERT INTO sum_session_ids (session_id) SELECT session_id FROM events WHERE seq > ?1 GROUP BY session_id
+-- NOT INDEXED: the group's rows by seq, not a walk of the whole device index for its order.
+INSERT INTO sum_device_ids (nb_uid) SELECT nb_uid FROM events NOT INDEXED WHERE seq > ?1 GROUP BY nb_uid
   ORDER BY min(seq) ON CONFLICT DO NOTHING;
+INSERT INTO sum_session_ids (session_id) SELECT session_id FROM events NOT INDEXED WHERE seq > ?1
+  GROUP BY session_id ORDER BY min(seq) ON CONFLICT DO NOTHING;
 -- The group's events with their ids, hour and kind (1 attempt, 2 win, 3 advert, 0 other).
 INSERT INTO temp.group_events SELECT e.seq, e.time_in_ms / 3600000, d.id, s.id, e.event_name,
   coalesce(e.value, ''), e.value, e.time_in_ms, e.cfg_id, e.nb_uid,
@@ -37,17 +38,16 @@ INSERT INTO sum_last_all SELECT dev, t, seq, value FROM (SELECT dev, t, seq, val
     FROM temp.group_events WHERE kind = 1) WHERE r = 1
   ON CONFLICT DO UPDATE SET time_in_ms = excluded.time_in_ms, seq = excluded.seq, level = excluded.level
   WHERE excluded.time_in_ms >= time_in_ms;
--- Per device, level and hour: the group's attempts, its first win (wt, ws) and its attempts before that win.
--- Beside the stored row (o): a group's win before the stored one (or the first) counts the stored attempts
--- up to it from the events; otherwise the stored win stays and the group's attempts before it are added.
-WITH k AS (SELECT hour, dev, level, nb_uid, kind, t, seq FROM temp.group_events WHERE kind IN (1, 2)),
-w AS (SELECT hour, dev, level, t AS wt, seq AS ws FROM (SELECT hour, dev, level, t, seq,
-        row_number() OVER (PARTITION BY hour, dev, level ORDER BY t, seq) AS r FROM k WHERE kind = 2)
-      WHERE r = 1),
-g AS (SELECT k.hour, k.dev, k.level, k.nb_uid, w.wt, w.ws, sum(k.kind = 1) AS a,
-        sum(k.kind = 1 AND (w.wt IS NULL OR k.t < w.wt OR (k.t = w.wt AND k.seq < w.ws))) AS early_new
-      FROM k LEFT JOIN w ON w.hour = k.hour AND w.dev = k.dev AND w.level = k.level
-      GROUP BY k.hour, k.dev, k.level, k.nb_uid, w.wt, w.ws)
+-- Per device, level and hour: the group's attempts, its first win (wt) and its attempts before that win (by
+-- the running count of wins in (time_in_ms, seq) order). Beside the stored row (o): a group's win before the
+-- stored one (or the first) counts the stored attempts up to it from the events; otherwise the stored win stays
+-- and the group's attempts before it are added.
+WITH k AS (SELECT hour, dev, level, nb_uid, kind, t, seq,
+    sum(kind = 2) OVER (PARTITION BY hour, dev, level ORDER BY t, seq ROWS UNBOUNDED PRECEDING) AS wins
+    FROM temp.group_events WHERE kind IN (1, 2)),
+g AS (SELECT hour, dev, level, nb_uid, sum(kind = 1) AS a, min(CASE WHEN kind = 2 THEN t END) AS wt,
+        sum(kind = 1 AND wins = 0) AS early_new
+      FROM k GROUP BY hour, dev, level)
 INSERT INTO sum_first SELECT g.hour, g.dev, g.level, coalesce(o.attempts, 0) + g.a,
   CASE WHEN g.wt IS NOT NULL AND (o.win_ms IS NULL OR g.wt < o.win_ms) THEN g.wt ELSE o.win_ms END,
   CASE WHEN o.dev IS NULL THEN g.early_new
@@ -62,15 +62,12 @@ INSERT INTO sum_first SELECT g.hour, g.dev, g.level, coalesce(o.attempts, 0) + g
   FROM g LEFT JOIN sum_first o ON o.dev = g.dev AND o.level = g.level AND o.hour = g.hour WHERE true
   ON CONFLICT DO UPDATE SET attempts = excluded.attempts, win_ms = excluded.win_ms, early = excluded.early;
 -- The same over all time, per device and level, with its first and last hour.
-WITH k AS (SELECT hour, dev, level, nb_uid, kind, t, seq FROM temp.group_events WHERE kind IN (1, 2)),
-w AS (SELECT dev, level, t AS wt, seq AS ws FROM (SELECT dev, level, t, seq,
-        row_number() OVER (PARTITION BY dev, level ORDER BY t, seq) AS r FROM k WHERE kind = 2)
-      WHERE r = 1),
-g AS (SELECT k.dev, k.level, k.nb_uid, w.wt, w.ws, min(k.hour) AS first_hour, max(k.hour) AS last_hour,
-        sum(k.kind = 1) AS a,
-        sum(k.kind = 1 AND (w.wt IS NULL OR k.t < w.wt OR (k.t = w.wt AND k.seq < w.ws))) AS early_new
-      FROM k LEFT JOIN w ON w.dev = k.dev AND w.level = k.level
-      GROUP BY k.dev, k.level, k.nb_uid, w.wt, w.ws)
+WITH k AS (SELECT hour, dev, level, nb_uid, kind, t, seq,
+    sum(kind = 2) OVER (PARTITION BY dev, level ORDER BY t, seq ROWS UNBOUNDED PRECEDING) AS wins
+    FROM temp.group_events WHERE kind IN (1, 2)),
+g AS (SELECT dev, level, nb_uid, min(hour) AS first_hour, max(hour) AS last_hour, sum(kind = 1) AS a,
+        min(CASE WHEN kind = 2 THEN t END) AS wt, sum(kind = 1 AND wins = 0) AS early_new
+      FROM k GROUP BY dev, level)
 INSERT INTO sum_first_all SELECT g.dev, g.level, min(g.first_hour, coalesce(o.first_hour, g.first_hour)),
   max(g.last_hour, coalesce(o.last_hour, g.last_hour)),
   CASE WHEN g.wt IS NOT NULL AND (o.win_ms IS NULL OR g.wt < o.win_ms) THEN g.wt ELSE o.win_ms END,
