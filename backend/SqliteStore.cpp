@@ -494,9 +494,14 @@ private:
     struct PendingBatch {
         PendingBatch(const std::string& nbUid, const std::vector<Event>& events,
                      std::chrono::steady_clock::time_point queued)
-            : nbUid(nbUid), events(events), queued(queued) {}
+            : nbUid(nbUid), events(events), queued(queued) {
+            // Hashed here, beside the other deliveries, not in the one writer's turn.
+            keys.reserve(events.size());
+            for (const Event& e : events) keys.push_back(EventKey(nbUid, e));
+        }
         const std::string& nbUid;
         const std::vector<Event>& events;
+        std::vector<std::string> keys;
         std::chrono::steady_clock::time_point queued;
         StoredBatch result;
         std::exception_ptr error;
@@ -553,45 +558,56 @@ private:
         if (!anyLeft) return;
         try {
             std::lock_guard lock(mutex_);
-            Transaction transaction(*this);
-            int64_t lastSeq = 0;
-            {
-                auto last = Prepare("SELECT coalesce(max(seq), 0) FROM events");
-                last.Step();
-                lastSeq = last.Int(0);
-            }
-            bool anyStored = false;
-            for (const auto& pending : group) {
-                if (pending->error) continue;
-                Prepare("SAVEPOINT batch").Run();
-                try {
-                    pending->result = InsertBatch(pending->nbUid, pending->events);
-                    Prepare("RELEASE batch").Run();
-                    anyStored |= pending->result.stored > 0;
-                } catch (const StoreError&) {
-                    pending->error = std::current_exception();
-                    Prepare("ROLLBACK TO batch").Run();
-                    Prepare("RELEASE batch").Run();
-                }
-            }
-            if (anyStored) UpdateSummaries(lastSeq);
-            transaction.Commit();
-            for (const auto& pending : group) pending->committed = !pending->error;
+            // All deliveries at once; only when one of them fails, once more with a savepoint each, so that
+            // one alone is left out.
+            if (!TryCommitGroup(group, false)) TryCommitGroup(group, true);
         } catch (...) {
             for (const auto& pending : group)
                 if (!pending->error) pending->error = std::current_exception();
         }
     }
 
+    // False when a delivery failed without savepoints (nothing is kept then). The caller holds mutex_.
+    bool TryCommitGroup(const std::vector<std::shared_ptr<PendingBatch>>& group, bool savepoints) {
+        Transaction transaction(*this);
+        int64_t lastSeq = 0;
+        {
+            auto last = Prepare("SELECT coalesce(max(seq), 0) FROM events");
+            last.Step();
+            lastSeq = last.Int(0);
+        }
+        bool anyStored = false;
+        for (const auto& pending : group) {
+            if (pending->error) continue;
+            if (savepoints) Prepare("SAVEPOINT batch").Run();
+            try {
+                pending->result = InsertBatch(pending->nbUid, pending->events, pending->keys);
+                if (savepoints) Prepare("RELEASE batch").Run();
+                anyStored |= pending->result.stored > 0;
+            } catch (const StoreError&) {
+                if (!savepoints) return false;
+                pending->error = std::current_exception();
+                Prepare("ROLLBACK TO batch").Run();
+                Prepare("RELEASE batch").Run();
+            }
+        }
+        if (anyStored) UpdateSummaries(lastSeq);
+        transaction.Commit();
+        for (const auto& pending : group) pending->committed = !pending->error;
+        return true;
+    }
+
     // The caller holds mutex_ inside a transaction.
-    StoredBatch InsertBatch(const std::string& nbUid, const std::vector<Event>& events) {
+    StoredBatch InsertBatch(const std::string& nbUid, const std::vector<Event>& events,
+                            const std::vector<std::string>& keys) {
         Prepare("INSERT INTO batches (nb_uid, received_ms) VALUES (?1, ?2)")
             .Bind(1, nbUid)
             .Bind(2, NowMs())
             .Run();
         StoredBatch result;
         result.batch = sqlite3_last_insert_rowid(db_);
-        for (const Event& e : events) {
+        for (size_t i = 0; i < events.size(); ++i) {
+            const Event& e = events[i];
             if (beforeEachEvent_) beforeEachEvent_(e);
             Prepare(
                 "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
@@ -605,7 +621,7 @@ private:
                 .Bind(6, e.id)
                 .Bind(7, e.cfgId)
                 .Bind(8, e.appVersion)
-                .Bind(9, EventKey(nbUid, e))
+                .Bind(9, keys[i])
                 .Run();
             if (sqlite3_changes(db_) > 0)
                 ++result.stored;
