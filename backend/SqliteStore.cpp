@@ -147,6 +147,8 @@ public:
             throw StoreError(fmt::format("cannot open {}: {}", path, message));
         }
         sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+        // The one writer's many small allocations per statement from slots of its own rather than malloc.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1200, 4000);
         try {
             // WAL: readers never block the writer. synchronous=NORMAL keeps every committed batch across a crash
             // of the process; a power cut may lose the last moments of commits (see the README).
@@ -509,7 +511,9 @@ private:
         bool done = false;       // under queueMutex_
         std::condition_variable wake;
     };
-    static constexpr size_t MAX_GROUP = 128;
+    // A group holds at most what the HTTP layer's handler threads (256) can have waiting; larger groups write
+    // fewer pages per event.
+    static constexpr size_t MAX_GROUP = 256;
 
     // Marks a group done and lets the next committer in, however CommitGroup ended: a group left committing
     // would stall every later delivery. The first one queued is woken before the group's own (outside the lock,
