@@ -182,7 +182,7 @@ const char* DashboardGroupSummaries();
 const char* DashboardBackfill();
 // The version of SQLite's summaries' layout, which DashboardBackfill writes as the setting 'dashboard_summaries'.
 const char* DashboardSummariesVersion();
-// PostgreSQL's summaries, kept by a trigger as SQLite's: the tables, trigger function and trigger
+// PostgreSQL's summaries in SQLite's layout, kept by a trigger: the tables, trigger function and trigger
 // (idempotent); the script that drops and makes them anew
 // from the stored events, trigger included (inside one transaction); the version of their layout it writes as
 // the setting 'dashboard_summaries'.

@@ -1,7 +1,7 @@
-// The stores answer the dashboard from hourly summaries kept by triggers; these checks hold them to the same
-// aggregates counted from the events themselves, over ranges that start and end inside hours, with deliveries
-// arriving out of time order or from many connections at once, and after the summaries are made anew from the
-// events at start.
+// The stores answer the dashboard from hourly summaries kept with every stored event (by a trigger on
+// PostgreSQL, by the group commit on SQLite); these checks hold them to the same aggregates counted from the
+// events themselves, over ranges that start and end inside hours, with deliveries arriving out of time order or
+// from many connections at once, and after the summaries are made anew from the events at start.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
