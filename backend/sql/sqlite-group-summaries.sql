@@ -3,10 +3,13 @@
 -- dozen per event. The rows come out as if each event had been added alone in seq order: ids in order of first
 -- appearance, the last attempt and the first win by (time_in_ms, seq), and `early` the attempts before the
 -- first win in that order.
--- NOT INDEXED: the group's rows by seq, not a walk of the whole device index for its order.
-INSERT INTO sum_device_ids (nb_uid) SELECT nb_uid FROM events NOT INDEXED WHERE seq > ?1 GROUP BY nb_uid
-  ORDER BY min(seq) ON CONFLICT DO NOTHING;
-INSERT INTO sum_session_ids (session_id) SELECT session_id FROM events NOT INDEXED WHERE seq > ?1
+-- Known ones are passed over first, so only new ones are sorted. NOT INDEXED: the group's rows by seq, not a
+-- walk of the whole device index for its order.
+INSERT INTO sum_device_ids (nb_uid) SELECT nb_uid FROM events e NOT INDEXED WHERE seq > ?1
+  AND NOT EXISTS (SELECT 1 FROM sum_device_ids d WHERE d.nb_uid = e.nb_uid)
+  GROUP BY nb_uid ORDER BY min(seq) ON CONFLICT DO NOTHING;
+INSERT INTO sum_session_ids (session_id) SELECT session_id FROM events e NOT INDEXED WHERE seq > ?1
+  AND NOT EXISTS (SELECT 1 FROM sum_session_ids s WHERE s.session_id = e.session_id)
   GROUP BY session_id ORDER BY min(seq) ON CONFLICT DO NOTHING;
 -- The group's events with their ids, hour and kind (1 attempt, 2 win, 3 advert, 0 other).
 INSERT INTO temp.group_events SELECT e.seq, e.time_in_ms / 3600000, d.id, s.id, e.event_name,
