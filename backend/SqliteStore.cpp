@@ -327,11 +327,11 @@ public:
         return std::stoll(select.Text(0));
     }
 
-    // Deliveries arriving together share one transaction (each batch still whole or not at all, by its own
-    // savepoint): a commit writes each page it touched to the log once, and the summaries' pages are the same
-    // for every batch of the moment, so the log grows by far less per event. The first waiting delivery
-    // commits everything queued by then; the others wait for it, each woken alone when its group is done or
-    // when it is first in the queue as the store falls free.
+    // Deliveries arriving together share one transaction (each batch still whole or not at all): a commit
+    // writes each page it touched to the log once, and the summaries' pages are the same for every batch of the
+    // moment, so the log grows by far less per event. The first waiting delivery commits what is queued by then
+    // (up to MAX_GROUP); the others wait for it, each woken alone when its group is done or when it is first in
+    // the queue as the store falls free.
     StoredBatch StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
         auto mine = std::make_shared<PendingBatch>(nbUid, events, std::chrono::steady_clock::now());
         std::unique_lock queue(queueMutex_);
