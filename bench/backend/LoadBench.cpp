@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -45,13 +46,23 @@ using Json = nlohmann::ordered_json;
 
 struct DeviceResult {
     std::vector<double> answerMs;
-    std::vector<std::string> acknowledged;  // values of the events in batches answered as delivered
+    std::vector<std::string> acknowledged;  // identities of the events in batches answered as delivered
     int64_t refused = 0;                    // answers other than a delivery (sent again)
     int64_t failed = 0;                     // no answer (sent again)
 };
 
-std::string Batch(const std::string& nbUid, const std::string& session, int events, int device,
-                  int64_t& counter, std::vector<std::string>& values) {
+// What a device's events look like. "app": what the game sends while it plays (per level its attempt, an
+// advert's loading and showing, its win, each naming the level; the dashboard's summaries gain few rows). "distinct":
+// every event a win of a level never seen before, so each one adds its own summary rows (the store's worst case).
+enum class EventMix { App, Distinct };
+
+// An event is known by its session (one per device and run) and its time, unique per device.
+std::string EventIdentity(const std::string& session, int64_t timeInMs) {
+    return fmt::format("{}@{}", session, timeInMs);
+}
+
+std::string Batch(const std::string& nbUid, const std::string& session, int events, EventMix mix,
+                  int64_t& counter, int64_t& lastMs, std::vector<std::string>& identities) {
     Json message = {{"bundleId", "com.zp.load"},
                     {"country", "VN"},
                     {"device", "LoadBench"},
@@ -60,15 +71,27 @@ std::string Batch(const std::string& nbUid, const std::string& session, int even
                     {"osVersion", "14"},
                     {"nbSdkVersion", "0.1.4"},
                     {"subMessages", Json::array()}};
-    values.clear();
+    static constexpr std::array<std::string_view, 5> LEVEL_CYCLE = {
+        "level_attempts_{}", "loaded_interstitial", "impression_interstitial", "closed_interstitial",
+        "completed_level_{}"};
+    identities.clear();
     for (int i = 0; i < events; ++i) {
-        values.push_back(fmt::format("{}-{}", device, counter++));
-        message["subMessages"].push_back({{"eventName", "completed_level_1"},
-                                          {"value", values.back()},
-                                          {"timeInMs", backend::NowMs()},
-                                          {"id", session},
-                                          {"cfgId", "localConfig"},
-                                          {"appVersion", "1.2-42"}});
+        lastMs = std::max(backend::NowMs(), lastMs + 1);
+        const int64_t n = counter++;
+        std::string name = "completed_level_1", value = fmt::format("{}-{}", session, n);
+        if (mix == EventMix::App) {
+            const int64_t level = 1 + (n / 5) % 60;
+            name = fmt::format(fmt::runtime(LEVEL_CYCLE[static_cast<size_t>(n % 5)]), level);
+            value = n % 5 == 0 || n % 5 == 4 ? fmt::format("Level_{}", level) : "";
+        }
+        Json event = {{"eventName", name},
+                      {"timeInMs", lastMs},
+                      {"id", session},
+                      {"cfgId", "localConfig"},
+                      {"appVersion", "1.2-42"}};
+        if (!value.empty()) event["value"] = value;
+        message["subMessages"].push_back(std::move(event));
+        identities.push_back(EventIdentity(session, lastMs));
     }
     return message.dump();
 }
@@ -79,8 +102,8 @@ bool IsDelivery(const httplib::Result& res) {
     return answer.is_object() && answer.contains("status") && answer["status"] == 200;
 }
 
-void RunDevice(int index, const std::string& host, int port, const std::string& token,
-               const std::string& session, int batchSize, Clock::time_point start, Clock::time_point end,
+void RunDevice(int index, const std::string& host, int port, const std::string& token, const std::string& run,
+               int batchSize, EventMix mix, Clock::time_point start, Clock::time_point end,
                std::chrono::microseconds interval, int devices, DeviceResult& result) {
     httplib::Client client(host, port);
     client.set_keep_alive(true);
@@ -89,7 +112,7 @@ void RunDevice(int index, const std::string& host, int port, const std::string& 
     httplib::Headers headers{{"Nubrisk-Token", token}};
 
     Json authen = {{"advertisingId", ""},
-                   {"developerDeviceId", fmt::format("load-{}-{}", index, session)},
+                   {"developerDeviceId", fmt::format("load-{}-{}", index, run)},
                    {"bundleId", "com.zp.load"},
                    {"platform", "Android"},
                    {"country", "VN"},
@@ -97,6 +120,7 @@ void RunDevice(int index, const std::string& host, int port, const std::string& 
                    {"osVersion", "14"},
                    {"nbUid", ""},
                    {"socialId", ""}};
+    const std::string session = fmt::format("{}-{}", run, index);
     std::string nbUid;
     while (nbUid.empty() && Clock::now() < end) {
         auto auth = client.Post("/player/auth", headers, authen.dump(), "application/json");
@@ -109,19 +133,19 @@ void RunDevice(int index, const std::string& host, int port, const std::string& 
 
     // Devices start spread over one interval, so they do not all send in the same instant.
     auto next = start + interval * index / std::max(devices, 1);
-    int64_t counter = 0;
-    std::vector<std::string> values;
+    int64_t counter = 0, lastMs = 0;
+    std::vector<std::string> identities;
     std::string body;
     while (true) {
         if (interval.count() > 0) std::this_thread::sleep_until(next);
         auto sent = Clock::now();
         if (sent >= end) break;
-        if (body.empty()) body = Batch(nbUid, session, batchSize, index, counter, values);
+        if (body.empty()) body = Batch(nbUid, session, batchSize, mix, counter, lastMs, identities);
         auto res = client.Post("/tracking/events", headers, body, "application/json");
         auto answered = Clock::now();
         result.answerMs.push_back(std::chrono::duration<double, std::milli>(answered - sent).count());
         if (IsDelivery(res)) {
-            result.acknowledged.insert(result.acknowledged.end(), values.begin(), values.end());
+            result.acknowledged.insert(result.acknowledged.end(), identities.begin(), identities.end());
             body.clear();
         } else if (!res) {
             ++result.failed;
@@ -194,11 +218,14 @@ int Connect(int port) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Load on the backend: devices sending event batches"};
-    std::string mode = "steady", db, server;
+    std::string mode = "steady", db, server, events = "app";
     int devices = 200, batchSize = 5, intervalMs = 150, idle = 10000, slow = 300;
     double duration = 30;
     app.add_option("--mode", mode, "steady, back-to-back, idle or slow")
         ->check(CLI::IsMember({"steady", "back-to-back", "idle", "slow"}))
+        ->capture_default_str();
+    app.add_option("--events", events, "app (as the game sends them) or distinct (each a new level's win)")
+        ->check(CLI::IsMember({"app", "distinct"}))
         ->capture_default_str();
     app.add_option("--db", db, "SQLite file or postgresql:// URI (default: a temporary SQLite file)");
     auto* devicesOption = app.add_option("--devices", devices, "Active devices")
@@ -265,7 +292,8 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         auto store = backend::OpenStore(db);
-        const std::string session = "load-" + backend::NewUserId().substr(0, 12);
+        const std::string run = "load-" + backend::NewUserId().substr(0, 12);
+        const EventMix mix = events == "app" ? EventMix::App : EventMix::Distinct;
         std::string host = "127.0.0.1", token = backend::DEFAULT_TOKEN;
         int port = 0;
         std::unique_ptr<backend::Server> inProcess;
@@ -305,7 +333,7 @@ int main(int argc, char** argv) {
         auto end =
             start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
         for (int i = 0; i < devices; ++i)
-            threads.emplace_back(RunDevice, i, host, port, token, session, batchSize, start, end,
+            threads.emplace_back(RunDevice, i, host, port, token, run, batchSize, mix, start, end,
                                  std::chrono::microseconds(intervalMs * 1000), devices, std::ref(results[i]));
         // A dashboard open beside the devices: every page, again and again, as its refresh would.
         std::vector<double> dashboardMs;
@@ -357,7 +385,7 @@ int main(int argc, char** argv) {
         // Exactly once: every acknowledged event stored once, no event of this run stored twice.
         std::map<std::string, int> stored;
         for (const auto& e : store->Events())
-            if (e.event.id == session && e.event.value) ++stored[*e.event.value];
+            if (e.event.id.starts_with(run + "-")) ++stored[EventIdentity(e.event.id, e.event.timeInMs)];
         int64_t lost = 0, twice = 0;
         for (const auto& value : all.acknowledged) lost += stored.contains(value) ? 0 : 1;
         for (const auto& [value, count] : stored) twice += count > 1 ? 1 : 0;
@@ -365,6 +393,7 @@ int main(int argc, char** argv) {
 
         fmt::print("mode {}, store {}, server {}\n", mode, backend::DescribeStore(db),
                    server.empty() ? "in-process" : server);
+        fmt::print("events {}\n", events);
         fmt::print("devices {}, batches of {}, {:.1f} s, interval {} ms, idle {}, slow {}\n", devices,
                    batchSize, elapsed, intervalMs, held, dripping);
         if (inProcess) fmt::print("connections open at the end {}\n", connections);
