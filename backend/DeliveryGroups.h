@@ -30,12 +30,14 @@ public:
         mine.delivery = &delivery;
         std::unique_lock lock(mutex_);
         queue_.push_back(&mine);
-        while (mine.state == State::Waiting || mine.state == State::Taken) {
-            if (mine.state == State::Waiting && writing_ < maxGroups_) {
-                WriteWaiting(lock);
-            } else {
-                changed_.wait(lock);
-            }
+        if (writing_ < maxGroups_) WriteWaiting(lock);
+        // Each waits on its own: a group written wakes only its deliveries and the next writer.
+        mine.changed.wait(lock, [&] { return mine.state != State::Waiting && mine.state != State::Taken; });
+        while (mine.state == State::Leads) {
+            mine.state = State::Waiting;
+            WriteWaiting(lock);
+            mine.changed.wait(lock,
+                              [&] { return mine.state != State::Waiting && mine.state != State::Taken; });
         }
         lock.unlock();
         if (mine.state == State::Alone) return write_({&delivery}).at(0);
@@ -44,12 +46,14 @@ public:
     }
 
 private:
-    enum class State { Waiting, Taken, Done, Alone };
+    // Leads: still waiting, and called to write the next group.
+    enum class State { Waiting, Leads, Taken, Done, Alone };
     struct Pending {
         const Delivery* delivery = nullptr;
         State state = State::Waiting;
         std::optional<Outcome> outcome;
         std::exception_ptr error;
+        std::condition_variable changed;
     };
 
     // Takes the oldest waiting deliveries (the caller's among them, as it is waiting) and writes them with the
@@ -82,6 +86,7 @@ private:
             Pending& p = *group[i];
             if (separable) {
                 p.state = State::Alone;
+                p.changed.notify_one();
                 continue;
             }
             if (!error && i < outcomes.size())
@@ -89,15 +94,19 @@ private:
             else
                 p.error = error ? error : std::make_exception_ptr(Separable("the delivery was not written"));
             p.state = State::Done;
+            p.changed.notify_one();
         }
-        changed_.notify_all();
+        // The slot just freed goes to the oldest delivery still waiting.
+        if (!queue_.empty() && writing_ < maxGroups_) {
+            queue_.front()->state = State::Leads;
+            queue_.front()->changed.notify_one();
+        }
     }
 
     const size_t maxGroups_;
     const size_t maxGroupSize_;
     const Write write_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::deque<Pending*> queue_;
     size_t writing_ = 0;
 };

@@ -25,7 +25,8 @@ struct HttpLimits {
     std::chrono::milliseconds requestDeadline{5000};
     std::chrono::milliseconds writeDeadline{5000};
     size_t maxConnections = 10000;
-    size_t handlerThreads = 128;
+    // A delivery waiting for its group holds a thread: enough of them to fill the store's groups.
+    size_t handlerThreads = 512;
     size_t handlerQueue = 2048;  // requests waiting for a handler thread; more answer 503
     size_t ioThreads = 2;
     int retryAfterSeconds = 10;

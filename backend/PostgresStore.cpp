@@ -25,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 // Connections per process; each serves one statement sequence at a time.
 constexpr size_t POOL_SIZE = 16;
 // Deliveries written at once, each group on its own connection (the rest of the pool stays for the other
-// requests), and the most deliveries in one group.
-constexpr size_t DELIVERY_GROUPS = 12;
+// requests), and the most deliveries in one group. A statement and its commit cost about 2.5 ms whatever they
+// hold: a few large groups store more than many small ones that contend for the same index pages.
+constexpr size_t DELIVERY_GROUPS = 8;
 constexpr size_t MAX_GROUP_DELIVERIES = 64;
 // Every wait is bounded well below the app's 5 s time-out, so a stalled database gives the app a refusal it
 // retries instead of a late answer: the pool 1 s, connecting 2 s (libpq's least), a statement 1.5 s.
