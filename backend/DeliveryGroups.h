@@ -45,6 +45,12 @@ public:
         return std::move(*mine.outcome);
     }
 
+    // Deliveries waiting for a group.
+    size_t Waiting() {
+        std::lock_guard lock(mutex_);
+        return queue_.size();
+    }
+
 private:
     // Leads: still waiting, and called to write the next group.
     enum class State { Waiting, Leads, Taken, Done, Alone };

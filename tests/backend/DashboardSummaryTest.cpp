@@ -187,7 +187,7 @@ TEST_P(DashboardSummaryTest, SummariesMadeAnewAtStartAnswerAsTheEvents) {
 // stay those of the events.
 TEST_P(DashboardSummaryTest, ConcurrentDeliveriesAnswerAsTheEvents) {
     const int64_t base = UNTIL - 31 * H;
-    constexpr int THREADS = 12, DELIVERIES = 30, EVENTS = 6;
+    constexpr int THREADS = 24, DELIVERIES = 30, EVENTS = 6;
     std::vector<std::thread> threads;
     // Events alike in device, session, time, name and value are one event: they count once.
     std::vector<std::set<std::string>> sent(THREADS);
