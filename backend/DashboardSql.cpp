@@ -78,7 +78,7 @@ std::string WithoutComments(const std::string& sql) {
     return text;
 }
 
-// The stores read hourly summaries (kept by triggers on every insert, see DashboardSummaries) for the range's
+// The stores read hourly summaries (kept with every stored event, see DashboardSummaries) for the range's
 // whole hours and the events themselves only for the part hours at its two ends, so an answer reads a few
 // rows per device instead of every event. The summaries name devices and sessions by small integer ids
 // (sum_device_ids, sum_session_ids): counting distinct integers is several times faster than 32-character
@@ -186,6 +186,12 @@ std::vector<std::string> DashboardSqlParts(DashboardQuery query) {
 const char* DashboardSummaries() {
     static const std::string sql =
         Filled("sqlite-summaries.sql", {{"adverts", SqlNameList(EventsDef::ADVERTS)}});
+    return sql.c_str();
+}
+
+const char* DashboardGroupSummaries() {
+    static const std::string sql =
+        Filled("sqlite-group-summaries.sql", {{"adverts", SqlNameList(EventsDef::ADVERTS)}});
     return sql.c_str();
 }
 

@@ -25,7 +25,8 @@ struct HttpLimits {
     std::chrono::milliseconds requestDeadline{5000};
     std::chrono::milliseconds writeDeadline{5000};
     size_t maxConnections = 10000;
-    // A delivery waiting for its group holds a thread: enough of them to fill the store's groups.
+    // Each waits out its store work, and the stores commit the deliveries waiting together: enough threads to
+    // fill their groups (SQLite's one writer, PostgreSQL's eight).
     size_t handlerThreads = 512;
     size_t handlerQueue = 2048;  // requests waiting for a handler thread; more answer 503
     size_t ioThreads = 2;

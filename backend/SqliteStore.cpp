@@ -10,6 +10,7 @@
 #include <exception>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -146,12 +147,14 @@ public:
             throw StoreError(fmt::format("cannot open {}: {}", path, message));
         }
         sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+        // The one writer's many small allocations per statement from slots of its own rather than malloc.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1200, 4000);
         try {
             // WAL: readers never block the writer. synchronous=NORMAL keeps every committed batch across a crash
             // of the process; a power cut may lose the last moments of commits (see the README).
             Exec(
                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
-                "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-131072;");
+                "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-131072; PRAGMA temp_store=MEMORY;");
             Exec("BEGIN IMMEDIATE");
             Exec(SCHEMA);
             KeyEvents();
@@ -209,6 +212,7 @@ public:
             sqlite3_close(reader.db);
         }
         for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        for (sqlite3_stmt* statement : groupSummaries_) sqlite3_finalize(statement);
         // The last connection to close checkpoints the whole log into the file.
         sqlite3_close(db_);
     }
@@ -323,29 +327,30 @@ public:
         return std::stoll(select.Text(0));
     }
 
-    // Deliveries arriving together share one transaction (each batch still whole or not at all, by its own
-    // savepoint): a commit writes each page it touched to the log once, and the summaries' pages are the same
-    // for every batch of the moment, so the log grows by far less per event. The first waiting delivery
-    // commits everything queued by then; the others wait for it.
+    // Deliveries arriving together share one transaction (each batch still whole or not at all): a commit
+    // writes each page it touched to the log once, and the summaries' pages are the same for every batch of the
+    // moment, so the log grows by far less per event. The first waiting delivery commits what is queued by then
+    // (up to MAX_GROUP); the others wait for it, each woken alone when its group is done or when it is first in
+    // the queue as the store falls free.
     StoredBatch StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
-        PendingBatch mine{nbUid, events, {}, nullptr, false, false, std::chrono::steady_clock::now()};
+        auto mine = std::make_shared<PendingBatch>(nbUid, events, std::chrono::steady_clock::now());
         std::unique_lock queue(queueMutex_);
-        queue_.push_back(&mine);
-        while (!mine.done) {
+        queue_.push_back(mine);
+        while (!mine->done) {
             if (committing_) {
-                queueDone_.wait(queue);
+                mine->wake.wait(queue);
                 continue;
             }
             size_t take = std::min(queue_.size(), MAX_GROUP);
-            std::vector<PendingBatch*> group(queue_.begin(),
-                                             queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            std::vector<std::shared_ptr<PendingBatch>> group(
+                queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
             GroupRelease release(*this, queue, group);
             queue.unlock();
             CommitGroup(group);
         }
-        if (mine.error) std::rethrow_exception(mine.error);
-        return mine.result;
+        if (mine->error) std::rethrow_exception(mine->error);
+        return mine->result;
     }
 
     std::vector<StoredEvent> Events() override {
@@ -487,35 +492,52 @@ public:
     }
 
 private:
+    // Shared by its owner and the committer, who may still wake it after the owner has gone.
     struct PendingBatch {
+        PendingBatch(const std::string& nbUid, const std::vector<Event>& events,
+                     std::chrono::steady_clock::time_point queued)
+            : nbUid(nbUid), events(events), queued(queued) {
+            // Hashed here, beside the other deliveries, not in the one writer's turn.
+            keys.reserve(events.size());
+            for (const Event& e : events) keys.push_back(EventKey(nbUid, e));
+        }
         const std::string& nbUid;
         const std::vector<Event>& events;
+        std::vector<std::string> keys;
+        std::chrono::steady_clock::time_point queued;
         StoredBatch result;
         std::exception_ptr error;
         bool committed = false;  // written by the committer, read by the owner once done
         bool done = false;       // under queueMutex_
-        std::chrono::steady_clock::time_point queued;
+        std::condition_variable wake;
     };
-    static constexpr size_t MAX_GROUP = 128;
+    // A group holds at most what the HTTP layer's handler threads (256) can have waiting; larger groups write
+    // fewer pages per event.
+    static constexpr size_t MAX_GROUP = 256;
 
     // Marks a group done and lets the next committer in, however CommitGroup ended: a group left committing
-    // would stall every later delivery.
+    // would stall every later delivery. The first one queued is woken before the group's own (outside the lock,
+    // so the new committer starts at once).
     class GroupRelease {
     public:
         GroupRelease(SqliteStore& store, std::unique_lock<std::mutex>& queue,
-                     std::vector<PendingBatch*>& group)
+                     std::vector<std::shared_ptr<PendingBatch>>& group)
             : store_(store), queue_(queue), group_(group) {
             store_.committing_ = true;
         }
         ~GroupRelease() {
             if (!queue_.owns_lock()) queue_.lock();
-            for (PendingBatch* pending : group_) {
+            for (const auto& pending : group_) {
                 if (!pending->committed && !pending->error)
                     pending->error = std::make_exception_ptr(StoreError("the delivery was not committed"));
                 pending->done = true;
             }
             store_.committing_ = false;
-            store_.queueDone_.notify_all();
+            std::shared_ptr<PendingBatch> next = store_.queue_.empty() ? nullptr : store_.queue_.front();
+            queue_.unlock();
+            if (next) next->wake.notify_one();
+            for (const auto& pending : group_) pending->wake.notify_one();
+            queue_.lock();
         }
         GroupRelease(const GroupRelease&) = delete;
         GroupRelease& operator=(const GroupRelease&) = delete;
@@ -523,15 +545,15 @@ private:
     private:
         SqliteStore& store_;
         std::unique_lock<std::mutex>& queue_;
-        std::vector<PendingBatch*>& group_;
+        std::vector<std::shared_ptr<PendingBatch>>& group_;
     };
 
     // Commits the group; each delivery's outcome lands in its PendingBatch.
-    void CommitGroup(const std::vector<PendingBatch*>& group) {
+    void CommitGroup(const std::vector<std::shared_ptr<PendingBatch>>& group) {
         // Refused before the transaction, whose start may itself wait for the lock.
         const auto now = std::chrono::steady_clock::now();
         bool anyLeft = false;
-        for (PendingBatch* pending : group) {
+        for (const auto& pending : group) {
             if (now - pending->queued > QUEUE_BUDGET)
                 pending->error = std::make_exception_ptr(StoreError("the store is busy; try again later"));
             else
@@ -540,36 +562,56 @@ private:
         if (!anyLeft) return;
         try {
             std::lock_guard lock(mutex_);
-            Transaction transaction(*this);
-            for (PendingBatch* pending : group) {
-                if (pending->error) continue;
-                Prepare("SAVEPOINT batch").Run();
-                try {
-                    pending->result = InsertBatch(pending->nbUid, pending->events);
-                    Prepare("RELEASE batch").Run();
-                } catch (const StoreError&) {
-                    pending->error = std::current_exception();
-                    Prepare("ROLLBACK TO batch").Run();
-                    Prepare("RELEASE batch").Run();
-                }
-            }
-            transaction.Commit();
-            for (PendingBatch* pending : group) pending->committed = !pending->error;
+            // All deliveries at once; only when one of them fails, once more with a savepoint each, so that
+            // one alone is left out.
+            if (!TryCommitGroup(group, false)) TryCommitGroup(group, true);
         } catch (...) {
-            for (PendingBatch* pending : group)
+            for (const auto& pending : group)
                 if (!pending->error) pending->error = std::current_exception();
         }
     }
 
+    // False when a delivery failed without savepoints (nothing is kept then). The caller holds mutex_.
+    bool TryCommitGroup(const std::vector<std::shared_ptr<PendingBatch>>& group, bool savepoints) {
+        Transaction transaction(*this);
+        int64_t lastSeq = 0;
+        {
+            auto last = Prepare("SELECT coalesce(max(seq), 0) FROM events");
+            last.Step();
+            lastSeq = last.Int(0);
+        }
+        bool anyStored = false;
+        for (const auto& pending : group) {
+            if (pending->error) continue;
+            if (savepoints) Prepare("SAVEPOINT batch").Run();
+            try {
+                pending->result = InsertBatch(pending->nbUid, pending->events, pending->keys);
+                if (savepoints) Prepare("RELEASE batch").Run();
+                anyStored |= pending->result.stored > 0;
+            } catch (const StoreError&) {
+                if (!savepoints) return false;
+                pending->error = std::current_exception();
+                Prepare("ROLLBACK TO batch").Run();
+                Prepare("RELEASE batch").Run();
+            }
+        }
+        if (anyStored) UpdateSummaries(lastSeq);
+        transaction.Commit();
+        for (const auto& pending : group) pending->committed = !pending->error;
+        return true;
+    }
+
     // The caller holds mutex_ inside a transaction.
-    StoredBatch InsertBatch(const std::string& nbUid, const std::vector<Event>& events) {
+    StoredBatch InsertBatch(const std::string& nbUid, const std::vector<Event>& events,
+                            const std::vector<std::string>& keys) {
         Prepare("INSERT INTO batches (nb_uid, received_ms) VALUES (?1, ?2)")
             .Bind(1, nbUid)
             .Bind(2, NowMs())
             .Run();
         StoredBatch result;
         result.batch = sqlite3_last_insert_rowid(db_);
-        for (const Event& e : events) {
+        for (size_t i = 0; i < events.size(); ++i) {
+            const Event& e = events[i];
             if (beforeEachEvent_) beforeEachEvent_(e);
             Prepare(
                 "INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
@@ -583,7 +625,7 @@ private:
                 .Bind(6, e.id)
                 .Bind(7, e.cfgId)
                 .Bind(8, e.appVersion)
-                .Bind(9, EventKey(nbUid, e))
+                .Bind(9, keys[i])
                 .Run();
             if (sqlite3_changes(db_) > 0)
                 ++result.stored;
@@ -591,6 +633,30 @@ private:
                 ++result.duplicates;
         }
         return result;
+    }
+
+    // The dashboard's summaries, with the events stored after `lastSeq` in this transaction. The caller holds
+    // mutex_.
+    void UpdateSummaries(int64_t lastSeq) {
+        if (groupSummaries_.empty()) {
+            const char* sql = DashboardGroupSummaries();
+            while (*sql) {
+                sqlite3_stmt* statement = nullptr;
+                if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, &sql) !=
+                    SQLITE_OK) {
+                    std::string message = sqlite3_errmsg(db_);
+                    for (sqlite3_stmt* prepared : groupSummaries_) sqlite3_finalize(prepared);
+                    groupSummaries_.clear();
+                    throw StoreError(fmt::format("sqlite: {}", message));
+                }
+                if (statement) groupSummaries_.push_back(statement);  // none for a tail of comments
+            }
+        }
+        for (sqlite3_stmt* statement : groupSummaries_) {
+            Statement step(db_, statement);
+            if (sqlite3_bind_parameter_count(statement) > 0) step.Bind(1, lastSeq);
+            step.Run();
+        }
     }
 
     // Every event keyed, once per store: a store from an older backend gets the column, and its events their
@@ -688,13 +754,15 @@ private:
 
     // The log starts again from its beginning only when a checkpoint has copied all of it before the next
     // commit; with commits arriving all the time a checkpoint beside them never gets there, and the log grows
-    // without end. So: a passive checkpoint beside the writers copies the bulk (and syncs the file), then one
-    // with the writers held copies the few pages committed meanwhile; the next commit starts the log over. A
+    // without end. So: passive checkpoints beside the writers copy the bulk (and sync the file), each round the
+    // pages committed during the one before, then one with the writers held copies the few pages committed
+    // meanwhile; the next commit starts the log over. A
     // dashboard reader still on an older snapshot keeps its pages: that round just leaves the log as it is.
     // A log past LOG_LIMIT pages (other processes writing too) is truncated with the writers held.
     void Checkpoints() {
         constexpr int HOLD_ABOVE = 256;   // a log this long (1 MB) is worth starting over
         constexpr int LOG_LIMIT = 50000;  // about 200 MB
+        constexpr int CATCH_UP_ROUNDS = 8;
         std::unique_lock lock(checkpointMutex_);
         while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping_; })) {
             int logFrames = 0, copied = 0;
@@ -702,6 +770,15 @@ private:
                                           &copied) != SQLITE_OK ||
                 logFrames <= HOLD_ABOVE)
                 continue;
+            // Each round copies what the writers added during the one before, a fraction of it, until what is
+            // left is quick to copy with them held.
+            for (int round = 0; round < CATCH_UP_ROUNDS; ++round) {
+                const int before = logFrames;
+                if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                              &copied) != SQLITE_OK ||
+                    logFrames - before <= HOLD_ABOVE)
+                    break;
+            }
             std::lock_guard writers(mutex_);
             sqlite3_wal_checkpoint_v2(
                 checkpointDb_, nullptr,
@@ -720,10 +797,10 @@ private:
     std::mutex mutex_;
     // Deliveries waiting for the next group commit.
     std::mutex queueMutex_;
-    std::condition_variable queueDone_;
-    std::vector<PendingBatch*> queue_;
+    std::vector<std::shared_ptr<PendingBatch>> queue_;
     bool committing_ = false;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    std::vector<sqlite3_stmt*> groupSummaries_;
     // The dashboard reads on connections of its own: in WAL mode they never wait for the writer, and a page's
     // aggregates run side by side, one reader each.
     struct Reader {

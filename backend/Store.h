@@ -174,13 +174,15 @@ std::string DashboardSql(DashboardQuery query, bool postgres, bool fromEvents = 
 std::vector<std::string> DashboardSqlParts(DashboardQuery query);
 // Indexes the aggregates need, created with the tables.
 const char* DashboardIndexes(bool postgres);
-// SQLite: the hourly summaries the aggregates read and the trigger that keeps them with every inserted event
-// (inside the batch's transaction); DashboardBackfill makes them anew from the stored events.
+// SQLite: the hourly summaries the aggregates read; DashboardGroupSummaries brings them up to date with the
+// events a transaction stored after seq ?1 (one statement after another, inside that transaction);
+// DashboardBackfill makes them anew from the stored events.
 const char* DashboardSummaries();
+const char* DashboardGroupSummaries();
 const char* DashboardBackfill();
 // The version of SQLite's summaries' layout, which DashboardBackfill writes as the setting 'dashboard_summaries'.
 const char* DashboardSummariesVersion();
-// PostgreSQL's summaries, kept by a trigger as SQLite's: the tables, trigger function and trigger
+// PostgreSQL's summaries in SQLite's layout, kept by a trigger: the tables, trigger function and trigger
 // (idempotent); the script that drops and makes them anew
 // from the stored events, trigger included (inside one transaction); the version of their layout it writes as
 // the setting 'dashboard_summaries'.

@@ -1,7 +1,7 @@
-// The stores answer the dashboard from hourly summaries kept by triggers; these checks hold them to the same
-// aggregates counted from the events themselves, over ranges that start and end inside hours, with deliveries
-// arriving out of time order or from many connections at once, and after the summaries are made anew from the
-// events at start.
+// The stores answer the dashboard from hourly summaries kept with every stored event (by a trigger on
+// PostgreSQL, by the group commit on SQLite); these checks hold them to the same aggregates counted from the
+// events themselves, over ranges that start and end inside hours, with deliveries arriving out of time order or
+// from many connections at once, and after the summaries are made anew from the events at start.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -170,7 +170,7 @@ TEST_P(DashboardSummaryTest, SummariesMadeAnewAtStartAnswerAsTheEvents) {
     Play(*store);
     // As a store from a backend without the summaries: none kept, no version.
     Exec(GetParam(), store.location(),
-         std::string(GetParam() == StoreKind::SQLITE ? "DROP TRIGGER events_summaries;"
+         std::string(GetParam() == StoreKind::SQLITE ? "DROP TRIGGER IF EXISTS events_summaries;"
                                                      : "DROP TRIGGER events_summaries ON events;") +
              "DELETE FROM sum_sessions; DELETE FROM sum_first_all; DELETE FROM sum_first; "
              "DELETE FROM settings WHERE name = 'dashboard_summaries'");
@@ -183,9 +183,8 @@ TEST_P(DashboardSummaryTest, SummariesMadeAnewAtStartAnswerAsTheEvents) {
 }
 
 // Deliveries of the same two devices from many connections at once, their events out of time order within a
-// few hours and often in the same millisecond, some holding wins only: the first wins, last attempts and counts
-// stay those of the events.
-TEST_P(DashboardSummaryTest, ConcurrentDeliveriesAnswerAsTheEvents) {
+// few hours and often in the same millisecond, some holding wins only. Returns the distinct events sent.
+size_t SendConcurrently(Store& store) {
     const int64_t base = UNTIL - 31 * H;
     constexpr int THREADS = 24, DELIVERIES = 30, EVENTS = 6;
     std::vector<std::thread> threads;
@@ -211,16 +210,76 @@ TEST_P(DashboardSummaryTest, ConcurrentDeliveriesAnswerAsTheEvents) {
                 for (const Event& e : events)
                     sent[t].insert(fmt::format("{}|{}|{}|{}|{}", device, e.id, e.timeInMs, e.eventName,
                                                e.value.value_or("")));
-                store->StoreBatch(device, events);
+                store.StoreBatch(device, events);
             }
         });
     }
     for (auto& thread : threads) thread.join();
     std::set<std::string> distinct;
     for (const auto& keys : sent) distinct.insert(keys.begin(), keys.end());
-    ASSERT_LT(distinct.size(), size_t(THREADS * DELIVERIES * EVENTS));  // the case of alike events is there
-    ASSERT_EQ(store->CountEvents(), static_cast<int64_t>(distinct.size()));
+    EXPECT_LT(distinct.size(), size_t(THREADS * DELIVERIES * EVENTS));  // the case of alike events is there
+    return distinct.size();
+}
+
+// The first wins, last attempts and counts stay those of the events.
+TEST_P(DashboardSummaryTest, ConcurrentDeliveriesAnswerAsTheEvents) {
+    const size_t distinct = SendConcurrently(*store);
+    ASSERT_EQ(store->CountEvents(), static_cast<int64_t>(distinct));
     ExpectSameAnswers();
+}
+
+// Every SQLite summary row, devices and sessions by their texts (the ids depend on the order rows were made).
+std::vector<std::string> SqliteSummaryRows(const std::string& path) {
+    const char* const tables[] = {
+        "SELECT hour, (SELECT session_id FROM sum_session_ids WHERE id = ses), {dev}, cfg_id, events "
+        "FROM sum_sessions",
+        "SELECT hour, {dev}, event_name, level, events FROM sum_levels",
+        "SELECT {dev}, event_name, level, first_hour, last_hour, events FROM sum_levels_all",
+        "SELECT hour, {dev}, time_in_ms, seq, level FROM sum_last",
+        "SELECT hour, {dev}, level, attempts, win_ms, early FROM sum_first",
+        "SELECT {dev}, time_in_ms, seq, level FROM sum_last_all",
+        "SELECT {dev}, level, first_hour, last_hour, win_ms, early FROM sum_first_all",
+        "SELECT event_name, (SELECT session_id FROM sum_session_ids WHERE id = ses), hour, events "
+        "FROM sum_adverts"};
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> rows;
+    for (std::string sql : tables) {
+        if (size_t at = sql.find("{dev}"); at != std::string::npos)
+            sql.replace(at, 5, "(SELECT nb_uid FROM sum_device_ids WHERE id = dev)");
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row = sql.substr(sql.rfind(' ') + 1) + ":";
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                auto text = sqlite3_column_text(statement, c);
+                row += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The rows kept delivery by delivery are the very rows made from the events at start, also in a store an
+// older backend left with its per-event trigger.
+TEST(SqliteSummaryRowsTest, KeptRowsAreThoseMadeFromTheEvents) {
+    TestStore store(StoreKind::SQLITE);
+    Play(*store);
+    Exec(StoreKind::SQLITE, store.location(),
+         "CREATE TRIGGER events_summaries AFTER INSERT ON events BEGIN "
+         "UPDATE sum_sessions SET events = events + 1000; END");
+    store.Reopen();
+    SendConcurrently(*store);
+    const auto kept = SqliteSummaryRows(store.location());
+    ASSERT_GT(kept.size(), 500u);
+    Exec(StoreKind::SQLITE, store.location(), "DELETE FROM settings WHERE name = 'dashboard_summaries'");
+    store.Reopen();
+    EXPECT_EQ(kept, SqliteSummaryRows(store.location()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, DashboardSummaryTest,

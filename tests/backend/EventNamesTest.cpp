@@ -16,9 +16,10 @@ using Nubrisk::SDK::EventsDef;
 
 // Every SQL text of the dashboard and its summaries, on both stores.
 std::vector<std::string> AllSql() {
-    std::vector<std::string> texts = {DashboardSummaries(),         DashboardBackfill(),
-                                      PostgresDashboardSummaries(), PostgresDashboardBackfill(),
-                                      DashboardIndexes(false),      DashboardIndexes(true)};
+    std::vector<std::string> texts = {DashboardSummaries(),        DashboardGroupSummaries(),
+                                      DashboardBackfill(),         PostgresDashboardSummaries(),
+                                      PostgresDashboardBackfill(), DashboardIndexes(false),
+                                      DashboardIndexes(true)};
     for (int q = 0; q <= static_cast<int>(DashboardQuery::PUSH_PLATFORMS); ++q) {
         auto query = static_cast<DashboardQuery>(q);
         for (bool postgres : {false, true})

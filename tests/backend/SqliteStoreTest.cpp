@@ -90,18 +90,20 @@ TEST(SqliteStoreTest, MoreAskersThanReadersAllGetTheWholeAnswer) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(answers[i].get(), i % 2 ? expected : adverts) << "asker " << i;
 }
 
-// A delivery that fails in the middle with something other than a store error: it is reported failed and
-// leaves none of its events, the deliveries committed with it are either stored or told to resend, and the
-// next ones are not kept waiting for a commit that never ends.
+// A delivery that fails in the middle: it is reported failed and leaves none of its events, the deliveries
+// committed with it are either stored or told to resend (all stored, after a store error), and the next ones
+// are not kept waiting for a commit that never ends.
 TEST(SqliteStoreTest, AFailureOfAnyKindMidDeliveryReleasesItsGroup) {
     struct Case {
         const char* name;
         std::function<void()> fail;
+        bool othersStored;  // a store error leaves the failing delivery out and commits the rest
     };
     const std::vector<Case> cases = {
-        {"runtime_error", [] { throw std::runtime_error("injected"); }},
-        {"bad_alloc", [] { throw std::bad_alloc(); }},
-        {"not an exception class", [] { throw 7; }},
+        {"runtime_error", [] { throw std::runtime_error("injected"); }, false},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, false},
+        {"not an exception class", [] { throw 7; }, false},
+        {"store error", [] { throw StoreError("injected"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +141,8 @@ TEST(SqliteStoreTest, AFailureOfAnyKindMidDeliveryReleasesItsGroup) {
                 reported[d] = senders[d].get();
             }
             EXPECT_FALSE(reported[5]);
+            for (int d = 0; d < DEVICES; ++d)
+                EXPECT_TRUE(!c.othersStored || d == 5 || reported[d]) << "device-" << d;
 
             // Resent after the failure, the good deliveries are taken.
             auto later = std::async(std::launch::async,
