@@ -25,8 +25,10 @@ struct HttpLimits {
     std::chrono::milliseconds requestDeadline{5000};
     std::chrono::milliseconds writeDeadline{5000};
     size_t maxConnections = 10000;
-    size_t handlerThreads = 256;  // each waits out its store work: SQLite commits as many deliveries together
-    size_t handlerQueue = 2048;   // requests waiting for a handler thread; more answer 503
+    // Each waits out its store work, and the stores commit the deliveries waiting together: enough threads to
+    // fill their groups (SQLite's one writer, PostgreSQL's eight).
+    size_t handlerThreads = 512;
+    size_t handlerQueue = 2048;  // requests waiting for a handler thread; more answer 503
     size_t ioThreads = 2;
     int retryAfterSeconds = 10;
 };

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "backend/DeliveryGroups.h"
 #include "backend/Store.h"
 
 namespace backend {
@@ -23,6 +24,11 @@ using Clock = std::chrono::steady_clock;
 
 // Connections per process; each serves one statement sequence at a time.
 constexpr size_t POOL_SIZE = 16;
+// Deliveries written at once, each group on its own connection (the rest of the pool stays for the other
+// requests), and the most deliveries in one group. A statement and its commit cost about 2.5 ms whatever they
+// hold: a few large groups store more than many small ones that contend for the same index pages.
+constexpr size_t DELIVERY_GROUPS = 8;
+constexpr size_t MAX_GROUP_DELIVERIES = 64;
 // Every wait is bounded well below the app's 5 s time-out, so a stalled database gives the app a refusal it
 // retries instead of a late answer: the pool 1 s, connecting 2 s (libpq's least), a statement 1.5 s.
 constexpr auto POOL_WAIT = std::chrono::milliseconds(1000);
@@ -84,7 +90,7 @@ enum Sql {
     SELECT_CONFIG_FOR,
     UPSERT_NEWEST_BUILD,
     SELECT_NEWEST_BUILD,
-    INSERT_BATCH,
+    INSERT_DELIVERIES,
     SELECT_EVENTS,
     COUNT_EVENTS,
     INSERT_CAMPAIGN,
@@ -115,18 +121,19 @@ const std::array<const char*, SQL_COUNT> STATEMENTS = {
     "INSERT INTO settings (name, value) VALUES ('newest_build', $1) "
     "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
     "SELECT value FROM settings WHERE name = 'newest_build'",
-    // A whole batch in one statement (one round trip, one commit; it stands or falls as a whole): the events
-    // come as arrays, one per column, and keep their order; those whose key is stored already are left out.
-    // Answers the batch id and the events stored.
-    "WITH b AS (INSERT INTO batches (nb_uid, received_ms) VALUES ($1, $2) RETURNING id), "
+    // A group of deliveries in one statement (one round trip, one commit; it stands or falls as a whole): each
+    // delivery a batch row, its id drawn in the deliveries' order; the events come as arrays, one per column,
+    // each naming its delivery by position, and keep their order; those whose key is stored already are left
+    // out. Answers per delivery, in order, its batch id and the events stored.
+    "WITH d AS MATERIALIZED (SELECT nextval(pg_get_serial_sequence('batches', 'id')) AS id, x.u, x.o "
+    "FROM unnest($1::text[]) WITH ORDINALITY AS x(u, o) ORDER BY x.o), "
+    "b AS (INSERT INTO batches (id, nb_uid, received_ms) SELECT id, u, $2 FROM d ORDER BY o), "
     "i AS (INSERT INTO events (batch, nb_uid, event_name, value, time_in_ms, session_id, cfg_id, "
-    "app_version, "
-    "event_key) SELECT b.id, $1, e.n, e.v, e.t, e.s, e.c, e.a, e.k FROM b, "
-    "unnest($3::text[], $4::text[], $5::bigint[], $6::text[], $7::text[], $8::text[], $9::text[]) "
-    "WITH ORDINALITY AS e(n, v, t, s, c, a, k, o) ORDER BY e.o ON CONFLICT (time_in_ms, event_key) DO "
-    "NOTHING "
-    "RETURNING 1) "
-    "SELECT (SELECT id FROM b), (SELECT count(*) FROM i)",
+    "app_version, event_key) SELECT d.id, d.u, e.n, e.v, e.t, e.s, e.c, e.a, e.k FROM "
+    "unnest($3::bigint[], $4::text[], $5::text[], $6::bigint[], $7::text[], $8::text[], $9::text[], "
+    "$10::text[]) WITH ORDINALITY AS e(g, n, v, t, s, c, a, k, o) JOIN d ON d.o = e.g ORDER BY e.o "
+    "ON CONFLICT (time_in_ms, event_key) DO NOTHING RETURNING batch) "
+    "SELECT d.id, (SELECT count(*) FROM i WHERE i.batch = d.id) FROM d ORDER BY d.o",
     "SELECT nb_uid, event_name, value, time_in_ms, session_id, cfg_id, app_version, batch FROM events ORDER "
     "BY seq",
     "SELECT count(*) FROM events",
@@ -231,6 +238,12 @@ struct ConnectionLost : StoreError {
     using StoreError::StoreError;
 };
 
+// The database refused a row (bad data, a broken constraint): the connection is fine, and the other
+// deliveries of a group are worth writing without the one that holds it.
+struct RowRefused : StoreError {
+    using StoreError::StoreError;
+};
+
 // A pooled connection; a connection that broke (or whose answer did not come in time) is closed instead of
 // going back to the pool. Statements are sent without blocking and their answers awaited up to a deadline: a
 // frozen server answers nothing, and libpq alone would wait for ever. A statement cut off that way may still
@@ -304,7 +317,12 @@ private:
         if (!kept.Ok()) {
             std::string message = kept.Error();
             while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-            throw StoreError(fmt::format("postgresql ({}): {}", what, message));
+            const char* state = PQresultErrorField(kept.Get(), PG_DIAG_SQLSTATE);
+            const std::string stateClass = state ? std::string(state).substr(0, 2) : "";
+            std::string error = fmt::format("postgresql ({}): {}", what, message);
+            // 22: data exception, 23: integrity constraint violation.
+            if (stateClass == "22" || stateClass == "23") throw RowRefused(error);
+            throw StoreError(error);
         }
         return kept;
     }
@@ -461,35 +479,7 @@ public:
 
     StoredBatch StoreBatch(const std::string& nbUid, const std::vector<Event>& events) override {
         if (events.empty()) throw StoreError("a batch without events");
-        ArrayParam names, values, times, sessions, cfgIds, versions, keys;
-        for (const Event& e : events) {
-            names.Add(e.eventName);
-            values.Add(e.value);
-            times.Add(std::to_string(e.timeInMs));
-            sessions.Add(e.id);
-            cfgIds.Add(e.cfgId);
-            versions.Add(e.appVersion);
-            keys.Add(EventKey(nbUid, e));
-        }
-        // A pooled connection that died while idle (a restart of the server) fails at once: the batch goes
-        // once more on a fresh one. The insert is keyed, so even a first try that did commit stores nothing
-        // twice.
-        std::optional<Result> r;
-        for (int attempt = 0; !r; ++attempt) {
-            try {
-                r.emplace(Acquire().Run(
-                    INSERT_BATCH, {nbUid, NowMs(), names.Text(), values.Text(), times.Text(), sessions.Text(),
-                                   cfgIds.Text(), versions.Text(), keys.Text()}));
-            } catch (const ConnectionLost&) {
-                if (attempt > 0) throw;
-            }
-        }
-        if (r->Rows() != 1) throw StoreError("the batch's insert answered no row");
-        StoredBatch stored;
-        stored.batch = r->Int(0, 0);
-        stored.stored = static_cast<size_t>(r->Int(0, 1));
-        stored.duplicates = events.size() - stored.stored;
-        return stored;
+        return deliveries_.Deliver(Delivery{&nbUid, &events});
     }
 
     std::vector<StoredEvent> Events() override {
@@ -606,6 +596,53 @@ public:
     }
 
 private:
+    struct Delivery {
+        const std::string* nbUid;
+        const std::vector<Event>* events;
+    };
+
+    std::vector<StoredBatch> WriteDeliveries(const std::vector<const Delivery*>& group) {
+        ArrayParam users, positions, names, values, times, sessions, cfgIds, versions, keys;
+        for (size_t g = 0; g < group.size(); ++g) {
+            const std::string& nbUid = *group[g]->nbUid;
+            users.Add(nbUid);
+            for (const Event& e : *group[g]->events) {
+                positions.Add(std::to_string(g + 1));
+                names.Add(e.eventName);
+                values.Add(e.value);
+                times.Add(std::to_string(e.timeInMs));
+                sessions.Add(e.id);
+                cfgIds.Add(e.cfgId);
+                versions.Add(e.appVersion);
+                keys.Add(EventKey(nbUid, e));
+            }
+        }
+        // A pooled connection that died while idle (a restart of the server) fails at once: the group goes
+        // once more on a fresh one. The insert is keyed, so even a first try that did commit stores nothing
+        // twice.
+        std::optional<Result> r;
+        for (int attempt = 0; !r; ++attempt) {
+            try {
+                r.emplace(Acquire().Run(
+                    INSERT_DELIVERIES,
+                    {users.Text(), NowMs(), positions.Text(), names.Text(), values.Text(), times.Text(),
+                     sessions.Text(), cfgIds.Text(), versions.Text(), keys.Text()}));
+            } catch (const ConnectionLost&) {
+                if (attempt > 0) throw;
+            }
+        }
+        if (r->Rows() != static_cast<int>(group.size()))
+            throw StoreError(
+                fmt::format("the insert of {} deliveries answered {} rows", group.size(), r->Rows()));
+        std::vector<StoredBatch> stored(group.size());
+        for (size_t g = 0; g < group.size(); ++g) {
+            stored[g].batch = r->Int(static_cast<int>(g), 0);
+            stored[g].stored = static_cast<size_t>(r->Int(static_cast<int>(g), 1));
+            stored[g].duplicates = group[g]->events->size() - stored[g].stored;
+        }
+        return stored;
+    }
+
     // Every event keyed, once per store: a store from an older backend gets the column, and its events their
     // keys (of events stored twice before, the first keeps it; the others stay as they were, unkeyed). Runs
     // under the schema lock; answers the error, "" when all went well.
@@ -692,6 +729,9 @@ private:
     std::condition_variable available_;
     std::vector<PGconn*> idle_;
     size_t open_ = 0;
+    DeliveryGroups<Delivery, StoredBatch, RowRefused> deliveries_{
+        DELIVERY_GROUPS, MAX_GROUP_DELIVERIES,
+        [this](const std::vector<const Delivery*>& group) { return WriteDeliveries(group); }};
 };
 
 Connection::~Connection() {

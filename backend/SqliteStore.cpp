@@ -511,8 +511,8 @@ private:
         bool done = false;       // under queueMutex_
         std::condition_variable wake;
     };
-    // A group holds at most what the HTTP layer's handler threads (256) can have waiting; larger groups write
-    // fewer pages per event.
+    // Larger groups write fewer pages per event; beyond 256 deliveries (half the HTTP layer's default handler
+    // threads) a group gained nothing measurable.
     static constexpr size_t MAX_GROUP = 256;
 
     // Marks a group done and lets the next committer in, however CommitGroup ended: a group left committing

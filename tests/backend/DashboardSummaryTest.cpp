@@ -186,7 +186,7 @@ TEST_P(DashboardSummaryTest, SummariesMadeAnewAtStartAnswerAsTheEvents) {
 // few hours and often in the same millisecond, some holding wins only. Returns the distinct events sent.
 size_t SendConcurrently(Store& store) {
     const int64_t base = UNTIL - 31 * H;
-    constexpr int THREADS = 12, DELIVERIES = 30, EVENTS = 6;
+    constexpr int THREADS = 24, DELIVERIES = 30, EVENTS = 6;
     std::vector<std::thread> threads;
     // Events alike in device, session, time, name and value are one event: they count once.
     std::vector<std::set<std::string>> sent(THREADS);

@@ -1,6 +1,7 @@
 // One suite for both stores: whatever the server relies on must hold on SQLite and on PostgreSQL alike.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <thread>
@@ -184,6 +185,42 @@ TEST_P(StoreTest, ConcurrentBatchesAreAllStoredWhole) {
             EXPECT_EQ(rows[e].nbUid, rows[0].nbUid) << batch;
         }
     }
+}
+
+// Deliveries arriving together may be written together: one that the database refuses fails alone, and the
+// others around it are stored whole.
+TEST_P(StoreTest, ARefusedDeliveryAmongConcurrentOnesFailsOnlyItself) {
+    constexpr int THREADS = 32, BATCHES = 6;
+    std::atomic<int> refused{0}, wrongAnswers{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (int b = 0; b < BATCHES; ++b) {
+                const bool bad = (t + b) % 5 == 0;
+                std::vector<Event> events = {MakeEvent("a", b), MakeEvent(bad ? "" : "b", b),
+                                             MakeEvent("c", b)};
+                try {
+                    StoredBatch stored = store->StoreBatch(fmt::format("user-{}", t), events);
+                    if (bad || stored.stored != events.size()) ++wrongAnswers;
+                } catch (const StoreError&) {
+                    if (bad)
+                        ++refused;
+                    else
+                        ++wrongAnswers;
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrongAnswers, 0);
+    const int bad = refused;
+    EXPECT_GT(bad, 0);
+    auto events = store->Events();
+    ASSERT_EQ(events.size(), size_t((THREADS * BATCHES - bad) * 3));
+    std::map<int64_t, std::vector<std::string>> byBatch;
+    for (const StoredEvent& e : events) byBatch[e.batch].push_back(e.event.eventName);
+    for (const auto& [batch, names] : byBatch)
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"})) << batch;
 }
 
 TEST_P(StoreTest, CampaignsKeepTheirImagesByteForByte) {
