@@ -165,9 +165,9 @@ LEVELS = [
             {"at": (10, 1), "count": 2, "width": 2, "height": 0},
         ],
         "soldiers": [
-            {"at": (6, 6), "facing": 270, "range": 2.5, "angle": 54,
+            {"at": (6, 6), "facing": 270, "range": 3.0, "angle": 70,
              "turns": [(70, 1.2, 0.8)]},
-            {"at": (4, 3), "facing": 90, "range": 2.3, "angle": 54,
+            {"at": (4, 3), "facing": 90, "range": 2.8, "angle": 70,
              "patrol": [(4, 3), (4, 6)], "speed": 0.3},
         ],
     },
