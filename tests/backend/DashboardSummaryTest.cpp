@@ -22,6 +22,16 @@ namespace {
 constexpr int64_t H = 3600000;
 const int64_t UNTIL = 480000 * H;
 
+// The current row as one text: its columns, each followed by '|'.
+std::string RowText(sqlite3_stmt* statement) {
+    std::string row;
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        auto text = sqlite3_column_text(statement, c);
+        row += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
+    }
+    return row;
+}
+
 // The aggregate counted from the events, sorted, each row as one text.
 std::vector<std::string> FromSqliteEvents(const std::string& path, DashboardQuery query, int64_t from,
                                           int64_t to) {
@@ -34,12 +44,7 @@ std::vector<std::string> FromSqliteEvents(const std::string& path, DashboardQuer
     if (int at = sqlite3_bind_parameter_index(statement, "$2")) sqlite3_bind_int64(statement, at, to);
     std::vector<std::string> rows;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            auto text = sqlite3_column_text(statement, c);
-            row += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
-        }
-        rows.push_back(row);
+        rows.push_back(RowText(statement));
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -251,12 +256,7 @@ std::vector<std::string> SqliteSummaryRows(const std::string& path) {
         EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::string row = sql.substr(sql.rfind(' ') + 1) + ":";
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                auto text = sqlite3_column_text(statement, c);
-                row += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string("|");
-            }
-            rows.push_back(row);
+            rows.push_back(sql.substr(sql.rfind(' ') + 1) + ":" + RowText(statement));
         }
         sqlite3_finalize(statement);
     }
